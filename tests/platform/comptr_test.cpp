@@ -27,8 +27,8 @@ TEST(ComPtr, EachOperationMovesExactlyTheReferencesItsNameSays) {
     LONG refsAfter;
   };
   const Row rows[] = {
-      {"constructing from a raw pointer adds one, scope exit releases it",
-       [](Counted* o) { ComPtr<IUnknown> p(o); }, 1},
+      {"constructing from a raw pointer adds one, scope exit releases it", [](Counted* o) { ComPtr<IUnknown> p(o); },
+       1},
       {"Adopt takes the caller's reference and releases it",
        [](Counted* o) {
          o->AddRef();
@@ -81,7 +81,8 @@ TEST(ComPtr, EachOperationMovesExactlyTheReferencesItsNameSays) {
          EXPECT_EQ(o->refs, 3);
        },
        1},
-      {"assigning null releases", [](Counted* o) {
+      {"assigning null releases",
+       [](Counted* o) {
          ComPtr<IUnknown> p(o);
          p = nullptr;
          EXPECT_EQ(o->refs, 1);
