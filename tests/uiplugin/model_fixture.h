@@ -3,12 +3,12 @@
 // come from) and the sample string library beside it.
 #pragma once
 
-#include "com_server.h"
 #include "machine_fixture.h"
 #include "model_cache.h"
 #include "model_custom_forms.h"
 #include "model_lookup.h"
 #include "module_paths.h"
+#include "module_state.h"
 
 #include <win/files.h>
 #include <win/module.h>

@@ -1,7 +1,6 @@
 // The driver's features in a PrintCapabilities document completed for the
 // two sample models with their installed options, read back with libxml2.
 #include "print_capabilities.h"
-#include "com_server.h"
 #include "device_options.h"
 #include "localized_resources.h"
 #include "machine_fixture.h"
@@ -9,6 +8,7 @@
 #include "model_custom_forms.h"
 #include "model_lookup.h"
 #include "module_paths.h"
+#include "module_state.h"
 #include "print_ticket_provider.h"
 #include "private_devmode.h"
 #include "ui_language.h"

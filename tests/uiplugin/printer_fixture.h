@@ -5,11 +5,11 @@
 // the core finds its folder and data files as the installed plug-in does.
 #pragma once
 
-#include "com_server.h"
 #include "machine_fixture.h"
 #include "model_cache.h"
 #include "model_custom_forms.h"
 #include "module_paths.h"
+#include "module_state.h"
 
 #include <win/devmode.h>
 #include <win/errors.h>

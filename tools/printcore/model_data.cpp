@@ -5,12 +5,12 @@
 #include "linked_core.h"
 #include "text.h"
 
-#include "com_server.h"
 #include "driver_data.h"
 #include "localized_resources.h"
 #include "model_cache.h"
 #include "model_lookup.h"
 #include "module_paths.h"
+#include "module_state.h"
 
 #include <win/errors.h>
 #include <win/memory.h>

@@ -5,11 +5,11 @@
 // until the cache is freed, since callers keep pointers to them.
 #include "model_cache.h"
 
-#include "com_server.h"
 #include "model_build.h"
 #include "model_cache_files.h"
 #include "model_lookup.h"
 #include "module_paths.h"
+#include "module_state.h"
 
 #include <win/memory.h>
 #include <win/profile.h>

@@ -1,10 +1,10 @@
 // Lookups of records and papers.
 #include "model_lookup.h"
 
-#include "com_server.h"
 #include "localized_resources.h"
 #include "model_build.h"
 #include "model_cache.h"
+#include "module_state.h"
 #include "number_text.h"
 
 #include <win/strings.h>

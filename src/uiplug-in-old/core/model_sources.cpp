@@ -1,8 +1,8 @@
 // Lookups of sources, paper types and media types, and their names.
-#include "com_server.h"
 #include "localized_resources.h"
 #include "model_cache.h"
 #include "model_lookup.h"
+#include "module_state.h"
 
 #include <win/memory.h>
 #include <win/strings.h>

@@ -1,8 +1,8 @@
 #include "oem_ui_object.h"
 
-#include "com_server.h"
 #include "device_caps.h"
 #include "devmode_ops.h"
+#include "module_state.h"
 #include "printer_init.h"
 #include "private_devmode.h"
 
@@ -44,9 +44,9 @@ STDMETHODIMP OemUiObject::QueryInterface(REFIID riid, void** ppv) {
 STDMETHODIMP_(ULONG) OemUiObject::AddRef() { return SharedAddRef(&refCount_); }
 
 STDMETHODIMP_(ULONG) OemUiObject::Release() {
-  LONG count = InterlockedDecrement(&refCount_);
+  ULONG count = SharedRelease(&refCount_);
   if (count == 0) delete this;
-  return static_cast<ULONG>(count);
+  return count;
 }
 
 STDMETHODIMP OemUiObject::GetInfo(DWORD mode, PVOID buffer, DWORD size, PDWORD needed) {

@@ -1,8 +1,8 @@
 #include "print_ticket_provider.h"
 
-#include "com_server.h"
 #include "model_cache.h"
 #include "model_lookup.h"
+#include "module_state.h"
 
 #include <keyword_table.h>
 
@@ -33,9 +33,9 @@ STDMETHODIMP OemPrintTicketProvider::QueryInterface(REFIID riid, void** ppv) {
 STDMETHODIMP_(ULONG) OemPrintTicketProvider::AddRef() { return SharedAddRef(&refCount_); }
 
 STDMETHODIMP_(ULONG) OemPrintTicketProvider::Release() {
-  LONG count = InterlockedDecrement(&refCount_);
+  ULONG count = SharedRelease(&refCount_);
   if (count == 0) delete this;
-  return static_cast<ULONG>(count);
+  return count;
 }
 
 STDMETHODIMP OemPrintTicketProvider::GetSupportedVersions(HANDLE, INT* versions[], INT* count) {

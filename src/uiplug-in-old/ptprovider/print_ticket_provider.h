@@ -65,3 +65,8 @@ HRESULT ConvertPrintTicketToDevModeWorker(const OemPrintTicketProvider* provider
                                           ULONG devmodeSize, PDEVMODEW devmode, ULONG privateSize, PVOID privatePart);
 HRESULT ConvertDevModeToPrintTicketWorker(const OemPrintTicketProvider* provider, ULONG devmodeSize, PDEVMODEW devmode,
                                           ULONG privateSize, PVOID privatePart, IXMLDOMDocument2* ticket);
+
+// Makes the PrintTicket provider object and asks it for riid (one
+// reference on success): the creator the module registers with the class
+// factory.
+HRESULT CreatePrintTicketProvider(REFIID riid, void** ppv);

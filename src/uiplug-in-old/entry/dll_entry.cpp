@@ -1,9 +1,11 @@
 #include "dll_entry.h"
 
-#include "com_server.h"
+#include "class_factory.h"
 #include "model_cache.h"
 #include "model_custom_forms.h"
 #include "module_paths.h"
+#include "module_state.h"
+#include "print_ticket_provider.h"
 
 #include <win/module.h>
 #include <win/trace.h>
@@ -15,9 +17,11 @@ void ProcessAttach(HINSTANCE module) {
   InitializeModuleLock();
   SetPluginModule(module);
   InitIniFilePath();
+  SetPrintTicketProviderCreator(CreatePrintTicketProvider);
 }
 
 void ProcessDetach() {
+  SetPrintTicketProviderCreator(nullptr);
   SetCustomFormBlock(nullptr);
   FreeModelDataCache();
   DeleteModuleLock();

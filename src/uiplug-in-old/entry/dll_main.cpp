@@ -1,8 +1,9 @@
 // The module's exports. Each is a thin door into the core, so that this
 // file is the list of what BRNT_UI exports and nothing else is.
-#include "com_server.h"
+#include "class_factory.h"
 #include "dll_entry.h"
 #include "installed_options.h"
+#include "module_state.h"
 
 #include <win/module.h>
 

@@ -1,29 +1,20 @@
-#include "com_server.h"
+#include "class_factory.h"
 
+#include "module_state.h"
 #include "oem_ui_object.h"
 
+#include <atomic>
 #include <new>
 
 namespace {
 
-LONG volatile g_liveObjects = 0;
-LONG volatile g_serverLocks = 0;
-CRITICAL_SECTION g_moduleLock;
+std::atomic<ObjectCreator> g_providerCreator{nullptr};
 
 bool IsServedClass(REFCLSID rclsid) { return rclsid == CLSID_OemUiPlugin || rclsid == CLSID_OemUiPluginAlt; }
 
 }  // namespace
 
-ULONG SharedAddRef(LONG volatile* count) { return static_cast<ULONG>(InterlockedIncrement(count)); }
-
-void CountObjectCreated() { InterlockedIncrement(&g_liveObjects); }
-void CountObjectDestroyed() { InterlockedDecrement(&g_liveObjects); }
-LONG LiveObjectCount() { return InterlockedCompareExchange(&g_liveObjects, 0, 0); }
-LONG ServerLockCount() { return InterlockedCompareExchange(&g_serverLocks, 0, 0); }
-
-void InitializeModuleLock() { InitializeCriticalSection(&g_moduleLock); }
-void DeleteModuleLock() { DeleteCriticalSection(&g_moduleLock); }
-LPCRITICAL_SECTION ModuleLock() { return &g_moduleLock; }
+void SetPrintTicketProviderCreator(ObjectCreator creator) { g_providerCreator.store(creator); }
 
 HRESULT GetPluginClassObject(REFCLSID rclsid, REFIID riid, LPVOID* ppv) {
   if (!ppv) return E_POINTER;
@@ -36,8 +27,6 @@ HRESULT GetPluginClassObject(REFCLSID rclsid, REFIID riid, LPVOID* ppv) {
   factory->Release();
   return hr;
 }
-
-HRESULT CanUnloadPlugin() { return LiveObjectCount() != 0 || ServerLockCount() != 0 ? S_FALSE : S_OK; }
 
 STDMETHODIMP OemClassFactory::QueryInterface(REFIID riid, void** ppv) {
   if (!ppv) return E_POINTER;
@@ -53,9 +42,9 @@ STDMETHODIMP OemClassFactory::QueryInterface(REFIID riid, void** ppv) {
 STDMETHODIMP_(ULONG) OemClassFactory::AddRef() { return SharedAddRef(&refCount_); }
 
 STDMETHODIMP_(ULONG) OemClassFactory::Release() {
-  LONG count = InterlockedDecrement(&refCount_);
+  ULONG count = SharedRelease(&refCount_);
   if (count == 0) delete this;
-  return static_cast<ULONG>(count);
+  return count;
 }
 
 STDMETHODIMP OemClassFactory::CreateInstance(IUnknown* outer, REFIID riid, void** ppv) {
@@ -67,18 +56,15 @@ STDMETHODIMP OemClassFactory::CreateInstance(IUnknown* outer, REFIID riid, void*
   HRESULT hr = object->QueryInterface(riid, ppv);
   object->Release();
   if (SUCCEEDED(hr)) return hr;
-  return CreatePrintTicketProvider(riid, ppv);
+  ObjectCreator createProvider = g_providerCreator.load();
+  return createProvider ? createProvider(riid, ppv) : hr;
 }
 
 STDMETHODIMP OemClassFactory::LockServer(BOOL lock) {
   if (lock) {
-    InterlockedIncrement(&g_serverLocks);
-    return S_OK;
-  }
-  // An unlock without a lock must not leave the count below zero, or the
-  // module would never again agree to be unloaded.
-  for (LONG seen = ServerLockCount(); seen > 0; seen = ServerLockCount()) {
-    if (InterlockedCompareExchange(&g_serverLocks, seen - 1, seen) == seen) break;
+    AddServerLock();
+  } else {
+    RemoveServerLock();
   }
   return S_OK;
 }
