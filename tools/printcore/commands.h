@@ -17,8 +17,6 @@ int ShowPrinter(const Args& args);
 int ShowDriver(const Args& args);
 int ShowPrinterData(const Args& args);
 int ListForms(const Args& args);
-int ShowPluginPaths(const Args& args);
-int ShowModelData(const Args& args);
 // ticket-provider PRINTER: the plug-in's PrintTicket provider bound to the
 // printer: versions, namespaces, default namespace.
 int TicketProvider(const Args& args);

@@ -44,12 +44,6 @@ void Help(FILE* out) {
       "  device-caps NAME CAP...\n"
       "                         the core's own answer and the plug-in's for each\n"
       "                         capability (DC_BINS, bins, or a number)\n"
-      "  plugin-paths NAME      the installed plug-in's module folder, data\n"
-      "                         folder, shared INI path, UI languages and\n"
-      "                         version text for a printer\n"
-      "  model-data NAME        the model record of a printer's driver:\n"
-      "                         printer information, lists with names,\n"
-      "                         defaults, and whether the cache files gave it\n"
       "  installer-options [FILE]  put the installer's option file (default:\n"
       "                         the sample's ZEMOPT.DAT) into the Windows folder\n"
       "  init-printer NAME      PrinterEvent(PRINTER_EVENT_INITIALIZE) through\n"
@@ -59,6 +53,10 @@ void Help(FILE* out) {
       "                         NotifyDrvInstToPrinter for the printer\n"
       "  ticket-provider NAME   make the plug-in's PrintTicket provider, bind it\n"
       "                         to the printer and show what it answers\n"
+      "\n"
+      "The plug-in is only ever loaded, as the print core loads it; what it\n"
+      "computes inside itself (model data, its folders and languages) is\n"
+      "shown by plugininspect.\n"
       "\n"
       "Exit status: 0 done, 1 failed, 2 wrong usage.\n",
       out);
@@ -106,8 +104,6 @@ int main(int argc, char** argv) {
       {"devmode-defaults", printcore::DevModeDefaults},
       {"devmode-validate", printcore::DevModeValidate},
       {"device-caps", printcore::DeviceCaps},
-      {"plugin-paths", printcore::ShowPluginPaths},
-      {"model-data", printcore::ShowModelData},
       {"installer-options", printcore::InstallerOptions},
       {"init-printer", printcore::InitPrinter},
       {"detect-options", printcore::DetectOptions},

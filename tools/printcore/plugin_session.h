@@ -7,8 +7,8 @@
 #include <win/com.h>
 #include <win/errors.h>
 #include <win/module.h>
-#include "text.h"
 
+#include <host_text.h>
 #include <printhost.h>
 
 #include <win/prcomoem.h>
@@ -30,8 +30,10 @@ inline int PluginUsage(const std::string& message) {
   return 2;
 }
 
-using printhost::HResultText;
 using printhost::HostCoreHelper;
+using printhost::HResultText;
+using printhost::Utf16;
+using printhost::Utf8;
 
 // One printer's plug-in, loaded and made as the print core does, and let go
 // again in the reverse order.

@@ -4,7 +4,8 @@
 // DEVMODE.
 #pragma once
 
-#include <win/codepage.h>
+#include "host_text.h"
+
 #include <win/com.h>
 #include <win/errors.h>
 #include <win/module.h>
@@ -16,22 +17,6 @@
 #include <vector>
 
 namespace printhost {
-
-inline std::string HResultText(HRESULT hr) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(hr));
-  return text;
-}
-
-inline std::string PathText(const WCHAR* text) {
-  if (!text) return "(none)";
-  int n = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-  if (n <= 0) return "?";
-  std::string out(static_cast<size_t>(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), n, nullptr, nullptr);
-  out.pop_back();
-  return out;
-}
 
 // The host's core helper. A host keeps no feature and option table of the
 // printer, so the option calls answer E_NOTIMPL; XML objects come from the
@@ -104,7 +89,7 @@ class ConfigModule {
       return "cannot read the printer's driver: error " + std::to_string(GetLastError());
     auto* driver = reinterpret_cast<DRIVER_INFO_2W*>(buffer.data());
     named_ = driver->pConfigFile && driver->pConfigFile[0];
-    path_ = PathText(driver->pConfigFile);
+    path_ = Utf8(driver->pConfigFile);
     module_ = LoadLibraryW(driver->pConfigFile);
     if (!module_) return "cannot load the config module " + path_ + ": error " + std::to_string(GetLastError());
     getClassObject_ = reinterpret_cast<GetClassObjectFn>(GetProcAddress(module_, "DllGetClassObject"));

@@ -3,7 +3,6 @@
 // binary caches, in readable text.
 #include "commands.h"
 #include "linked_core.h"
-#include "text.h"
 
 #include "driver_data.h"
 #include "localized_resources.h"
@@ -11,6 +10,8 @@
 #include "model_lookup.h"
 #include "module_paths.h"
 #include "module_state.h"
+
+#include <host_text.h>
 
 #include <win/errors.h>
 #include <win/memory.h>
@@ -21,8 +22,10 @@
 #include <cstdio>
 #include <string>
 
-namespace printcore {
+namespace plugininspect {
 namespace {
+
+using printhost::Utf8;
 
 void PrintCapabilities(DWORD flags) {
   static const struct {
@@ -151,7 +154,7 @@ void PrintRecord(const ModelRecord* record, const PrinterInfoRecord* info, HMODU
 
 int ShowModelData(const Args& args) {
   if (args.size() != 1) {
-    std::fputs("printcore: model-data takes one printer name (see printcore --help)\n", stderr);
+    std::fputs("plugininspect: model-data takes one printer name (see plugininspect --help)\n", stderr);
     return 2;
   }
   LinkedCore core;
@@ -166,7 +169,7 @@ int ShowModelData(const Args& args) {
   const ModelRecord* record = FindModelRecord(driver->pName);
   int rc = 0;
   if (!record) {
-    std::fprintf(stderr, "printcore: no model data for '%s'\n", Utf8(driver->pName).c_str());
+    std::fprintf(stderr, "plugininspect: no model data for '%s'\n", Utf8(driver->pName).c_str());
     rc = 1;
   } else {
     std::printf("model: %s\n", Utf8(driver->pName).c_str());
@@ -186,4 +189,4 @@ int ShowModelData(const Args& args) {
   return rc;
 }
 
-}  // namespace printcore
+}  // namespace plugininspect

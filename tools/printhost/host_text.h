@@ -1,14 +1,15 @@
-// Text between the platform's UTF-16 and this program's UTF-8 arguments and
+// Text between the platform's UTF-16 and a host's UTF-8 arguments and
 // output, through the platform's own conversions (ill-formed text becomes
-// U+FFFD).
+// U+FFFD), and HRESULTs as hosts print them.
 #pragma once
 
 #include <win/codepage.h>
 #include <win/types.h>
 
+#include <cstdio>
 #include <string>
 
-namespace printcore {
+namespace printhost {
 
 // "(none)" for a null text.
 inline std::string Utf8(const WCHAR* text) {
@@ -30,4 +31,10 @@ inline std::u16string Utf16(const std::string& text) {
   return out;
 }
 
-}  // namespace printcore
+inline std::string HResultText(HRESULT hr) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(hr));
+  return text;
+}
+
+}  // namespace printhost

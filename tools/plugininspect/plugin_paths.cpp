@@ -4,11 +4,12 @@
 // installed files.
 #include "commands.h"
 #include "linked_core.h"
-#include "text.h"
 
 #include "driver_data.h"
 #include "module_paths.h"
 #include "ui_language.h"
+
+#include <host_text.h>
 
 #include <win/errors.h>
 #include <win/memory.h>
@@ -18,8 +19,10 @@
 #include <cstdio>
 #include <string>
 
-namespace printcore {
+namespace plugininspect {
 namespace {
+
+using printhost::Utf8;
 
 void PrintLanguages() {
   UILanguageList list;
@@ -49,7 +52,7 @@ void PrintVersion(HANDLE printer) {
 
 int ShowPluginPaths(const Args& args) {
   if (args.size() != 1) {
-    std::fputs("printcore: plugin-paths takes one printer name (see printcore --help)\n", stderr);
+    std::fputs("plugininspect: plugin-paths takes one printer name (see plugininspect --help)\n", stderr);
     return 2;
   }
   LinkedCore core;
@@ -63,4 +66,4 @@ int ShowPluginPaths(const Args& args) {
   return 0;
 }
 
-}  // namespace printcore
+}  // namespace plugininspect

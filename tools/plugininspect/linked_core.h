@@ -1,11 +1,13 @@
-// For the commands that run the plug-in core's own code, linked into this
-// program, against the plug-in module installed for a printer: the printer,
-// its driver information and that module, set as the core's own module for
-// as long as the command runs.
+// What the plug-in core's own code, linked into this program, runs
+// against: a printer, its driver information and the plug-in module
+// installed for it, set as the core's own module for as long as the
+// command runs.
 #pragma once
 
 #include "driver_data.h"
 #include "module_paths.h"
+
+#include <host_text.h>
 
 #include <win/errors.h>
 #include <win/memory.h>
@@ -15,7 +17,7 @@
 #include <cstdio>
 #include <string>
 
-namespace printcore {
+namespace plugininspect {
 
 class LinkedCore {
  public:
@@ -34,17 +36,18 @@ class LinkedCore {
   // Opens the printer and loads its config module; false after a message
   // on standard error.
   bool Open(const std::string& printerName) {
-    std::u16string name(printerName.begin(), printerName.end());
+    // Command-line text is UTF-8, as printcore takes it.
+    std::u16string name = printhost::Utf16(printerName);
     if (!OpenPrinterW(name.data(), &printer_, nullptr)) {
       printer_ = nullptr;
-      std::fprintf(stderr, "printcore: cannot open printer '%s' (error %u)\n", printerName.c_str(),
+      std::fprintf(stderr, "plugininspect: cannot open printer '%s' (error %u)\n", printerName.c_str(),
                    static_cast<unsigned>(GetLastError()));
       return false;
     }
     driver_ = reinterpret_cast<DRIVER_INFO_3W*>(AllocPrinterDriverInfo(printer_, 3));
     module_ = driver_ ? LoadLibraryW(driver_->pConfigFile) : nullptr;
     if (!module_) {
-      std::fprintf(stderr, "printcore: cannot load the plug-in of '%s' (error %u)\n", printerName.c_str(),
+      std::fprintf(stderr, "plugininspect: cannot load the plug-in of '%s' (error %u)\n", printerName.c_str(),
                    static_cast<unsigned>(GetLastError()));
       return false;
     }
@@ -62,4 +65,4 @@ class LinkedCore {
   HMODULE module_ = nullptr;
 };
 
-}  // namespace printcore
+}  // namespace plugininspect
