@@ -19,6 +19,7 @@
 #include <libxml/xpath.h>
 #include <libxml/xpathInternals.h>
 #include <win/com.h>
+#include <win/comptr.h>
 #include <win/errors.h>
 #include <win/module.h>
 #include <win/registry.h>
@@ -253,36 +254,30 @@ class CapabilitiesTest : public brnt::testing::MachineTest {
     return binding;
   }
 
-  IXMLDOMDocument2* NewDocument(const char* xml) {
-    IXMLDOMDocument2* doc = nullptr;
+  static ComPtr<IXMLDOMDocument2> NewDocument(const char* xml) {
+    ComPtr<IXMLDOMDocument2> doc;
     EXPECT_EQ(CoCreateInstance(CLSID_DOMDocument60, nullptr, CLSCTX_ALL, IID_IXMLDOMDocument2,
-                               reinterpret_cast<void**>(&doc)),
+                               doc.ReleaseAndGetVoidAddress()),
               S_OK);
     if (!doc || !xml) return doc;
-    std::u16string text = Wide(xml);
-    BSTR source = SysAllocString(text.c_str());
+    ComBstr source = ComBstr::Copy(Wide(xml).c_str());
     VARIANT_BOOL loaded = VARIANT_FALSE;
-    EXPECT_EQ(doc->loadXML(source, &loaded), S_OK);
+    EXPECT_EQ(doc->loadXML(source.Get(), &loaded), S_OK);
     EXPECT_EQ(loaded, VARIANT_TRUE);
-    SysFreeString(source);
     return doc;
   }
-  static std::string Xml(IXMLDOMDocument2* doc) {
-    BSTR xml = nullptr;
-    doc->get_xml(&xml);
-    std::string out = Narrow(xml);
-    SysFreeString(xml);
-    return out;
+  static std::string Xml(const ComPtr<IXMLDOMDocument2>& doc) {
+    ComBstr xml;
+    doc->get_xml(xml.ReleaseAndGetAddressOf());
+    return Narrow(xml.Get());
   }
   // Completes the core's document for the binding and returns it as text.
   std::string Complete(const PrintTicketBinding& binding, HRESULT expected = S_OK,
                        const char* xml = kCoreCapabilities) {
-    IXMLDOMDocument2* doc = NewDocument(xml);
+    ComPtr<IXMLDOMDocument2> doc = NewDocument(xml);
     if (!doc) return {};
-    EXPECT_EQ(BuildPrintCapabilitiesFor(binding, doc), expected);
-    std::string out = Xml(doc);
-    doc->Release();
-    return out;
+    EXPECT_EQ(BuildPrintCapabilitiesFor(binding, doc.Get()), expected);
+    return Xml(doc);
   }
 
   MsxmlCoreHelper helper_;
@@ -617,20 +612,19 @@ TEST_F(CapabilitiesTest, DocumentWithoutPageMediaSizeStillGetsEveryFeature) {
 TEST_F(CapabilitiesTest, MalformedInputFailsCleanly) {
   PrintTicketBinding binding = Bind(kSample, 0, 0);
   // No document element at all.
-  IXMLDOMDocument2* empty = NewDocument(nullptr);
-  ASSERT_NE(empty, nullptr);
-  EXPECT_TRUE(FAILED(BuildPrintCapabilitiesFor(binding, empty)));
+  ComPtr<IXMLDOMDocument2> empty = NewDocument(nullptr);
+  ASSERT_TRUE(empty);
+  EXPECT_TRUE(FAILED(BuildPrintCapabilitiesFor(binding, empty.Get())));
   EXPECT_EQ(Xml(empty), "");
-  empty->Release();
   // No helper to make the namespace manager with: nothing is added.
   PrintTicketBinding unhelped = binding;
   unhelped.helper = nullptr;
-  IXMLDOMDocument2* doc = NewDocument(kCoreCapabilities);
+  ComPtr<IXMLDOMDocument2> doc = NewDocument(kCoreCapabilities);
+  ASSERT_TRUE(doc);
   std::string before = Xml(doc);
-  EXPECT_EQ(BuildPrintCapabilitiesFor(unhelped, doc), E_INVALIDARG);
+  EXPECT_EQ(BuildPrintCapabilitiesFor(unhelped, doc.Get()), E_INVALIDARG);
   EXPECT_EQ(Xml(doc), before);
   EXPECT_EQ(BuildPrintCapabilitiesFor(binding, nullptr), E_INVALIDARG);
-  doc->Release();
 }
 
 // The print core's road: the provider bound to the printer, whose installed
@@ -649,7 +643,7 @@ TEST_F(CapabilitiesTest, TheProviderCompletesTheCoresDocumentForItsPrinter) {
     ReadDeviceOptions(binding.printer, &record, kSample);
     record.DeviceOption = c.deviceOption;
     WriteDeviceOptions(binding.printer, record);
-    auto* provider = new OemPrintTicketProvider();
+    auto provider = ComPtr<OemPrintTicketProvider>::Adopt(new OemPrintTicketProvider());
     ASSERT_EQ(provider->PublishPrintTicketHelperInterface(&helper_), S_OK);
     OEMPTOPTS options = OEMPT_DEFAULT;
     INT count = 0;
@@ -657,12 +651,12 @@ TEST_F(CapabilitiesTest, TheProviderCompletesTheCoresDocumentForItsPrinter) {
     ASSERT_EQ(provider->BindPrinter(binding.printer, 1, &options, &count, &namespaces), S_OK);
     for (INT i = 0; i < count; ++i) SysFreeString(namespaces[i]);
     CoTaskMemFree(namespaces);
-    IXMLDOMDocument2* doc = NewDocument(kCoreCapabilities);
-    ASSERT_NE(doc, nullptr);
-    EXPECT_EQ(provider->CompletePrintCapabilities(nullptr, doc), S_OK);
+    ComPtr<IXMLDOMDocument2> doc = NewDocument(kCoreCapabilities);
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(provider->CompletePrintCapabilities(nullptr, doc.Get()), S_OK);
     ReadBack back(Xml(doc));
-    doc->Release();
-    provider->Release();
+    doc.Reset();
+    provider.Reset();
     ASSERT_TRUE(back.ok());
     EXPECT_EQ(
         back.OptionNames("/psf:PrintCapabilities/psf:Feature[@name='psk:JobDuplexAllDocumentsContiguously']").size(),
@@ -678,7 +672,7 @@ TEST_F(CapabilitiesTest, TheProviderCompletesTheCoresDocumentForItsPrinter) {
 // into a ticket under ns0000 and comes back out of it.
 TEST_F(CapabilitiesTest, TheProviderConvertsBetweenTicketAndDevmode) {
   PrintTicketBinding binding = Bind(kSample, 0, 0);
-  auto* provider = new OemPrintTicketProvider();
+  auto provider = ComPtr<OemPrintTicketProvider>::Adopt(new OemPrintTicketProvider());
   ASSERT_EQ(provider->PublishPrintTicketHelperInterface(&helper_), S_OK);
   OEMPTOPTS options = OEMPT_DEFAULT;
   INT count = 0;
@@ -698,13 +692,13 @@ TEST_F(CapabilitiesTest, TheProviderConvertsBetweenTicketAndDevmode) {
   // As the print core hands it over: the framework, keyword and schema
   // namespaces are declared, so the private one is the first the plug-in
   // declares and gets ns0000.
-  IXMLDOMDocument2* ticket = NewDocument(
+  ComPtr<IXMLDOMDocument2> ticket = NewDocument(
       "<psf:PrintTicket xmlns:psf=\"http://schemas.microsoft.com/windows/2003/08/printing/printschemaframework\" "
       "xmlns:psk=\"http://schemas.microsoft.com/windows/2003/08/printing/printschemakeywords\" "
       "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
       "version=\"1\"/>");
-  ASSERT_NE(ticket, nullptr);
-  ASSERT_EQ(provider->ConvertDevModeToPrintTicket(sizeof devmode, &devmode, sizeof part, &part, ticket), S_OK);
+  ASSERT_TRUE(ticket);
+  ASSERT_EQ(provider->ConvertDevModeToPrintTicket(sizeof devmode, &devmode, sizeof part, &part, ticket.Get()), S_OK);
   std::string xml = Xml(ticket);
   EXPECT_NE(xml.find("xmlns:ns0000=\"" + Narrow(PrivateNamespace) + "\""), std::string::npos) << xml;
   EXPECT_NE(xml.find("ns0000:"), std::string::npos) << xml;
@@ -713,11 +707,11 @@ TEST_F(CapabilitiesTest, TheProviderConvertsBetweenTicketAndDevmode) {
   back.dmSize = sizeof back;
   PrivateDevmode backPart = part;
   backPart.dwPagesPerSheet = 1, backPart.dwPagesPerSheetChoice = 0, backPart.dwPagesAcross = backPart.dwPagesDown = 1;
-  ASSERT_EQ(provider->ConvertPrintTicketToDevMode(ticket, sizeof back, &back, sizeof backPart, &backPart), S_OK);
+  ASSERT_EQ(provider->ConvertPrintTicketToDevMode(ticket.Get(), sizeof back, &back, sizeof backPart, &backPart), S_OK);
   EXPECT_EQ(backPart.dwPagesPerSheet, 4u);
   EXPECT_EQ(back.dmCopies, 2);
-  ticket->Release();
-  provider->Release();
+  ticket.Reset();
+  provider.Reset();
   FreeModelDataCache();
 }
 
@@ -751,13 +745,13 @@ TEST_F(CapabilitiesTest, AFailingAllocationEndsTheBuildAtThatStep) {
   bool failedSomewhere = false;
   for (int nth : {1, 25, 250, 1000, 2500, 5000}) {
     SCOPED_TRACE(nth);
-    IXMLDOMDocument2* doc = NewDocument(kCoreCapabilities);
-    ASSERT_NE(doc, nullptr);
+    ComPtr<IXMLDOMDocument2> doc = NewDocument(kCoreCapabilities);
+    ASSERT_TRUE(doc);
     winplat::test::FailAllocation(nth);
-    HRESULT hr = BuildPrintCapabilitiesFor(binding, doc);
+    HRESULT hr = BuildPrintCapabilitiesFor(binding, doc.Get());
     winplat::test::ResetFaults();
     ReadBack back(Xml(doc));
-    doc->Release();
+    doc.Reset();
     ASSERT_TRUE(back.ok());
     // The last definition is written by the last step but one: a build that
     // failed before it never wrote it, one that succeeded always did.

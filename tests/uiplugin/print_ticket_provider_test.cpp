@@ -8,6 +8,7 @@
 
 #include <keyword_table.h>
 
+#include <win/comptr.h>
 #include <win/errors.h>
 
 #include <gtest/gtest.h>
@@ -46,10 +47,9 @@ TEST_F(PluginTest, TheFactoryMakesTheProviderForItsInterface) {
   EXPECT_EQ(unknown->Release(), 1u);
   EXPECT_EQ(canUnloadNow_(), S_FALSE) << "one reference is left";
 
-  BSTR uri = nullptr;
-  ASSERT_EQ(provider->QueryDeviceDefaultNamespace(&uri), S_OK);
-  EXPECT_EQ(Text(uri), PrivateNamespace);
-  SysFreeString(uri);
+  ComBstr uri;
+  ASSERT_EQ(provider->QueryDeviceDefaultNamespace(uri.ReleaseAndGetAddressOf()), S_OK);
+  EXPECT_EQ(Text(uri.Get()), PrivateNamespace);
 
   INT* versions = nullptr;
   INT count = -1;
@@ -189,10 +189,11 @@ TEST_F(ProviderTest, BindingRefusesBadArgumentsAndOtherVersions) {
 
 TEST_F(ProviderTest, DocumentMethodsCheckTheirArguments) {
   ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
-  IXMLDOMDocument2* doc = nullptr;
+  ComPtr<IXMLDOMDocument2> held;
   ASSERT_EQ(
-      CoCreateInstance(CLSID_DOMDocument60, nullptr, CLSCTX_ALL, IID_IXMLDOMDocument2, reinterpret_cast<void**>(&doc)),
+      CoCreateInstance(CLSID_DOMDocument60, nullptr, CLSCTX_ALL, IID_IXMLDOMDocument2, held.ReleaseAndGetVoidAddress()),
       S_OK);
+  IXMLDOMDocument2* doc = held.Get();
   DEVMODEW devmode{};
   BYTE part[16] = {};
   struct Case {
@@ -224,7 +225,7 @@ TEST_F(ProviderTest, DocumentMethodsCheckTheirArguments) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(c.result, c.expected);
   }
-  doc->Release();
+  held.Reset();
   CoUninitialize();
 }
 

@@ -3,7 +3,7 @@
 // fixture that loads a document and attaches a PrintSchemaDom to it.
 #pragma once
 
-#include "com_refs.h"
+#include <win/comptr.h>
 #include "print_schema_dom.h"
 
 #include <keyword_table.h>
@@ -92,13 +92,14 @@ class SchemaTest : public ::testing::Test {
   }
 
   // A document with that text, or a failed assertion.
-  static ComRef<IXMLDOMDocument2> Load(const std::u16string& text) {
-    ComRef<IXMLDOMDocument2> doc;
-    EXPECT_EQ(S_OK, CoCreateInstance(CLSID_DOMDocument60, nullptr, CLSCTX_ALL, IID_IXMLDOMDocument2, doc.put_void()));
+  static ComPtr<IXMLDOMDocument2> Load(const std::u16string& text) {
+    ComPtr<IXMLDOMDocument2> doc;
+    EXPECT_EQ(S_OK, CoCreateInstance(CLSID_DOMDocument60, nullptr, CLSCTX_ALL, IID_IXMLDOMDocument2,
+                                     doc.ReleaseAndGetVoidAddress()));
     if (!doc) return doc;
-    OwnedBstr xml(SysAllocString(text.c_str()));
+    ComBstr xml(SysAllocString(text.c_str()));
     VARIANT_BOOL ok = VARIANT_FALSE;
-    EXPECT_EQ(S_OK, doc->loadXML(xml.get(), &ok));
+    EXPECT_EQ(S_OK, doc->loadXML(xml.Get(), &ok));
     EXPECT_EQ(ok, VARIANT_TRUE);
     return doc;
   }
@@ -106,43 +107,43 @@ class SchemaTest : public ::testing::Test {
   void Open(const std::u16string& text) {
     document = Load(text);
     ASSERT_TRUE(document);
-    ASSERT_EQ(S_OK, dom.Attach(document.get(), &helper));
+    ASSERT_EQ(S_OK, dom.Attach(document.Get(), &helper));
   }
 
   IXMLDOMElement* Root() const { return dom.DocumentElement(); }
 
   static std::u16string Attribute(IXMLDOMElement* element, LPCWSTR name) {
-    OwnedBstr bname(SysAllocString(name));
+    ComBstr bname(SysAllocString(name));
     VARIANT value;
     VariantInit(&value);
-    if (element->getAttribute(bname.get(), &value) != S_OK) return u"(none)";
+    if (element->getAttribute(bname.Get(), &value) != S_OK) return u"(none)";
     std::u16string text = Text(value.bstrVal);
     VariantClear(&value);
     return text;
   }
 
   static std::u16string XmlOf(IXMLDOMNode* node) {
-    OwnedBstr xml;
-    EXPECT_EQ(S_OK, node->get_xml(xml.put()));
-    return Text(xml.get());
+    ComBstr xml;
+    EXPECT_EQ(S_OK, node->get_xml(xml.ReleaseAndGetAddressOf()));
+    return Text(xml.Get());
   }
 
   static int CountChildren(IXMLDOMNode* node, LPCWSTR localName) {
     int count = 0;
-    ComRef<IXMLDOMNode> child;
-    node->get_firstChild(child.put());
+    ComPtr<IXMLDOMNode> child;
+    node->get_firstChild(child.ReleaseAndGetAddressOf());
     while (child) {
-      OwnedBstr name;
-      if (child->get_baseName(name.put()) == S_OK && Text(name.get()) == localName) ++count;
-      ComRef<IXMLDOMNode> next;
-      child->get_nextSibling(next.put());
+      ComBstr name;
+      if (child->get_baseName(name.ReleaseAndGetAddressOf()) == S_OK && Text(name.Get()) == localName) ++count;
+      ComPtr<IXMLDOMNode> next;
+      child->get_nextSibling(next.ReleaseAndGetAddressOf());
       child = std::move(next);
     }
     return count;
   }
 
   XmlCoreHelper helper;
-  ComRef<IXMLDOMDocument2> document;
+  ComPtr<IXMLDOMDocument2> document;
   PrintSchemaDom dom;
 };
 

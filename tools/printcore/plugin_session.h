@@ -5,6 +5,7 @@
 
 #include <win/codepage.h>
 #include <win/com.h>
+#include <win/comptr.h>
 #include <win/errors.h>
 #include <win/module.h>
 
@@ -43,7 +44,7 @@ class PluginSession {
   PluginSession(const PluginSession&) = delete;
   PluginSession& operator=(const PluginSession&) = delete;
   ~PluginSession() {
-    if (plugin_) plugin_->Release();
+    plugin_.Reset();
     if (printer_) ClosePrinter(printer_);
     if (comStarted_) CoUninitialize();
   }
@@ -59,9 +60,8 @@ class PluginSession {
     }
     if (int rc = LoadConfigModule()) return rc;
     if (int rc = MakePlugin()) return rc;
-    auto* helper = new HostCoreHelper;
-    publishResult_ = plugin_->PublishDriverInterface(helper);
-    helper->Release();
+    auto helper = ComPtr<HostCoreHelper>::Adopt(new HostCoreHelper);
+    publishResult_ = plugin_->PublishDriverInterface(helper.Get());
     return 0;
   }
 
@@ -70,7 +70,7 @@ class PluginSession {
   // caller releases it.
   HRESULT MakeTicketProvider(IPrintOemPrintTicketProvider** provider) { return config_.MakeTicketProvider(provider); }
 
-  IPrintOemUI2* plugin() const { return plugin_; }
+  IPrintOemUI2* plugin() const { return plugin_.Get(); }
   HANDLE printer() const { return printer_; }
   const std::u16string& printerName() const { return printerName_; }
   HMODULE module() const { return config_.module(); }
@@ -85,7 +85,7 @@ class PluginSession {
   }
 
   int MakePlugin() {
-    HRESULT hr = config_.Make(IID_IPrintOemUI2, reinterpret_cast<void**>(&plugin_));
+    HRESULT hr = config_.Make(IID_IPrintOemUI2, plugin_.ReleaseAndGetVoidAddress());
     if (FAILED(hr)) return PluginFail("the config module makes no plug-in object: " + HResultText(hr));
     return 0;
   }
@@ -93,7 +93,7 @@ class PluginSession {
   bool comStarted_ = false;
   HANDLE printer_ = nullptr;
   printhost::ConfigModule config_;
-  IPrintOemUI2* plugin_ = nullptr;
+  ComPtr<IPrintOemUI2> plugin_;
   std::u16string printerName_;
   HRESULT publishResult_ = E_FAIL;
 };

@@ -7,6 +7,7 @@
 #include "host_text.h"
 
 #include <win/com.h>
+#include <win/comptr.h>
 #include <win/errors.h>
 #include <win/module.h>
 #include <win/prcomoem.h>
@@ -101,11 +102,10 @@ class ConfigModule {
   HRESULT Make(REFIID riid, void** ppv) {
     *ppv = nullptr;
     if (!getClassObject_) return E_UNEXPECTED;
-    IClassFactory* factory = nullptr;
-    HRESULT hr = getClassObject_(kPluginClass, IID_PPV_ARGS(&factory));
+    ComPtr<IClassFactory> factory;
+    HRESULT hr = getClassObject_(kPluginClass, IID_IClassFactory, factory.ReleaseAndGetVoidAddress());
     if (FAILED(hr)) return hr;
     hr = factory->CreateInstance(nullptr, riid, ppv);
-    factory->Release();
     if (FAILED(hr)) *ppv = nullptr;
     return hr;
   }
@@ -115,10 +115,8 @@ class ConfigModule {
   HRESULT MakeTicketProvider(IPrintOemPrintTicketProvider** provider) {
     HRESULT hr = Make(IID_IPrintOemPrintTicketProvider, reinterpret_cast<void**>(provider));
     if (FAILED(hr)) return hr;
-    auto* helper = new HostCoreHelper;
-    hr = (*provider)->PublishPrintTicketHelperInterface(helper);
-    helper->Release();
-    return hr;
+    auto helper = ComPtr<HostCoreHelper>::Adopt(new HostCoreHelper);
+    return (*provider)->PublishPrintTicketHelperInterface(helper.Get());
   }
 
   // Whether the driver names a config module at all.

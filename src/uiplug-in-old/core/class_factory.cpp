@@ -3,6 +3,8 @@
 #include "module_state.h"
 #include "oem_ui_object.h"
 
+#include <win/comptr.h>
+
 #include <atomic>
 #include <new>
 
@@ -20,12 +22,10 @@ HRESULT GetPluginClassObject(REFCLSID rclsid, REFIID riid, LPVOID* ppv) {
   if (!ppv) return E_POINTER;
   *ppv = nullptr;
   if (!IsServedClass(rclsid)) return CLASS_E_CLASSNOTAVAILABLE;
-  auto* factory = new (std::nothrow) OemClassFactory;
+  auto factory = ComPtr<OemClassFactory>::Adopt(new (std::nothrow) OemClassFactory);
   if (!factory) return E_OUTOFMEMORY;
   // The caller holds the only reference, or none when riid is not answered.
-  HRESULT hr = factory->QueryInterface(riid, ppv);
-  factory->Release();
-  return hr;
+  return factory->QueryInterface(riid, ppv);
 }
 
 STDMETHODIMP OemClassFactory::QueryInterface(REFIID riid, void** ppv) {
@@ -51,10 +51,10 @@ STDMETHODIMP OemClassFactory::CreateInstance(IUnknown* outer, REFIID riid, void*
   if (!ppv) return E_POINTER;
   *ppv = nullptr;
   if (outer) return CLASS_E_NOAGGREGATION;
-  auto* object = new (std::nothrow) OemUiObject;
+  auto object = ComPtr<OemUiObject>::Adopt(new (std::nothrow) OemUiObject);
   if (!object) return E_OUTOFMEMORY;
   HRESULT hr = object->QueryInterface(riid, ppv);
-  object->Release();
+  object.Reset();
   if (SUCCEEDED(hr)) return hr;
   ObjectCreator createProvider = g_providerCreator.load();
   return createProvider ? createProvider(riid, ppv) : hr;

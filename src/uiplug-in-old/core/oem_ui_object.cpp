@@ -9,6 +9,7 @@
 #include <win/errors.h>
 
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -25,10 +26,7 @@ bool IsInfoMode(DWORD mode) {
 
 OemUiObject::OemUiObject() { CountObjectCreated(); }
 
-OemUiObject::~OemUiObject() {
-  if (coreHelper_) coreHelper_->Release();
-  CountObjectDestroyed();
-}
+OemUiObject::~OemUiObject() { CountObjectDestroyed(); }
 
 STDMETHODIMP OemUiObject::QueryInterface(REFIID riid, void** ppv) {
   if (!ppv) return E_POINTER;
@@ -82,10 +80,10 @@ STDMETHODIMP OemUiObject::DevMode(DWORD mode, POEMDMPARAM param) {
 STDMETHODIMP OemUiObject::PublishDriverInterface(IUnknown* unknown) {
   if (coreHelper_) return S_OK;
   if (!unknown) return E_FAIL;
-  IPrintCoreHelper* helper = nullptr;
-  HRESULT hr = unknown->QueryInterface(IID_PPV_ARGS(&helper));
+  ComPtr<IPrintCoreHelper> helper;
+  HRESULT hr = unknown->QueryInterface(IID_IPrintCoreHelper, helper.ReleaseAndGetVoidAddress());
   if (FAILED(hr) || !helper) return E_FAIL;
-  coreHelper_ = helper;
+  coreHelper_ = std::move(helper);
   return hr;
 }
 

@@ -2,7 +2,7 @@
 // display-text loader and the runs of feature rows the steps write.
 #pragma once
 
-#include "com_refs.h"
+#include <win/comptr.h>
 #include "print_capabilities.h"
 #include "print_schema_dom.h"
 

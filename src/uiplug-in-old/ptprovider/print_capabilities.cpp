@@ -22,12 +22,9 @@ void LoadDisplayText(HMODULE strings, const KeywordEntry& row, WCHAR (&text)[kDi
 
 HRESULT AddOption(Build& b, IXMLDOMElement* feature, LPCWSTR nameSpace, LPCWSTR keyword, LPCWSTR text,
                   IXMLDOMElement** keep) {
-  ComRef<IXMLDOMElement> option;
-  HRESULT hr = b.dom.CreateOption(feature, nameSpace, keyword, text, option.put());
-  if (SUCCEEDED(hr) && keep) {
-    *keep = option.get();
-    (*keep)->AddRef();
-  }
+  ComPtr<IXMLDOMElement> option;
+  HRESULT hr = b.dom.CreateOption(feature, nameSpace, keyword, text, option.ReleaseAndGetAddressOf());
+  if (SUCCEEDED(hr) && keep) option.CopyTo(keep);
   return hr;
 }
 
@@ -102,17 +99,16 @@ HRESULT AddPickOneFeature(PrintSchemaDom& dom, HMODULE strings, const KeywordEnt
   if (keep) *keep = nullptr;
   WCHAR text[kDisplayTextLength];
   LoadDisplayText(strings, feature, text);
-  ComRef<IXMLDOMElement> created;
-  HRESULT hr = dom.CreatePickOneFeature(parent, feature.nameSpace, feature.keyword, text, created.put());
+  ComPtr<IXMLDOMElement> created;
+  HRESULT hr =
+      dom.CreatePickOneFeature(parent, feature.nameSpace, feature.keyword, text, created.ReleaseAndGetAddressOf());
   for (size_t i = 0; SUCCEEDED(hr) && i < optionCount; ++i) {
     LoadDisplayText(strings, options[i], text);
-    ComRef<IXMLDOMElement> option;
-    hr = dom.CreateOption(created.get(), options[i].nameSpace, options[i].keyword, text, option.put());
+    ComPtr<IXMLDOMElement> option;
+    hr = dom.CreateOption(created.Get(), options[i].nameSpace, options[i].keyword, text,
+                          option.ReleaseAndGetAddressOf());
   }
-  if (SUCCEEDED(hr) && keep) {
-    *keep = created.get();
-    (*keep)->AddRef();
-  }
+  if (SUCCEEDED(hr) && keep) created.CopyTo(keep);
   return hr;
 }
 
@@ -132,26 +128,26 @@ HRESULT AddParameterDef(PrintSchemaDom& dom, HMODULE strings, const KeywordEntry
   bool isString = printschema_rows::SameText(dataType, kString);
   bool isInteger = printschema_rows::SameText(dataType, kInteger);
   if (!isString && !isInteger) return E_INVALIDARG;
-  ComRef<IXMLDOMElement> def;
-  HRESULT hr = dom.CreateParameterDef(parameter.nameSpace, parameter.keyword, def.put());
+  ComPtr<IXMLDOMElement> def;
+  HRESULT hr = dom.CreateParameterDef(parameter.nameSpace, parameter.keyword, def.ReleaseAndGetAddressOf());
   const LPCWSTR psf = PrintSchemaFrameworkNamespace;
-  if (SUCCEEDED(hr)) hr = dom.CreateProperty(def.get(), psf, u"DataType", u"QName", XmlSchemaNamespace, dataType);
-  if (SUCCEEDED(hr)) hr = dom.CreateProperty(def.get(), psf, u"UnitType", kString, nullptr, unit);
+  if (SUCCEEDED(hr)) hr = dom.CreateProperty(def.Get(), psf, u"DataType", u"QName", XmlSchemaNamespace, dataType);
+  if (SUCCEEDED(hr)) hr = dom.CreateProperty(def.Get(), psf, u"UnitType", kString, nullptr, unit);
   if (isString) {
-    if (SUCCEEDED(hr)) hr = AddIntegerProperty(dom, def.get(), u"MaxLength", limits.maxLength);
-    if (SUCCEEDED(hr)) hr = AddIntegerProperty(dom, def.get(), u"MinLength", limits.minLength);
+    if (SUCCEEDED(hr)) hr = AddIntegerProperty(dom, def.Get(), u"MaxLength", limits.maxLength);
+    if (SUCCEEDED(hr)) hr = AddIntegerProperty(dom, def.Get(), u"MinLength", limits.minLength);
   } else {
-    if (SUCCEEDED(hr)) hr = AddIntegerProperty(dom, def.get(), u"Multiple", limits.multiple);
-    if (SUCCEEDED(hr)) hr = AddIntegerProperty(dom, def.get(), u"MaxValue", limits.maximum);
-    if (SUCCEEDED(hr)) hr = AddIntegerProperty(dom, def.get(), u"MinValue", limits.minimum);
+    if (SUCCEEDED(hr)) hr = AddIntegerProperty(dom, def.Get(), u"Multiple", limits.multiple);
+    if (SUCCEEDED(hr)) hr = AddIntegerProperty(dom, def.Get(), u"MaxValue", limits.maximum);
+    if (SUCCEEDED(hr)) hr = AddIntegerProperty(dom, def.Get(), u"MinValue", limits.minimum);
   }
-  if (SUCCEEDED(hr)) hr = dom.CreateProperty(def.get(), psf, u"DefaultValue", dataType, nullptr, defaultText);
+  if (SUCCEEDED(hr)) hr = dom.CreateProperty(def.Get(), psf, u"DefaultValue", dataType, nullptr, defaultText);
   if (SUCCEEDED(hr))
-    hr = dom.CreateProperty(def.get(), psf, u"Mandatory", u"QName", PrintSchemaKeywordsNamespace, mandatory);
+    hr = dom.CreateProperty(def.Get(), psf, u"Mandatory", u"QName", PrintSchemaKeywordsNamespace, mandatory);
   if (SUCCEEDED(hr) && parameter.displayId != 0) {
     WCHAR text[kDisplayTextLength];
     LoadDisplayText(strings, parameter, text);
-    hr = dom.CreateProperty(def.get(), PrintSchemaKeywordsNamespace, u"DisplayName", kString, nullptr, text);
+    hr = dom.CreateProperty(def.Get(), PrintSchemaKeywordsNamespace, u"DisplayName", kString, nullptr, text);
   }
   return hr;
 }

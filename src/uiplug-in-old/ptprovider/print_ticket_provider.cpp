@@ -14,10 +14,7 @@
 
 OemPrintTicketProvider::OemPrintTicketProvider() { CountObjectCreated(); }
 
-OemPrintTicketProvider::~OemPrintTicketProvider() {
-  if (helper_) helper_->Release();
-  CountObjectDestroyed();
-}
+OemPrintTicketProvider::~OemPrintTicketProvider() { CountObjectDestroyed(); }
 
 STDMETHODIMP OemPrintTicketProvider::QueryInterface(REFIID riid, void** ppv) {
   if (!ppv) return E_POINTER;
@@ -98,8 +95,8 @@ STDMETHODIMP OemPrintTicketProvider::BindPrinter(HANDLE printer, INT version, PO
 STDMETHODIMP OemPrintTicketProvider::PublishPrintTicketHelperInterface(IUnknown* helper) {
   if (!helper) return E_INVALIDARG;
   if (helper_) return S_OK;
-  HRESULT hr = helper->QueryInterface(IID_IPrintCoreHelperUni, reinterpret_cast<void**>(&helper_));
-  if (FAILED(hr)) helper_ = nullptr;
+  HRESULT hr = helper->QueryInterface(IID_IPrintCoreHelperUni, helper_.ReleaseAndGetVoidAddress());
+  if (FAILED(hr)) helper_.Reset();
   return hr == E_NOINTERFACE ? S_OK : hr;
 }
 
@@ -140,9 +137,9 @@ STDMETHODIMP OemPrintTicketProvider::ValidatePrintTicket(IXMLDOMDocument2* ticke
 
 HRESULT CreatePrintTicketProvider(REFIID riid, void** ppv) {
   *ppv = nullptr;
-  auto* provider = new (std::nothrow) OemPrintTicketProvider;
+  // The new object's own reference is the holder's; the caller gets one of
+  // its own, or none when riid is not answered.
+  auto provider = ComPtr<OemPrintTicketProvider>::Adopt(new (std::nothrow) OemPrintTicketProvider);
   if (!provider) return E_OUTOFMEMORY;
-  HRESULT hr = provider->QueryInterface(riid, ppv);
-  provider->Release();
-  return hr;
+  return provider->QueryInterface(riid, ppv);
 }

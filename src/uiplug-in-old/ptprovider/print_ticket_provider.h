@@ -6,6 +6,7 @@
 #include "device_options.h"
 #include "model_records.h"
 
+#include <win/comptr.h>
 #include <win/prcomoem.h>
 
 // The one PrintSchema version this provider speaks.
@@ -40,7 +41,7 @@ class OemPrintTicketProvider final : public IPrintOemPrintTicketProvider {
   // The bound printer (not owned), or null before BindPrinter.
   HANDLE Printer() const { return printer_; }
   // The print core's helper, or null when none was published.
-  IPrintCoreHelperUni* Helper() const { return helper_; }
+  IPrintCoreHelperUni* Helper() const { return helper_.Get(); }
   // The bound model's record in the model-data cache (borrowed), or null
   // when the printer names no known model.
   const PrinterInfoRecord* ModelRecord() const { return modelRecord_; }
@@ -53,7 +54,7 @@ class OemPrintTicketProvider final : public IPrintOemPrintTicketProvider {
 
   LONG refCount_ = 1;
   HANDLE printer_ = nullptr;
-  IPrintCoreHelperUni* helper_ = nullptr;
+  ComPtr<IPrintCoreHelperUni> helper_;
   const PrinterInfoRecord* modelRecord_ = nullptr;
   DeviceOptionRecord deviceOptions_{};
 };

@@ -1,7 +1,7 @@
 // Small text and node helpers shared by the PrintSchema document code.
 #pragma once
 
-#include "com_refs.h"
+#include <win/comptr.h>
 
 #include <win/xml.h>
 
@@ -26,11 +26,11 @@ class Arg {
  public:
   explicit Arg(LPCWSTR text) : text_(text ? SysAllocString(text) : nullptr) {}
   explicit Arg(std::u16string_view text) : text_(NewBstr(text)) {}
-  BSTR get() const { return text_.get(); }
-  bool ok() const { return text_.get() != nullptr; }
+  BSTR Get() const { return text_.Get(); }
+  bool ok() const { return text_.Get() != nullptr; }
 
  private:
-  OwnedBstr text_;
+  ComBstr text_;
 };
 
 // True for an element node of the framework namespace with that local name.
