@@ -1,6 +1,7 @@
 // The driver's features in a PrintCapabilities document completed for the
 // two sample models with their installed options, read back with libxml2.
 #include "print_capabilities.h"
+#include "core_fixture.h"
 #include "device_options.h"
 #include "localized_resources.h"
 #include "machine_fixture.h"
@@ -13,6 +14,7 @@
 #include "private_devmode.h"
 #include "ui_language.h"
 
+#include <core_helper.h>
 #include <keyword_table.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -31,6 +33,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -60,42 +63,6 @@ std::string Narrow(const char16_t* text) {
   return out;
 }
 std::u16string Wide(const std::string& s) { return std::u16string(s.begin(), s.end()); }
-
-// The core helper as far as the builder uses it: MSXML objects on request.
-class MsxmlCoreHelper final : public IPrintCoreHelperUni {
- public:
-  STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
-    if (riid == IID_IUnknown || riid == IID_IPrintCoreHelper || riid == IID_IPrintCoreHelperUni) {
-      *ppv = static_cast<IPrintCoreHelperUni*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *ppv = nullptr;
-    return E_NOINTERFACE;
-  }
-  STDMETHODIMP_(ULONG) AddRef() override { return static_cast<ULONG>(++refs); }
-  STDMETHODIMP_(ULONG) Release() override { return static_cast<ULONG>(--refs); }
-  STDMETHODIMP GetOption(const DEVMODEW*, DWORD, PCSTR, PCSTR*) override { return E_NOTIMPL; }
-  STDMETHODIMP SetOptions(PDEVMODEW, DWORD, BOOL, const PRINT_FEATURE_OPTION*, DWORD, PDWORD, PDWORD) override {
-    return E_NOTIMPL;
-  }
-  STDMETHODIMP EnumConstrainedOptions(const DEVMODEW*, DWORD, PCSTR, PCSTR**, PDWORD) override { return E_NOTIMPL; }
-  STDMETHODIMP WhyConstrained(const DEVMODEW*, DWORD, PCSTR, PCSTR, const PRINT_FEATURE_OPTION**, PDWORD) override {
-    return E_NOTIMPL;
-  }
-  STDMETHODIMP EnumFeatures(PCSTR**, PDWORD) override { return E_NOTIMPL; }
-  STDMETHODIMP EnumOptions(PCSTR, PCSTR**, PDWORD) override { return E_NOTIMPL; }
-  STDMETHODIMP GetFontSubstitution(PCWSTR, PCWSTR*) override { return E_NOTIMPL; }
-  STDMETHODIMP SetFontSubstitution(PCWSTR, PCWSTR) override { return E_NOTIMPL; }
-  STDMETHODIMP CreateInstanceOfMSXMLObject(REFCLSID clsid, LPUNKNOWN outer, DWORD context, REFIID riid,
-                                           LPVOID* ppv) override {
-    return CoCreateInstance(clsid, outer, context ? context : CLSCTX_INPROC_SERVER, riid, ppv);
-  }
-  STDMETHODIMP CreateGDLSnapshot(PDEVMODEW, DWORD, DWORD, IStream**) override { return E_NOTIMPL; }
-  STDMETHODIMP CreateDefaultGDLSnapshot(DWORD, IStream**) override { return E_NOTIMPL; }
-
-  int refs = 1;
-};
 
 // What the print core hands over: its own PageMediaSize feature, under a
 // psk prefix of its choice, and no declaration of the private namespace.
@@ -189,13 +156,7 @@ class CapabilitiesTest : public brnt::testing::MachineTest {
   void SetUp() override {
     ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
     for (const char16_t* model : {kSample, kLite}) {
-      winplat::DriverPackage package;
-      package.name = model;
-      package.driverFile = u"mxdwdrv.dll";
-      package.configFile = u"BRNT_UI.dll";
-      package.dataFile = u"BRNT.DAT";
-      package.dependentFiles = {u"BRNT.CAP"};
-      ASSERT_EQ(winplat::InstallDriverPackage(package, {brnt::testing::BinDir().string()}, nullptr), ERROR_SUCCESS);
+      ASSERT_NO_FATAL_FAILURE(brnt::testing::InstallModelDriver(model, u"BRNT.CAP"));
     }
     fs::path driverDir = machine_.drive() / "Windows/System32/spool/drivers/x64/3";
     fs::path dataDir = machine_.drive() / "ProgramData/VelNora/Drv/BRNT";
@@ -205,19 +166,12 @@ class CapabilitiesTest : public brnt::testing::MachineTest {
     fs::copy_file(brnt::testing::BinDir() / "BRNTSLOC.so", driverDir / "BRNTSLOC.so",
                   fs::copy_options::overwrite_existing);
     brnt::testing::WriteHostFile(dataDir / "BRNT.ini", std::string("\xFF\xFE", 2));
-    InitializeModuleLock();
-    plugin_ = LoadLibraryW(u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\BRNT_UI.dll");
-    ASSERT_NE(plugin_, nullptr);
-    SetPluginModule(plugin_);
-    InitIniFilePath();
+    core_.emplace(brnt::testing::kInstalledPluginPath);
+    ASSERT_NE(core_->module(), nullptr);
   }
   void TearDown() override {
     for (HANDLE printer : printers_) ClosePrinter(printer);
-    FreeModelDataCache();
-    SetCustomFormBlock(nullptr);
-    SetPluginModule(nullptr);
-    if (plugin_) FreeLibrary(plugin_);
-    DeleteModuleLock();
+    core_.reset();
     winplat::test::ResetMachineSettings();
     CoUninitialize();
   }
@@ -246,7 +200,7 @@ class CapabilitiesTest : public brnt::testing::MachineTest {
     LoadModelData(model, FALSE);
     PrintTicketBinding binding;
     binding.printer = printer;
-    binding.helper = &helper_;
+    binding.helper = helper_.Get();
     binding.info = GetLocalizedPrinterInfo(model);
     EXPECT_NE(binding.info, nullptr);
     binding.options.DeviceOption = deviceOption;
@@ -280,8 +234,8 @@ class CapabilitiesTest : public brnt::testing::MachineTest {
     return Xml(doc);
   }
 
-  MsxmlCoreHelper helper_;
-  HMODULE plugin_ = nullptr;
+  ComPtr<printhost::HostCoreHelper> helper_ = printhost::NewCoreHelper();
+  std::optional<brnt::testing::LinkedCore> core_;
   std::vector<HANDLE> printers_;
 };
 
@@ -644,7 +598,7 @@ TEST_F(CapabilitiesTest, TheProviderCompletesTheCoresDocumentForItsPrinter) {
     record.DeviceOption = c.deviceOption;
     WriteDeviceOptions(binding.printer, record);
     auto provider = ComPtr<OemPrintTicketProvider>::Adopt(new OemPrintTicketProvider());
-    ASSERT_EQ(provider->PublishPrintTicketHelperInterface(&helper_), S_OK);
+    ASSERT_EQ(provider->PublishPrintTicketHelperInterface(helper_.Get()), S_OK);
     OEMPTOPTS options = OEMPT_DEFAULT;
     INT count = 0;
     BSTR* namespaces = nullptr;
@@ -673,7 +627,7 @@ TEST_F(CapabilitiesTest, TheProviderCompletesTheCoresDocumentForItsPrinter) {
 TEST_F(CapabilitiesTest, TheProviderConvertsBetweenTicketAndDevmode) {
   PrintTicketBinding binding = Bind(kSample, 0, 0);
   auto provider = ComPtr<OemPrintTicketProvider>::Adopt(new OemPrintTicketProvider());
-  ASSERT_EQ(provider->PublishPrintTicketHelperInterface(&helper_), S_OK);
+  ASSERT_EQ(provider->PublishPrintTicketHelperInterface(helper_.Get()), S_OK);
   OEMPTOPTS options = OEMPT_DEFAULT;
   INT count = 0;
   BSTR* namespaces = nullptr;

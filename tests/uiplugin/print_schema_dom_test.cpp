@@ -232,7 +232,7 @@ TEST_F(Psd, WrittenTicketReadsBackThroughAFreshInstance) {
 
   PrintSchemaDom reader;
   ComPtr<IXMLDOMDocument2> copy = Load(Text(saved.Get()));
-  ASSERT_EQ(S_OK, reader.Attach(copy.Get(), &helper));
+  ASSERT_EQ(S_OK, reader.Attach(copy.Get(), helper.Get()));
   ComBstr uri, local, margin, colour;
   ComPtr<IXMLDOMElement> readOption;
   ASSERT_EQ(S_OK,
@@ -309,16 +309,16 @@ TEST_F(Psd, AttachNeedsAHelperThatMakesTheManager) {
   };
   const ULONG unattached = references();
   EXPECT_EQ(E_INVALIDARG, dom.Attach(doc.Get(), nullptr));
-  XmlCoreHelper failing(E_ACCESSDENIED);
-  EXPECT_EQ(E_ACCESSDENIED, dom.Attach(doc.Get(), &failing));
+  auto failing = printhost::NewCoreHelper({.xmlObjectFailure = E_ACCESSDENIED});
+  EXPECT_EQ(E_ACCESSDENIED, dom.Attach(doc.Get(), failing.Get()));
   EXPECT_EQ(dom.Document(), nullptr);
   // Nothing is left held on a failed attach.
   EXPECT_EQ(references(), unattached);
   ComPtr<IXMLDOMElement> feature;
   EXPECT_EQ(E_INVALIDARG, dom.CreateFeature(nullptr, PrivateNamespace, u"X", feature.ReleaseAndGetAddressOf()));
 
-  ASSERT_EQ(S_OK, dom.Attach(doc.Get(), &helper));
-  EXPECT_EQ(helper.instancesAsked, 1);
+  ASSERT_EQ(S_OK, dom.Attach(doc.Get(), helper.Get()));
+  EXPECT_EQ(helper->XmlObjectsAsked(), 1);
   EXPECT_GT(references(), unattached);
   dom.Detach();
   EXPECT_EQ(references(), unattached);

@@ -20,7 +20,7 @@ namespace {
 using brnt::testing::kPluginClassAlt;
 using brnt::testing::PluginTest;
 using brnt::testing::Text;
-using brnt::testing::XmlCoreHelper;
+using printhost::NewCoreHelper;
 
 void* const kGarbage = reinterpret_cast<void*>(0x1234);
 BSTR* const kGarbageList = reinterpret_cast<BSTR*>(0x5678);
@@ -69,16 +69,17 @@ TEST_F(PluginTest, TheProviderKeepsTheFirstHelperThatIsOne) {
   ASSERT_EQ(factory->CreateInstance(nullptr, IID_PPV_ARGS(&provider)), S_OK);
   factory->Release();
 
-  XmlCoreHelper notUni(S_OK, false), first, second;
+  auto notUni = NewCoreHelper({.answersUni = false}), first = NewCoreHelper(), second = NewCoreHelper();
   EXPECT_EQ(provider->PublishPrintTicketHelperInterface(nullptr), E_INVALIDARG);
-  EXPECT_EQ(provider->PublishPrintTicketHelperInterface(&notUni), S_OK) << "a helper of another kind is no failure";
-  EXPECT_EQ(notUni.refs, 1);
-  EXPECT_EQ(provider->PublishPrintTicketHelperInterface(&first), S_OK);
-  EXPECT_EQ(first.refs, 2);
-  EXPECT_EQ(provider->PublishPrintTicketHelperInterface(&second), S_OK);
-  EXPECT_EQ(second.refs, 1) << "the first helper stays";
+  EXPECT_EQ(provider->PublishPrintTicketHelperInterface(notUni.Get()), S_OK)
+      << "a helper of another kind is no failure";
+  EXPECT_EQ(notUni->References(), 1);
+  EXPECT_EQ(provider->PublishPrintTicketHelperInterface(first.Get()), S_OK);
+  EXPECT_EQ(first->References(), 2);
+  EXPECT_EQ(provider->PublishPrintTicketHelperInterface(second.Get()), S_OK);
+  EXPECT_EQ(second->References(), 1) << "the first helper stays";
   EXPECT_EQ(provider->Release(), 0u);
-  EXPECT_EQ(first.refs, 1) << "released with the provider";
+  EXPECT_EQ(first->References(), 1) << "released with the provider";
   EXPECT_EQ(canUnloadNow_(), S_OK);
 }
 

@@ -1,10 +1,13 @@
-// PrintSchema documents for the provider's tests: a core helper that makes
-// MSXML objects from the platform's classes, as the print core does, and a
-// fixture that loads a document and attaches a PrintSchemaDom to it.
+// PrintSchema documents for the provider's tests: a fixture that loads a
+// document and attaches a PrintSchemaDom to it, with the hosts' core helper,
+// which makes MSXML objects from the platform's classes as the print core
+// does.
 #pragma once
 
 #include <win/comptr.h>
 #include "print_schema_dom.h"
+
+#include <core_helper.h>
 
 #include <keyword_table.h>
 
@@ -17,56 +20,6 @@
 #include <string>
 
 namespace brnt::testing {
-
-class XmlCoreHelper final : public IPrintCoreHelperUni {
- public:
-  // failWith: what CreateInstanceOfMSXMLObject answers instead of making
-  // the object (S_OK makes it).
-  explicit XmlCoreHelper(HRESULT failWith = S_OK, bool answersUni = true)
-      : failWith_(failWith), answersUni_(answersUni) {}
-
-  STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
-    if (riid == IID_IUnknown || riid == IID_IPrintCoreHelper || (answersUni_ && riid == IID_IPrintCoreHelperUni)) {
-      *ppv = static_cast<IPrintCoreHelperUni*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *ppv = nullptr;
-    return E_NOINTERFACE;
-  }
-  STDMETHODIMP_(ULONG) AddRef() override { return static_cast<ULONG>(++refs); }
-  STDMETHODIMP_(ULONG) Release() override { return static_cast<ULONG>(--refs); }
-  STDMETHODIMP GetOption(const DEVMODEW*, DWORD, PCSTR, PCSTR*) override { return E_NOTIMPL; }
-  STDMETHODIMP SetOptions(PDEVMODEW, DWORD, BOOL, const PRINT_FEATURE_OPTION*, DWORD, PDWORD, PDWORD) override {
-    return E_NOTIMPL;
-  }
-  STDMETHODIMP EnumConstrainedOptions(const DEVMODEW*, DWORD, PCSTR, PCSTR**, PDWORD) override { return E_NOTIMPL; }
-  STDMETHODIMP WhyConstrained(const DEVMODEW*, DWORD, PCSTR, PCSTR, const PRINT_FEATURE_OPTION**, PDWORD) override {
-    return E_NOTIMPL;
-  }
-  STDMETHODIMP EnumFeatures(PCSTR**, PDWORD) override { return E_NOTIMPL; }
-  STDMETHODIMP EnumOptions(PCSTR, PCSTR**, PDWORD) override { return E_NOTIMPL; }
-  STDMETHODIMP GetFontSubstitution(PCWSTR, PCWSTR*) override { return E_NOTIMPL; }
-  STDMETHODIMP SetFontSubstitution(PCWSTR, PCWSTR) override { return E_NOTIMPL; }
-  STDMETHODIMP CreateInstanceOfMSXMLObject(REFCLSID clsid, LPUNKNOWN outer, DWORD context, REFIID riid,
-                                           LPVOID* ppv) override {
-    ++instancesAsked;
-    if (failWith_ != S_OK) {
-      *ppv = nullptr;
-      return failWith_;
-    }
-    return CoCreateInstance(clsid, outer, context ? context : CLSCTX_INPROC_SERVER, riid, ppv);
-  }
-  STDMETHODIMP CreateGDLSnapshot(PDEVMODEW, DWORD, DWORD, IStream**) override { return E_NOTIMPL; }
-  STDMETHODIMP CreateDefaultGDLSnapshot(DWORD, IStream**) override { return E_NOTIMPL; }
-
-  int refs = 1;
-  int instancesAsked = 0;
-
- private:
-  HRESULT failWith_;
-  bool answersUni_;
-};
 
 inline std::u16string Text(BSTR text) { return text ? std::u16string(text, SysStringLen(text)) : std::u16string(); }
 
@@ -107,7 +60,7 @@ class SchemaTest : public ::testing::Test {
   void Open(const std::u16string& text) {
     document = Load(text);
     ASSERT_TRUE(document);
-    ASSERT_EQ(S_OK, dom.Attach(document.Get(), &helper));
+    ASSERT_EQ(S_OK, dom.Attach(document.Get(), helper.Get()));
   }
 
   IXMLDOMElement* Root() const { return dom.DocumentElement(); }
@@ -142,7 +95,7 @@ class SchemaTest : public ::testing::Test {
     return count;
   }
 
-  XmlCoreHelper helper;
+  ComPtr<printhost::HostCoreHelper> helper = printhost::NewCoreHelper();
   ComPtr<IXMLDOMDocument2> document;
   PrintSchemaDom dom;
 };

@@ -89,13 +89,13 @@ TEST_F(TicketDocument, SettingsReadBackFromTheDocument) {
     row.change(devmode, part);
     ComPtr<IXMLDOMDocument2> doc = Load(Ticket(u""));
     ASSERT_TRUE(doc);
-    ASSERT_EQ(
-        ConvertDevModeToPrintTicketWorker(&helper, Model(), sizeof devmode, &devmode, sizeof part, &part, doc.Get()),
-        S_OK);
+    ASSERT_EQ(ConvertDevModeToPrintTicketWorker(helper.Get(), Model(), sizeof devmode, &devmode, sizeof part, &part,
+                                                doc.Get()),
+              S_OK);
     DEVMODEW readDevmode = BaseDevmode();
     PrivateDevmode readPart = Base();
     PrintSchemaDom reader;
-    ASSERT_EQ(reader.Attach(doc.Get(), &helper), S_OK);
+    ASSERT_EQ(reader.Attach(doc.Get(), helper.Get()), S_OK);
     DomTicketView view(reader);
     EXPECT_EQ(ApplyTicketToDevmode(Model(), view, &readDevmode, &readPart), S_OK);
     reader.Detach();
@@ -130,16 +130,16 @@ TEST_F(TicketDocument, WritingTwiceReplacesEveryFeature) {
   PrivateDevmode part = Base();
   Open(Ticket(u""));
   dom.Detach();
-  ASSERT_EQ(
-      ConvertDevModeToPrintTicketWorker(&helper, Model(), sizeof devmode, &devmode, sizeof part, &part, document.Get()),
-      S_OK);
+  ASSERT_EQ(ConvertDevModeToPrintTicketWorker(helper.Get(), Model(), sizeof devmode, &devmode, sizeof part, &part,
+                                              document.Get()),
+            S_OK);
   ComPtr<IXMLDOMElement> root;
   ASSERT_EQ(document->get_documentElement(root.ReleaseAndGetAddressOf()), S_OK);
   const int first = CountChildren(root.Get(), u"Feature"), firstParams = CountChildren(root.Get(), u"ParameterInit");
   part.dwPagesPerSheet = 4;
-  ASSERT_EQ(
-      ConvertDevModeToPrintTicketWorker(&helper, Model(), sizeof devmode, &devmode, sizeof part, &part, document.Get()),
-      S_OK);
+  ASSERT_EQ(ConvertDevModeToPrintTicketWorker(helper.Get(), Model(), sizeof devmode, &devmode, sizeof part, &part,
+                                              document.Get()),
+            S_OK);
   EXPECT_GT(first, 20);
   EXPECT_EQ(CountChildren(root.Get(), u"Feature"), first);
   EXPECT_EQ(CountChildren(root.Get(), u"ParameterInit"), firstParams);
@@ -158,7 +158,7 @@ TEST_F(TicketDocument, ForeignTicketKeepsTheSettings) {
   DEVMODEW devmode = BaseDevmode();
   PrivateDevmode part = Base();
   PrintSchemaDom reader;
-  ASSERT_EQ(reader.Attach(doc.Get(), &helper), S_OK);
+  ASSERT_EQ(reader.Attach(doc.Get(), helper.Get()), S_OK);
   DomTicketView view(reader);
   EXPECT_EQ(ApplyTicketToDevmode(Model(), view, &devmode, &part), S_OK);
   reader.Detach();
@@ -178,9 +178,9 @@ TEST_F(TicketDocument, BadArguments) {
     ULONG privateSize;
     void* privatePart;
   } cases[] = {{"no helper", nullptr, sizeof devmode, sizeof part, &part},
-               {"zero DEVMODE size", &helper, 0, sizeof part, &part},
-               {"short private part", &helper, sizeof devmode, 100, &part},
-               {"no private part", &helper, sizeof devmode, sizeof part, nullptr}};
+               {"zero DEVMODE size", helper.Get(), 0, sizeof part, &part},
+               {"short private part", helper.Get(), sizeof devmode, 100, &part},
+               {"no private part", helper.Get(), sizeof devmode, sizeof part, nullptr}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(ConvertDevModeToPrintTicketWorker(c.helper, Model(), c.devmodeSize, &devmode, c.privateSize,
@@ -196,10 +196,10 @@ TEST_F(TicketDocument, BadArguments) {
   EXPECT_EQ(ConvertPrintTicketToDevModeWorker(nullptr, nullptr, Model(), doc.Get(), sizeof devmode, &devmode,
                                               sizeof part, &part),
             E_INVALIDARG);
-  EXPECT_EQ(
-      ConvertPrintTicketToDevModeWorker(&helper, nullptr, Model(), doc.Get(), sizeof devmode, &devmode, 100, &part),
-      E_INVALIDARG);
-  EXPECT_EQ(ConvertPrintTicketToDevModeWorker(&helper, nullptr, Model(), nullptr, sizeof devmode, &devmode,
+  EXPECT_EQ(ConvertPrintTicketToDevModeWorker(helper.Get(), nullptr, Model(), doc.Get(), sizeof devmode, &devmode, 100,
+                                              &part),
+            E_INVALIDARG);
+  EXPECT_EQ(ConvertPrintTicketToDevModeWorker(helper.Get(), nullptr, Model(), nullptr, sizeof devmode, &devmode,
                                               sizeof part, &part),
             E_INVALIDARG);
 }

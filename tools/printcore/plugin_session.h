@@ -33,6 +33,7 @@ inline int PluginUsage(const std::string& message) {
 
 using printhost::HostCoreHelper;
 using printhost::HResultText;
+using printhost::NewCoreHelper;
 using printhost::Utf16;
 using printhost::Utf8;
 
@@ -60,7 +61,7 @@ class PluginSession {
     }
     if (int rc = LoadConfigModule()) return rc;
     if (int rc = MakePlugin()) return rc;
-    auto helper = ComPtr<HostCoreHelper>::Adopt(new HostCoreHelper);
+    ComPtr<HostCoreHelper> helper = NewCoreHelper();
     publishResult_ = plugin_->PublishDriverInterface(helper.Get());
     return 0;
   }

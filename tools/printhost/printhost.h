@@ -4,6 +4,7 @@
 // DEVMODE.
 #pragma once
 
+#include "core_helper.h"
 #include "host_text.h"
 
 #include <win/com.h>
@@ -18,53 +19,6 @@
 #include <vector>
 
 namespace printhost {
-
-// The host's core helper. A host keeps no feature and option table of the
-// printer, so the option calls answer E_NOTIMPL; XML objects come from the
-// platform's COM classes, as the real core makes them.
-class HostCoreHelper final : public IPrintCoreHelperUni {
- public:
-  STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
-    if (!ppv) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IPrintCoreHelper || riid == IID_IPrintCoreHelperUni) {
-      *ppv = static_cast<IPrintCoreHelperUni*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *ppv = nullptr;
-    return E_NOINTERFACE;
-  }
-  STDMETHODIMP_(ULONG) AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&refs_)); }
-  STDMETHODIMP_(ULONG) Release() override {
-    LONG n = InterlockedDecrement(&refs_);
-    if (n == 0) delete this;
-    return static_cast<ULONG>(n);
-  }
-  STDMETHODIMP GetOption(const DEVMODEW*, DWORD, PCSTR, PCSTR*) override { return E_NOTIMPL; }
-  STDMETHODIMP SetOptions(PDEVMODEW, DWORD, BOOL, const PRINT_FEATURE_OPTION*, DWORD, PDWORD, PDWORD) override {
-    return E_NOTIMPL;
-  }
-  STDMETHODIMP EnumConstrainedOptions(const DEVMODEW*, DWORD, PCSTR, PCSTR**, PDWORD) override { return E_NOTIMPL; }
-  STDMETHODIMP WhyConstrained(const DEVMODEW*, DWORD, PCSTR, PCSTR, const PRINT_FEATURE_OPTION**, PDWORD) override {
-    return E_NOTIMPL;
-  }
-  STDMETHODIMP EnumFeatures(PCSTR**, PDWORD) override { return E_NOTIMPL; }
-  STDMETHODIMP EnumOptions(PCSTR, PCSTR**, PDWORD) override { return E_NOTIMPL; }
-  STDMETHODIMP GetFontSubstitution(PCWSTR, PCWSTR*) override { return E_NOTIMPL; }
-  STDMETHODIMP SetFontSubstitution(PCWSTR, PCWSTR) override { return E_NOTIMPL; }
-  STDMETHODIMP CreateInstanceOfMSXMLObject(REFCLSID rclsid, LPUNKNOWN outer, DWORD context, REFIID riid,
-                                           LPVOID* ppv) override {
-    // The XML classes are in-process ones; a caller that names no context
-    // means them.
-    return CoCreateInstance(rclsid, outer, context ? context : CLSCTX_INPROC_SERVER, riid, ppv);
-  }
-  STDMETHODIMP CreateGDLSnapshot(PDEVMODEW, DWORD, DWORD, IStream**) override { return E_NOTIMPL; }
-  STDMETHODIMP CreateDefaultGDLSnapshot(DWORD, IStream**) override { return E_NOTIMPL; }
-
- private:
-  ~HostCoreHelper() = default;
-  LONG refs_ = 1;
-};
 
 using GetClassObjectFn = HRESULT(STDAPICALLTYPE*)(REFCLSID, REFIID, LPVOID*);
 
@@ -115,7 +69,7 @@ class ConfigModule {
   HRESULT MakeTicketProvider(IPrintOemPrintTicketProvider** provider) {
     HRESULT hr = Make(IID_IPrintOemPrintTicketProvider, reinterpret_cast<void**>(provider));
     if (FAILED(hr)) return hr;
-    auto helper = ComPtr<HostCoreHelper>::Adopt(new HostCoreHelper);
+    ComPtr<HostCoreHelper> helper = NewCoreHelper();
     return (*provider)->PublishPrintTicketHelperInterface(helper.Get());
   }
 
