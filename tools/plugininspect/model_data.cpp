@@ -8,6 +8,9 @@
 #include "localized_resources.h"
 #include "model_cache.h"
 #include "model_lookup.h"
+#include "model_resolution.h"
+#include "model_sources.h"
+#include "model_userpaper.h"
 #include "module_paths.h"
 #include "module_state.h"
 

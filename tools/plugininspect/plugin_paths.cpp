@@ -8,6 +8,7 @@
 #include "driver_data.h"
 #include "module_paths.h"
 #include "ui_language.h"
+#include "version_text.h"
 
 #include <host_text.h>
 

@@ -3,7 +3,7 @@
 #include "device_options.h"
 #include "driver_data.h"
 #include "model_cache.h"
-#include "model_lookup.h"
+#include "model_helpers.h"
 #include "module_paths.h"
 
 #include <option_extensions.h>

@@ -1,7 +1,8 @@
 #include "oem_ui_object.h"
 
 #include "device_caps.h"
-#include "devmode_ops.h"
+#include "devmode_defaults.h"
+#include "devmode_validate.h"
 #include "module_state.h"
 #include "printer_init.h"
 #include "private_devmode.h"

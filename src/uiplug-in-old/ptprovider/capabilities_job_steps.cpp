@@ -1,7 +1,6 @@
 // The watermark, colour, finishing and device steps of the PrintCapabilities
 // build.
-#include "capabilities_build.h"
-#include "model_lookup.h"
+#include "capabilities_job_steps.h"
 
 #include <win/errors.h>
 #include <win/gdi_types.h>

@@ -1,8 +1,10 @@
 // The papers of the PrintCapabilities: the targets of fit-to-page and the
 // model's names and sizes on the print core's PageMediaSize options.
-#include "capabilities_build.h"
+#include "capabilities_papers.h"
+
 #include "forms.h"
 #include "model_cache.h"
+#include "model_helpers.h"
 #include "model_lookup.h"
 
 #include <win/errors.h>

@@ -1,8 +1,11 @@
 // The PrintCapabilities steps, in the order the build runs them. Each step
 // whose model or unit gate is closed adds nothing and counts as success.
-#include "capabilities_build.h"
+#include "capabilities_steps.h"
+
+#include "capabilities_job_steps.h"
+#include "capabilities_papers.h"
 #include "localized_resources.h"
-#include "model_lookup.h"
+#include "model_sources.h"
 
 #include <win/errors.h>
 #include <win/strsafe.h>

@@ -41,20 +41,6 @@ HRESULT ReadManagerText(Call call, std::u16string* text) {
 
 }  // namespace
 
-namespace schema_text {
-
-bool IsFrameworkElement(IXMLDOMNode* node, LPCWSTR localName) {
-  DOMNodeType type = NODE_INVALID;
-  if (FAILED(node->get_nodeType(&type)) || type != NODE_ELEMENT) return false;
-  ComBstr uri, name;
-  if (node->get_namespaceURI(uri.ReleaseAndGetAddressOf()) != S_OK ||
-      node->get_baseName(name.ReleaseAndGetAddressOf()) != S_OK)
-    return false;
-  return Same(uri.Get(), PrintSchemaFrameworkNamespace) && Same(name.Get(), localName);
-}
-
-}  // namespace schema_text
-
 PrintSchemaDom::~PrintSchemaDom() { Detach(); }
 
 HRESULT PrintSchemaDom::Attach(IXMLDOMDocument2* document, IPrintCoreHelper* helper) {

@@ -1,8 +1,11 @@
 #include "print_ticket_provider.h"
 
 #include "model_cache.h"
+#include "model_helpers.h"
 #include "model_lookup.h"
 #include "module_state.h"
+#include "print_capabilities.h"
+#include "provider_conversions.h"
 
 #include <keyword_table.h>
 

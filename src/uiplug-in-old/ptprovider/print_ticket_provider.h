@@ -59,14 +59,6 @@ class OemPrintTicketProvider final : public IPrintOemPrintTicketProvider {
   DeviceOptionRecord deviceOptions_{};
 };
 
-// The work behind the provider's methods, each in a file of its own. The
-// provider has checked the arguments it is given to check.
-HRESULT BuildPrintCapabilities(const OemPrintTicketProvider* provider, IXMLDOMDocument2* capabilities);
-HRESULT ConvertPrintTicketToDevModeWorker(const OemPrintTicketProvider* provider, IXMLDOMDocument2* ticket,
-                                          ULONG devmodeSize, PDEVMODEW devmode, ULONG privateSize, PVOID privatePart);
-HRESULT ConvertDevModeToPrintTicketWorker(const OemPrintTicketProvider* provider, ULONG devmodeSize, PDEVMODEW devmode,
-                                          ULONG privateSize, PVOID privatePart, IXMLDOMDocument2* ticket);
-
 // Makes the PrintTicket provider object and asks it for riid (one
 // reference on success): the creator the module registers with the class
 // factory.

@@ -1,7 +1,8 @@
 // The provider's two conversions: the bound printer's model traits and the
 // kept core helper handed to the conversion workers.
+#include "provider_conversions.h"
+
 #include "conversion_model.h"
-#include "print_ticket_provider.h"
 #include "ticket_document.h"
 
 HRESULT ConvertPrintTicketToDevModeWorker(const OemPrintTicketProvider* provider, IXMLDOMDocument2* ticket,

@@ -1,8 +1,9 @@
 // Small text and node helpers shared by the PrintSchema document code.
 #pragma once
 
-#include <win/comptr.h>
+#include <keyword_table.h>
 
+#include <win/comptr.h>
 #include <win/xml.h>
 
 #include <string_view>
@@ -34,6 +35,14 @@ class Arg {
 };
 
 // True for an element node of the framework namespace with that local name.
-bool IsFrameworkElement(IXMLDOMNode* node, LPCWSTR localName);
+inline bool IsFrameworkElement(IXMLDOMNode* node, LPCWSTR localName) {
+  DOMNodeType type = NODE_INVALID;
+  if (FAILED(node->get_nodeType(&type)) || type != NODE_ELEMENT) return false;
+  ComBstr uri, name;
+  if (node->get_namespaceURI(uri.ReleaseAndGetAddressOf()) != S_OK ||
+      node->get_baseName(name.ReleaseAndGetAddressOf()) != S_OK)
+    return false;
+  return Same(uri.Get(), PrintSchemaFrameworkNamespace) && Same(name.Get(), localName);
+}
 
 }  // namespace schema_text

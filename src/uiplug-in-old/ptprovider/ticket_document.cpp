@@ -1,8 +1,7 @@
 #include "ticket_document.h"
 
 #include "devmode_to_ticket.h"
-
-#include <devmode_ops.h>
+#include "devmode_validate.h"
 
 namespace {
 

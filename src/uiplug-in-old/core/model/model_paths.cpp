@@ -1,6 +1,7 @@
 // Where the model data files are: keys of the driver data file joined to the
 // plug-in's folder.
-#include "model_build.h"
+#include "model_paths.h"
+
 #include "model_cache.h"
 #include "module_paths.h"
 

@@ -1,6 +1,8 @@
 // Helpers beside the lookups: the user's measurement system, the poster's
 // sheet orientation, the derived words of the private part, collation, the
 // printer's information and small number texts.
+#include "model_helpers.h"
+
 #include "model_lookup.h"
 #include "private_devmode.h"
 

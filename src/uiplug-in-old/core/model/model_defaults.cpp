@@ -1,10 +1,14 @@
 // The model's user defaults: the UD keys of one model data file over a
 // source block.
+#include "model_defaults.h"
+
 #include "localized_resources.h"
-#include "model_build.h"
 #include "model_cache.h"
-#include "model_lookup.h"
+#include "model_helpers.h"
+#include "model_merge.h"
 #include "model_parse.h"
+#include "model_paths.h"
+#include "model_sources.h"
 
 #include <win/profile.h>
 #include <win/strings.h>

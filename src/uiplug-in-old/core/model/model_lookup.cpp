@@ -4,6 +4,8 @@
 #include "localized_resources.h"
 #include "model_build.h"
 #include "model_cache.h"
+#include "model_helpers.h"
+#include "model_sources.h"
 #include "module_state.h"
 #include "number_text.h"
 

@@ -1,5 +1,7 @@
 // The user-defined papers of the process-wide custom-form block, and the
 // custom-size limits they are checked against.
+#include "model_userpaper.h"
+
 #include "model_cache.h"
 #include "model_custom_forms.h"
 #include "model_lookup.h"

@@ -1,7 +1,9 @@
 // Resolution codes: -4..-1 pick one of the model's four quality slots, 300,
 // 600 and 1200 are resolutions in dpi.
+#include "model_resolution.h"
+
 #include "model_cache.h"
-#include "model_lookup.h"
+#include "model_tables.h"
 
 #include <win/strings.h>
 

@@ -1,7 +1,7 @@
 #include "model_cache_files.h"
 
-#include "model_build.h"
 #include "model_cache.h"
+#include "model_paths.h"
 #include "model_tables.h"
 #include "module_paths.h"
 

@@ -1,5 +1,6 @@
 // Section AllPaper of the common paper file.
-#include "model_build.h"
+#include "model_paper_table.h"
+
 #include "model_parse.h"
 #include "model_tables.h"
 

@@ -1,13 +1,10 @@
 // Building a model's record from its two model data files over the built-in
-// values, and the common paper table from the common paper file.
+// values.
 #pragma once
 
 #include "model_records.h"
 
 #include <win/types.h>
-
-inline constexpr DWORD kModelPathLength = 260;
-inline constexpr DWORD kModelTextLength = 1024;
 
 // The full paths of a model's two data files; an empty path stands for a
 // file the driver data file does not name.
@@ -43,17 +40,6 @@ int ReadPrinterInfoList(const ModelFiles& files, DWORD* list, int capacity, int 
 void ReadSubstTable(ModelRecord* record, LPCWSTR defaultFile);
 void ReadUserSizeLimits(const ModelFiles& files, ModelRecord* record);
 
-// Fills `table` from section AllPaper of the paper file; returns the number
-// of rows read. Rows past the last one read are left as they were.
-int ReadAllPaperTable(LPCWSTR paperFile, CommonPaperTable* table);
-
 // Copies the inch or millimetre variant over the main paper list, by the
 // user's locale; returns TRUE when that changed the record.
 BOOL LocalizePaperList(PrinterInfoRecord* info);
-
-// The model's user defaults from one model data file over `source` (the
-// built-in block on the first pass, the record's own on the second).
-void ReadModelDefaultSettings(ModelRecord* record, LPCWSTR modelName, LPCWSTR modelFile, const ModelDefaults& source,
-                              BOOL secondPass, HMODULE stringLibrary);
-// The built-in user defaults.
-const ModelDefaults& BuiltinModelDefaults();

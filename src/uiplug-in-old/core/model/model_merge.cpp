@@ -1,5 +1,7 @@
 // Copies the maker's predefined user-defined papers and watermarks into the
 // shared INI file, ahead of the user's own.
+#include "model_merge.h"
+
 #include "model_cache.h"
 #include "module_paths.h"
 

@@ -12,6 +12,9 @@
 static_assert(std::endian::native == std::endian::little, "the records are stored little-endian");
 
 inline constexpr int kModelNameLength = 64;  // 63 characters and the terminator
+// Paths and text values read from the model data files.
+inline constexpr DWORD kModelPathLength = 260;
+inline constexpr DWORD kModelTextLength = 1024;
 inline constexpr int kPaperListCapacity = 64;
 inline constexpr int kShortListCapacity = 32;
 inline constexpr int kQualitySlots = 4;

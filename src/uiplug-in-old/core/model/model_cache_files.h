@@ -10,6 +10,10 @@
 inline constexpr DWORD kCommonCacheFileSize = 11784;
 inline constexpr DWORD kModelCacheFileSize = 18220;
 
+// Cache files: the data folder, the data file's name up to its first `.`,
+// and `.cah`. FALSE when the name is empty or too long.
+BOOL BuildCacheFileName(LPWSTR output /* kModelPathLength */, LPCWSTR dataFileName);
+
 // TRUE when the file holds a well-formed table: the rows are copied into
 // `table` (its count untouched) and the two versions returned.
 BOOL ReadCommonCacheFile(CommonPaperTable* table, WORD versions[2]);

@@ -8,6 +8,10 @@
 #include "model_build.h"
 #include "model_cache_files.h"
 #include "model_lookup.h"
+#include "model_merge.h"
+#include "model_paper_table.h"
+#include "model_paths.h"
+#include "model_sources.h"
 #include "module_paths.h"
 #include "module_state.h"
 

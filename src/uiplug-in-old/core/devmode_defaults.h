@@ -1,6 +1,6 @@
-// What the print core asks of the private DEVMODE part: defaults, conversion
-// of another part, validation and merge against the public DEVMODE, the
-// public colour-management fields, and finding the part inside a DEVMODE.
+// What the print core asks of the private DEVMODE part, but for its
+// validation: defaults, conversion of another part, and finding the part
+// inside a DEVMODE.
 #pragma once
 
 #include "model_records.h"
@@ -19,13 +19,6 @@ BOOL SetDefaultPrivateDevmode(POEMDMPARAM param);
 // OEMDM_CONVERT and the first half of OEMDM_MERGE. FALSE when either part is
 // missing or no defaults can be had for a part of another signature.
 BOOL ConvertPrivateDevmode(POEMDMPARAM param);
-// The second half of OEMDM_MERGE (also after a PrintTicket conversion, with
-// only the printer, the output public DEVMODE and the output part). FALSE
-// when either output is missing or the model cannot be found.
-BOOL ValidatePrivateDevmode(POEMDMPARAM param);
-// Sets or clears the public colour-management fields from the part and the
-// model's defaults.
-void ApplyModelIcmSettings(DEVMODEW* devmode, const PrivateDevmode* part, const PrinterInfoRecord* info);
 // The private part inside a full DEVMODE of `bufferBytes` bytes, or null. A
 // part is found only where all its bytes lie inside both the driver-extra
 // area and the buffer.
@@ -42,7 +35,7 @@ BOOL GetPrinterModelName(HANDLE printer, LPWSTR name);
 // neither can be had.
 PrinterInfoRecord* FindPartModel(HANDLE printer, const PrivateDevmode* part);
 
-// Shared by defaults and validation.
+// Shared with validation.
 void SetPagesPerSheetFromChoice(PrivateDevmode* part);
 LONG PosterPagesForChoice(DWORD choice);
 WORD DefaultSourceId(const PrinterInfoRecord* info);

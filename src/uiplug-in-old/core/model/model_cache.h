@@ -1,6 +1,5 @@
-// The per-process cache of model records and the common paper table, and
-// the binary cache files that let a new process skip the data files while
-// their versions stay the same.
+// The per-process cache of model records and the common paper table: loads,
+// edits, lookups of records, and where each came from.
 #pragma once
 
 #include "model_records.h"
@@ -20,13 +19,6 @@ BOOL EditModelRecord(LPCWSTR modelName, void (*edit)(ModelRecord* record));
 // before become invalid.
 void FreeModelDataCache();
 
-// A key of the driver data file, preceded by the plug-in's folder when
-// `withFolder` is set; the length of the value, 0 when it is absent or not a
-// plain file name.
-DWORD GetDriverDataFilePath(LPCWSTR section, LPCWSTR key, LPWSTR output, DWORD capacity, BOOL withFolder);
-// The full path of InitDataFile3 (empty when it is not named).
-void GetInitDataFile3Path(LPWSTR output /* kModelPathLength */);
-
 // The current paper table: never null, all zero before the first load. It
 // is replaced as a whole, never changed in place, so a reader may keep the
 // pointer until the process ends.
@@ -39,19 +31,15 @@ void ReloadCommonData();
 // Publishes `table` as the current one when it differs from it.
 void PublishCommonPaperTable(const CommonPaperTable& table);
 
-// Cache files: the data folder, the data file's name up to its first `.`,
-// and `.cah`. FALSE when the name is empty or too long.
-BOOL BuildCacheFileName(LPWSTR output /* kModelPathLength */, LPCWSTR dataFileName);
-
 // Whether the model's record, and the common table, came from their cache
 // files at their last load (rather than from the data files).
 BOOL ModelRecordCameFromCacheFile(LPCWSTR modelName);
 BOOL CommonTableCameFromCacheFile();
 
+// The model's record and its user defaults, or null when the cache holds
+// none; lent until the cache is freed.
+ModelRecord* FindModelRecord(LPCWSTR modelName);
+ModelDefaults* FindModelDefaults(LPCWSTR modelName);
 // The records, in the order the models were first loaded; for the lookups.
 struct ModelSlot;
 int ModelRecordCount();
-
-// The shared INI merges of the predefined user papers and watermarks.
-void MergeUserDefinedPapers(LPCWSTR initDataFile3, int count);
-void MergeWatermarkList(LPCWSTR initDataFile3, int count);

@@ -1,4 +1,6 @@
 // Lookups of sources, paper types and media types, and their names.
+#include "model_sources.h"
+
 #include "localized_resources.h"
 #include "model_cache.h"
 #include "model_lookup.h"

@@ -2,8 +2,10 @@
 
 #include "localized_resources.h"
 #include "model_cache.h"
-#include "model_lookup.h"
+#include "model_defaults.h"
+#include "model_helpers.h"
 #include "model_parse.h"
+#include "model_paths.h"
 #include "model_tables.h"
 
 #include <win/module.h>
