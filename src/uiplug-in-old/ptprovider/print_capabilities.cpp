@@ -8,7 +8,6 @@
 #include "model_lookup.h"
 #include "model_sources.h"
 #include "print_schema_dom.h"
-#include "print_ticket_provider.h"
 
 #include <win/errors.h>
 #include <win/module.h>
@@ -131,14 +130,4 @@ HRESULT BuildPrintCapabilitiesFor(const PrintTicketBinding& provider, IXMLDOMDoc
   }
   if (strings) FreeLibrary(strings);
   return hr;
-}
-
-HRESULT BuildPrintCapabilities(const OemPrintTicketProvider* provider, IXMLDOMDocument2* capabilities) {
-  if (!provider) return E_INVALIDARG;
-  PrintTicketBinding binding;
-  binding.printer = provider->Printer();
-  binding.helper = provider->Helper();
-  binding.info = provider->ModelRecord();
-  binding.options = provider->DeviceOptions();
-  return BuildPrintCapabilitiesFor(binding, capabilities);
 }

@@ -1,11 +1,12 @@
 #include "print_ticket_provider.h"
 
+#include "conversion_model.h"
 #include "model_cache.h"
 #include "model_helpers.h"
 #include "model_lookup.h"
 #include "module_state.h"
 #include "print_capabilities.h"
-#include "provider_conversions.h"
+#include "ticket_document.h"
 
 #include <keyword_table.h>
 
@@ -113,21 +114,30 @@ STDMETHODIMP OemPrintTicketProvider::ConvertPrintTicketToDevMode(IXMLDOMDocument
                                                                  PDEVMODEW devmode, ULONG privateSize,
                                                                  PVOID privatePart) {
   if (!ticket || devmodeSize == 0 || !devmode) return E_INVALIDARG;
-  return ConvertPrintTicketToDevModeWorker(this, ticket, devmodeSize, devmode, privateSize, privatePart);
+  if (!modelRecord_) return E_UNEXPECTED;
+  return ConvertPrintTicketToDevModeWorker(helper_.Get(), printer_, ConversionModelOf(*modelRecord_), ticket,
+                                           devmodeSize, devmode, privateSize, privatePart);
 }
 
 STDMETHODIMP OemPrintTicketProvider::ConvertDevModeToPrintTicket(ULONG devmodeSize, PDEVMODEW devmode,
                                                                  ULONG privateSize, PVOID privatePart,
                                                                  IXMLDOMDocument2* ticket) {
   if (!ticket || devmodeSize == 0 || !devmode) return E_INVALIDARG;
-  return ConvertDevModeToPrintTicketWorker(this, devmodeSize, devmode, privateSize, privatePart, ticket);
+  if (!modelRecord_) return E_UNEXPECTED;
+  return ConvertDevModeToPrintTicketWorker(helper_.Get(), ConversionModelOf(*modelRecord_), devmodeSize, devmode,
+                                           privateSize, privatePart, ticket);
 }
 
 STDMETHODIMP OemPrintTicketProvider::CompletePrintCapabilities(IXMLDOMDocument2* ticket,
                                                                IXMLDOMDocument2* capabilities) {
   if (!capabilities) return E_INVALIDARG;
   if (!ticket && !printer_) return S_OK;
-  return BuildPrintCapabilities(this, capabilities);
+  PrintTicketBinding binding;
+  binding.printer = printer_;
+  binding.helper = helper_.Get();
+  binding.info = modelRecord_;
+  binding.options = deviceOptions_;
+  return BuildPrintCapabilitiesFor(binding, capabilities);
 }
 
 STDMETHODIMP OemPrintTicketProvider::ExpandIntentOptions(IXMLDOMDocument2* ticket) {

@@ -1,6 +1,7 @@
 // The plug-in's PrintTicket provider: the print core binds it to one
-// printer and hands it its PrintTicket helper; the capabilities builder and
-// the two conversions read that binding through the accessors below.
+// printer and hands it its PrintTicket helper; the provider hands that
+// binding to the capabilities builder and the two conversions, which never
+// see the provider itself.
 #pragma once
 
 #include "device_options.h"
