@@ -3,12 +3,11 @@
 // (with a message on stderr), 2 wrong usage.
 #pragma once
 
-#include <string>
-#include <vector>
+#include <command_line.h>
 
 namespace plugininspect {
 
-using Args = std::vector<std::string>;
+using printhost::Args;
 
 // plugin-paths PRINTER: the installed plug-in's folders, shared INI path,
 // UI languages and version text.

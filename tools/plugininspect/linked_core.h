@@ -4,6 +4,7 @@
 // command runs.
 #pragma once
 
+#include "commands.h"
 #include "driver_data.h"
 #include "module_paths.h"
 
@@ -31,6 +32,16 @@ class LinkedCore {
     }
     if (driver_) GlobalFree(driver_);
     if (printer_) ClosePrinter(printer_);
+  }
+
+  // For a command that takes one printer name: opens it as Open does. 0,
+  // or the exit status after a message on standard error.
+  int OpenFor(const char* command, const Args& args) {
+    if (args.size() != 1) {
+      std::fprintf(stderr, "plugininspect: %s takes one printer name (see plugininspect --help)\n", command);
+      return 2;
+    }
+    return Open(args[0]) ? 0 : 1;
   }
 
   // Opens the printer and loads its config module; false after a message

@@ -3,11 +3,9 @@
 // this program, against the plug-in module installed for that printer.
 #include "commands.h"
 
-#include <winplat/host.h>
+#include <command_line.h>
 
 #include <cstdio>
-#include <cstring>
-#include <string>
 
 namespace {
 
@@ -37,39 +35,9 @@ void Help(FILE* out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  int i = 1;
-  for (; i < argc && argv[i][0] == '-'; ++i) {
-    if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
-      Help(stdout);
-      return 0;
-    }
-    if (!std::strcmp(argv[i], "--machine-root")) {
-      if (i + 1 >= argc || !*argv[i + 1]) {
-        std::fputs("plugininspect: --machine-root needs a folder (see plugininspect --help)\n", stderr);
-        return 2;
-      }
-      winplat::UseMachineRoot(argv[++i]);
-      continue;
-    }
-    std::fprintf(stderr, "plugininspect: unknown option %s (see plugininspect --help)\n", argv[i]);
-    return 2;
-  }
-  if (i >= argc) {
-    std::fputs("plugininspect: no command given (see plugininspect --help)\n", stderr);
-    return 2;
-  }
-  std::string command = argv[i];
-  plugininspect::Args args(argv + i + 1, argv + argc);
-  struct Entry {
-    const char* name;
-    int (*run)(const plugininspect::Args&);
-  } commands[] = {
+  const printhost::Command commands[] = {
       {"plugin-paths", plugininspect::ShowPluginPaths},
       {"model-data", plugininspect::ShowModelData},
   };
-  for (const auto& c : commands) {
-    if (command == c.name) return c.run(args);
-  }
-  std::fprintf(stderr, "plugininspect: unknown command %s (see plugininspect --help)\n", command.c_str());
-  return 2;
+  return printhost::RunCommandLine("plugininspect", argc, argv, Help, commands);
 }

@@ -156,12 +156,8 @@ void PrintRecord(const ModelRecord* record, const PrinterInfoRecord* info, HMODU
 }  // namespace
 
 int ShowModelData(const Args& args) {
-  if (args.size() != 1) {
-    std::fputs("plugininspect: model-data takes one printer name (see plugininspect --help)\n", stderr);
-    return 2;
-  }
   LinkedCore core;
-  if (!core.Open(args[0])) return 1;
+  if (int rc = core.OpenFor("model-data", args)) return rc;
   const DRIVER_INFO_3W* driver = core.driver();
   // This host's own copy of the plug-in core starts as the module would.
   InitializeModuleLock();

@@ -52,12 +52,8 @@ void PrintVersion(HANDLE printer) {
 }  // namespace
 
 int ShowPluginPaths(const Args& args) {
-  if (args.size() != 1) {
-    std::fputs("plugininspect: plugin-paths takes one printer name (see plugininspect --help)\n", stderr);
-    return 2;
-  }
   LinkedCore core;
-  if (!core.Open(args[0])) return 1;
+  if (int rc = core.OpenFor("plugin-paths", args)) return rc;
   WCHAR path[kPathLength];
   std::printf("module folder: %s\n", GetModuleDirectory(path, kPathLength) ? Utf8(path).c_str() : "(none)");
   std::printf("data folder: %s\n", GetDriverDataFolder(path, kPathLength) ? Utf8(path).c_str() : "(none)");

@@ -3,12 +3,13 @@
 // failed (with a message on stderr), 2 wrong usage.
 #pragma once
 
+#include <command_line.h>
+
 #include <string>
-#include <vector>
 
 namespace printcore {
 
-using Args = std::vector<std::string>;
+using printhost::Args;
 
 int InstallDriver(const Args& args);
 int AddPrinter(const Args& args);

@@ -5,11 +5,9 @@
 #include "plugin.h"
 #include "printer_setup.h"
 
-#include <winplat/host.h>
+#include <command_line.h>
 
 #include <cstdio>
-#include <cstring>
-#include <string>
 
 namespace {
 
@@ -65,33 +63,7 @@ void Help(FILE* out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  int i = 1;
-  for (; i < argc && argv[i][0] == '-'; ++i) {
-    if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
-      Help(stdout);
-      return 0;
-    }
-    if (!std::strcmp(argv[i], "--machine-root")) {
-      if (i + 1 >= argc || !*argv[i + 1]) {
-        std::fputs("printcore: --machine-root needs a folder (see printcore --help)\n", stderr);
-        return 2;
-      }
-      winplat::UseMachineRoot(argv[++i]);
-      continue;
-    }
-    std::fprintf(stderr, "printcore: unknown option %s (see printcore --help)\n", argv[i]);
-    return 2;
-  }
-  if (i >= argc) {
-    std::fputs("printcore: no command given (see printcore --help)\n", stderr);
-    return 2;
-  }
-  std::string command = argv[i];
-  printcore::Args args(argv + i + 1, argv + argc);
-  struct Entry {
-    const char* name;
-    int (*run)(const printcore::Args&);
-  } commands[] = {
+  const printhost::Command commands[] = {
       {"install-driver", printcore::InstallDriver},
       {"add-printer", printcore::AddPrinter},
       {"printers", printcore::ListPrinters},
@@ -109,9 +81,5 @@ int main(int argc, char** argv) {
       {"detect-options", printcore::DetectOptions},
       {"ticket-provider", printcore::TicketProvider},
   };
-  for (const auto& c : commands) {
-    if (command == c.name) return c.run(args);
-  }
-  std::fprintf(stderr, "printcore: unknown command %s (see printcore --help)\n", command.c_str());
-  return 2;
+  return printhost::RunCommandLine("printcore", argc, argv, Help, commands);
 }
