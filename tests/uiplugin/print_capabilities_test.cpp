@@ -225,6 +225,21 @@ class CapabilitiesTest : public brnt::testing::MachineTest {
     doc->get_xml(xml.ReleaseAndGetAddressOf());
     return Narrow(xml.Get());
   }
+  // A provider with the fixture's helper published to it and bound to the
+  // printer, as the print core prepares one; null after a failed check.
+  ComPtr<OemPrintTicketProvider> BoundProvider(HANDLE printer) {
+    auto provider = ComPtr<OemPrintTicketProvider>::Adopt(new OemPrintTicketProvider());
+    EXPECT_EQ(provider->PublishPrintTicketHelperInterface(helper_.Get()), S_OK);
+    OEMPTOPTS options = OEMPT_DEFAULT;
+    INT count = 0;
+    BSTR* namespaces = nullptr;
+    HRESULT bound = provider->BindPrinter(printer, 1, &options, &count, &namespaces);
+    EXPECT_EQ(bound, S_OK);
+    for (INT i = 0; i < count; ++i) SysFreeString(namespaces[i]);
+    CoTaskMemFree(namespaces);
+    if (bound != S_OK) provider.Reset();
+    return provider;
+  }
   // Completes the core's document for the binding and returns it as text.
   std::string Complete(const PrintTicketBinding& binding, HRESULT expected = S_OK,
                        const char* xml = kCoreCapabilities) {
@@ -597,14 +612,8 @@ TEST_F(CapabilitiesTest, TheProviderCompletesTheCoresDocumentForItsPrinter) {
     ReadDeviceOptions(binding.printer, &record, kSample);
     record.DeviceOption = c.deviceOption;
     WriteDeviceOptions(binding.printer, record);
-    auto provider = ComPtr<OemPrintTicketProvider>::Adopt(new OemPrintTicketProvider());
-    ASSERT_EQ(provider->PublishPrintTicketHelperInterface(helper_.Get()), S_OK);
-    OEMPTOPTS options = OEMPT_DEFAULT;
-    INT count = 0;
-    BSTR* namespaces = nullptr;
-    ASSERT_EQ(provider->BindPrinter(binding.printer, 1, &options, &count, &namespaces), S_OK);
-    for (INT i = 0; i < count; ++i) SysFreeString(namespaces[i]);
-    CoTaskMemFree(namespaces);
+    ComPtr<OemPrintTicketProvider> provider = BoundProvider(binding.printer);
+    ASSERT_TRUE(provider);
     ComPtr<IXMLDOMDocument2> doc = NewDocument(kCoreCapabilities);
     ASSERT_TRUE(doc);
     EXPECT_EQ(provider->CompletePrintCapabilities(nullptr, doc.Get()), S_OK);
@@ -626,14 +635,8 @@ TEST_F(CapabilitiesTest, TheProviderCompletesTheCoresDocumentForItsPrinter) {
 // into a ticket under ns0000 and comes back out of it.
 TEST_F(CapabilitiesTest, TheProviderConvertsBetweenTicketAndDevmode) {
   PrintTicketBinding binding = Bind(kSample, 0, 0);
-  auto provider = ComPtr<OemPrintTicketProvider>::Adopt(new OemPrintTicketProvider());
-  ASSERT_EQ(provider->PublishPrintTicketHelperInterface(helper_.Get()), S_OK);
-  OEMPTOPTS options = OEMPT_DEFAULT;
-  INT count = 0;
-  BSTR* namespaces = nullptr;
-  ASSERT_EQ(provider->BindPrinter(binding.printer, 1, &options, &count, &namespaces), S_OK);
-  for (INT i = 0; i < count; ++i) SysFreeString(namespaces[i]);
-  CoTaskMemFree(namespaces);
+  ComPtr<OemPrintTicketProvider> provider = BoundProvider(binding.printer);
+  ASSERT_TRUE(provider);
 
   DEVMODEW devmode{};
   devmode.dmSize = sizeof devmode;
