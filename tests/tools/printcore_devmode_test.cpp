@@ -1,7 +1,7 @@
 // The plug-in's DEVMODE defaults, validation and device capabilities, asked
 // by the print-core host of the printer's config module loaded from the
 // driver folder.
-#include "printcore_host.h"
+#include "host_fixture.h"
 
 #include <win/errors.h>
 #include <win/regtypes.h>
@@ -15,17 +15,12 @@
 #include <string>
 
 namespace fs = std::filesystem;
-using brnt::testing::PrintCoreHost;
+using brnt::testing::SamplePrinterHost;
 
 namespace {
 
-class PrintCoreDevmode : public PrintCoreHost {
+class PrintCoreDevmode : public SamplePrinterHost {
  protected:
-  void SetUp() override {
-    ASSERT_EQ(Run({"install-driver"}).rc, 0);
-    ASSERT_EQ(Run({"add-printer", "Office"}).rc, 0);
-  }
-
   // The sample package again under the Lite model's name.
   void AddLitePrinter() {
     fs::path package = machine_.root() / "lite";

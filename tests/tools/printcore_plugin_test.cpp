@@ -1,23 +1,20 @@
 // The host meets the printer's configuration plug-in as the print core does:
 // from the driver folder, through the loader and the class factory.
-#include "printcore_host.h"
+#include "host_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 namespace fs = std::filesystem;
-using brnt::testing::PrintCoreHost;
+using brnt::testing::HostTest;
 using brnt::testing::WriteHostFile;
 
 namespace {
 
-class PrintCorePlugin : public PrintCoreHost {
+class PrintCorePlugin : public HostTest {
  protected:
-  void SetUp() override {
-    ASSERT_EQ(Run({"install-driver"}).rc, 0);
-    ASSERT_EQ(Run({"add-printer", "Office Printer"}).rc, 0);
-  }
+  void SetUp() override { InstallSamplePrinters({{"Office Printer"}}); }
 
   // Installs a driver whose config module is `configFile` (taken from
   // `package`, else from the built modules) and adds printer `printer`.

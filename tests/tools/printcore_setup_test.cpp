@@ -1,14 +1,14 @@
-// init-printer, detect-options and model-data, each run as a separate
+// init-printer, detect-options (printcore) and model-data (plugininspect), each run as a separate
 // program on a temporary machine with the sample driver installed: what the
 // loaded plug-in writes into the printer data, the printer's DEVMODE and the
 // shared INI file, read back through the platform.
-#include "printcore_host.h"
+#include "host_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-using brnt::testing::PrintCoreHost;
+using brnt::testing::HostTest;
 
 namespace {
 
@@ -17,13 +17,12 @@ constexpr char kNetworkPrinter[] = "BRNT Office Printer";
 
 bool Has(const std::string& text, const std::string& line) { return text.find(line) != std::string::npos; }
 
-class PrintCoreSetup : public PrintCoreHost {
+class PrintCoreSetup : public HostTest {
  protected:
   void SetUp() override {
-    ASSERT_EQ(Run({"install-driver"}).rc, 0);
     // The sample's installer file and option libraries know these two.
-    ASSERT_EQ(Run({"add-printer", kUsbPrinter, "--port", "USB001"}).rc, 0);
-    ASSERT_EQ(Run({"add-printer", kNetworkPrinter, "--port", "IP_10.0.0.5", "--network"}).rc, 0);
+    InstallSamplePrinters({{kUsbPrinter, "--port", "USB001"}, {kNetworkPrinter, "--port", "IP_10.0.0.5", "--network"}});
+    if (HasFatalFailure()) return;
     ASSERT_EQ(Run({"installer-options"}).rc, 0);
   }
 };
@@ -53,7 +52,7 @@ TEST_F(PrintCoreSetup, InitialisationWritesOncePerPrinterAndTheIniWithItsMark) {
 // A model load before any initialisation (here the host's model-data) merges
 // into the shared INI file; the file must still be UTF-16 with its mark.
 TEST_F(PrintCoreSetup, ModelDataBeforeInitialisationLeavesTheIniWithItsMark) {
-  brnt::testing::HostResult data = Run({"model-data", kNetworkPrinter});
+  brnt::testing::HostResult data = Inspect({"model-data", kNetworkPrinter});
   ASSERT_EQ(data.rc, 0) << data.err;
   EXPECT_TRUE(Has(data.out, "model: Velnora BRNT Sample\nrecord: built from the data files\n")) << data.out;
   brnt::testing::HostResult init = Run({"init-printer", kNetworkPrinter});
@@ -94,13 +93,17 @@ TEST_F(PrintCoreSetup, DetectionAsksEachPrintersLibrary) {
 }
 
 TEST_F(PrintCoreSetup, UnknownPrintersAndUsage) {
-  for (const char* command : {"init-printer", "detect-options", "model-data"}) {
-    SCOPED_TRACE(command);
-    brnt::testing::HostResult unknown = Run({command, "Nobody"});
+  struct Row {
+    const char* tool;
+    const char* command;
+  } rows[] = {{"printcore", "init-printer"}, {"printcore", "detect-options"}, {"plugininspect", "model-data"}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.command);
+    brnt::testing::HostResult unknown = RunTool(row.tool, {row.command, "Nobody"});
     EXPECT_EQ(unknown.rc, 1);
     EXPECT_TRUE(Has(unknown.err, "cannot open printer 'Nobody'")) << unknown.err;
-    EXPECT_EQ(Run({command}).rc, 2);
-    EXPECT_EQ(Run({command, kUsbPrinter, "extra"}).rc, 2);
+    EXPECT_EQ(RunTool(row.tool, {row.command}).rc, 2);
+    EXPECT_EQ(RunTool(row.tool, {row.command, kUsbPrinter, "extra"}).rc, 2);
   }
 }
 

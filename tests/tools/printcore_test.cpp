@@ -1,5 +1,5 @@
 // The print-core host, run as a separate program on a temporary machine.
-#include "printcore_host.h"
+#include "host_fixture.h"
 
 #include <win/errors.h>
 #include <win/spooler.h>
@@ -11,12 +11,13 @@
 #include <vector>
 
 namespace fs = std::filesystem;
-using brnt::testing::PrintCoreHost;
 using brnt::testing::ReadHostFile;
 using brnt::testing::WriteHostFile;
 using Result = brnt::testing::HostResult;
 
 namespace {
+
+class PrintCoreHost : public brnt::testing::HostTest {};
 
 TEST_F(PrintCoreHost, InstallsTheSampleDriverAndAddsAPrinterOnAFreshMachine) {
   Result install = Run({"install-driver"});
@@ -87,6 +88,9 @@ TEST_F(PrintCoreHost, ExitCodesAndMessages) {
       {{"printer", "Nobody"}, 1, "cannot open printer 'Nobody'"},
       {{"add-printer", "P"}, 1, "the driver is not installed"},
       {{"install-driver", "/nonexistent/package"}, 1, "driver.ini: cannot be read"},
+      // What only the linked core can tell is the inspection tool's.
+      {{"model-data", "P"}, 2, "unknown command model-data"},
+      {{"plugin-paths", "P"}, 2, "unknown command plugin-paths"},
   };
   for (const auto& row : rows) {
     std::string name;

@@ -2,16 +2,19 @@
 // the exported entry points and the class factory.
 #include "plugin_fixture.h"
 
+#include <core_helper.h>
+
 #include <win/errors.h>
 
 #include <gtest/gtest.h>
 
-using brnt::testing::CountingCoreHelper;
 using brnt::testing::kPluginClass;
 using brnt::testing::kPluginClassAlt;
 using brnt::testing::PluginTest;
 
 namespace {
+
+using printhost::NewCoreHelper;
 
 void* const kGarbage = reinterpret_cast<void*>(0x1234);
 
@@ -92,9 +95,9 @@ TEST_F(PluginTest, TheInterfaceIdDecidesWhatCreateInstanceMakes) {
     EXPECT_EQ(canUnloadNow_(), S_OK);
   }
 
-  CountingCoreHelper outer;
+  auto outer = NewCoreHelper();
   void* out = kGarbage;
-  EXPECT_EQ(factory->CreateInstance(&outer, IID_IPrintOemUI2, &out), CLASS_E_NOAGGREGATION);
+  EXPECT_EQ(factory->CreateInstance(outer.Get(), IID_IPrintOemUI2, &out), CLASS_E_NOAGGREGATION);
   EXPECT_EQ(out, nullptr);
   EXPECT_EQ(factory->CreateInstance(nullptr, IID_IPrintOemUI2, nullptr), E_POINTER);
   EXPECT_EQ(factory->Release(), 0u);
@@ -153,28 +156,28 @@ TEST_F(PluginTest, CanUnloadOnlyWithoutLiveObjectsOrLocks) {
 TEST_F(PluginTest, ASecondPublishedHelperDoesNotReplaceTheFirst) {
   IPrintOemUI2* plugin = NewPlugin();
   ASSERT_NE(plugin, nullptr);
-  CountingCoreHelper first, second;
-  EXPECT_EQ(plugin->PublishDriverInterface(&first), S_OK);
-  EXPECT_EQ(first.refs, 2) << "the plug-in keeps one reference";
-  EXPECT_EQ(plugin->PublishDriverInterface(&second), S_OK);
-  EXPECT_EQ(second.queries, 0) << "the second helper is not even asked";
-  EXPECT_EQ(second.refs, 1);
-  EXPECT_EQ(first.refs, 2);
+  auto first = NewCoreHelper(), second = NewCoreHelper();
+  EXPECT_EQ(plugin->PublishDriverInterface(first.Get()), S_OK);
+  EXPECT_EQ(first->References(), 2) << "the plug-in keeps one reference";
+  EXPECT_EQ(plugin->PublishDriverInterface(second.Get()), S_OK);
+  EXPECT_EQ(second->Queries(), 0) << "the second helper is not even asked";
+  EXPECT_EQ(second->References(), 1);
+  EXPECT_EQ(first->References(), 2);
   EXPECT_EQ(plugin->Release(), 0u);
-  EXPECT_EQ(first.refs, 1) << "the kept helper is released with the object";
+  EXPECT_EQ(first->References(), 1) << "the kept helper is released with the object";
 }
 
 TEST_F(PluginTest, AnObjectThatIsNoHelperIsRefusedAndTheNextOneKept) {
   IPrintOemUI2* plugin = NewPlugin();
   ASSERT_NE(plugin, nullptr);
-  CountingCoreHelper notAHelper(/*answersHelper=*/false), helper;
+  auto notAHelper = NewCoreHelper({.answersHelper = false}), helper = NewCoreHelper();
   EXPECT_EQ(plugin->PublishDriverInterface(nullptr), E_FAIL);
-  EXPECT_EQ(plugin->PublishDriverInterface(&notAHelper), E_FAIL);
-  EXPECT_EQ(notAHelper.refs, 1);
-  EXPECT_EQ(plugin->PublishDriverInterface(&helper), S_OK);
-  EXPECT_EQ(helper.refs, 2);
+  EXPECT_EQ(plugin->PublishDriverInterface(notAHelper.Get()), E_FAIL);
+  EXPECT_EQ(notAHelper->References(), 1);
+  EXPECT_EQ(plugin->PublishDriverInterface(helper.Get()), S_OK);
+  EXPECT_EQ(helper->References(), 2);
   plugin->Release();
-  EXPECT_EQ(helper.refs, 1);
+  EXPECT_EQ(helper->References(), 1);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "devmode_fixture.h"
 
 #include "model_lookup.h"
+#include "model_sources.h"
 
 #include <gtest/gtest.h>
 

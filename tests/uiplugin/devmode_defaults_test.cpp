@@ -2,7 +2,9 @@
 // models, conversion of other parts, and finding the part in a DEVMODE.
 #include "devmode_fixture.h"
 
+#include "model_cache.h"
 #include "model_lookup.h"
+#include "model_sources.h"
 
 #include <gtest/gtest.h>
 

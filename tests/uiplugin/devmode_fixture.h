@@ -3,7 +3,8 @@
 // table the test may change.
 #pragma once
 
-#include "devmode_ops.h"
+#include "devmode_defaults.h"
+#include "devmode_validate.h"
 #include "forms.h"
 #include "model_fixture.h"
 #include "private_devmode.h"

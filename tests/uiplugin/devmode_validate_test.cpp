@@ -2,6 +2,7 @@
 // the defaults of both sample models.
 #include "devmode_fixture.h"
 
+#include "devmode_validate.h"
 #include "model_lookup.h"
 
 #include <gtest/gtest.h>

@@ -5,6 +5,7 @@
 #include "localized_resources.h"
 #include "machine_fixture.h"
 #include "module_paths.h"
+#include "version_text.h"
 
 #include <win/com.h>
 #include <win/errors.h>

@@ -4,6 +4,7 @@
 
 #include "model_custom_forms.h"
 #include "model_lookup.h"
+#include "model_userpaper.h"
 
 #include <win/memory.h>
 

@@ -1,7 +1,10 @@
 // Model records built from the sample driver's data files, from no files at
 // all, and the common paper table.
 #include "model_build.h"
+#include "model_cache.h"
+#include "model_defaults.h"
 #include "model_fixture.h"
+#include "model_paper_table.h"
 
 #include <win/strings.h>
 

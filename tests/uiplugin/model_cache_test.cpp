@@ -1,5 +1,6 @@
 // The model-data cache and its cache files: what a load reads and writes,
 // when the files are trusted, and that records stay where they are.
+#include "model_cache.h"
 #include "model_fixture.h"
 
 #include <win/profile.h>

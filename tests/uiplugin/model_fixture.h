@@ -3,12 +3,10 @@
 // come from) and the sample string library beside it.
 #pragma once
 
-#include "com_server.h"
+#include "core_fixture.h"
 #include "machine_fixture.h"
 #include "model_cache.h"
-#include "model_custom_forms.h"
 #include "model_lookup.h"
-#include "module_paths.h"
 
 #include <win/files.h>
 #include <win/module.h>
@@ -19,6 +17,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
 namespace model_test {
@@ -49,21 +48,13 @@ class ModelDataTest : public brnt::testing::MachineTest {
     fs::copy_file(brnt::testing::BinDir() / "TstAlpha.so", driverDir_ / "BRNT_UI.so");
     fs::copy_file(brnt::testing::BinDir() / "BRNTSLOC.so", driverDir_ / "BRNTSLOC.so");
     // What the module's attach does before anything loads model data.
-    InitializeModuleLock();
-    plugin_ = LoadLibraryW(kPluginPath);
-    SetPluginModule(plugin_);
-    InitIniFilePath();
+    core_.emplace(kPluginPath);
+    plugin_ = core_->module();
     // The shared INI file exists before a load merges into it, UTF-16 as the
     // printer's initialisation creates it.
     brnt::testing::WriteHostFile(dataDir_ / "BRNT.ini", std::string("\xFF\xFE", 2));
   }
-  ~ModelDataTest() override {
-    FreeModelDataCache();
-    SetCustomFormBlock(nullptr);
-    SetPluginModule(nullptr);
-    if (plugin_) FreeLibrary(plugin_);
-    DeleteModuleLock();
-  }
+  ~ModelDataTest() override { core_.reset(); }
 
   // Replaces or adds a file in the plug-in's folder.
   void WriteDriverFile(const std::string& name, const std::string& text) {
@@ -79,6 +70,7 @@ class ModelDataTest : public brnt::testing::MachineTest {
   fs::path CacheFile(const std::string& name) const { return dataDir_ / name; }
   std::string SharedIni() const { return brnt::testing::ReadHostFile(dataDir_ / "BRNT.ini"); }
 
+  std::optional<brnt::testing::LinkedCore> core_;
   HMODULE plugin_ = nullptr;
   fs::path driverDir_;
   fs::path dataDir_;

@@ -1,7 +1,12 @@
 // Lookups over loaded models: papers, sources, media, resolutions, user
 // papers and the helpers beside them.
 #include "localized_resources.h"
+#include "model_cache.h"
 #include "model_fixture.h"
+#include "model_helpers.h"
+#include "model_resolution.h"
+#include "model_sources.h"
+#include "model_userpaper.h"
 #include "private_devmode.h"
 
 #include <win/memory.h>

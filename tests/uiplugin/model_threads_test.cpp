@@ -1,7 +1,10 @@
 // Loads and lookups from two threads at once, as the print core's threads in
 // the spooler make them. Run under ThreadSanitizer as well.
 #include "localized_resources.h"
+#include "model_cache.h"
 #include "model_fixture.h"
+#include "model_resolution.h"
+#include "model_sources.h"
 
 #include <atomic>
 #include <thread>

@@ -1,4 +1,5 @@
 #include "number_text.h"
+#include "page_list.h"
 
 #include <gtest/gtest.h>
 

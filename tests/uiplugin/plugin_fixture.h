@@ -53,43 +53,4 @@ class PluginTest : public MachineTest {
   CanUnloadNowFn canUnloadNow_ = nullptr;
 };
 
-// A core helper that records how it is used; its option calls are not
-// needed by the tests that publish it.
-class CountingCoreHelper final : public IPrintCoreHelper {
- public:
-  explicit CountingCoreHelper(bool answersHelper = true) : answersHelper_(answersHelper) {}
-
-  STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
-    ++queries;
-    if (riid == IID_IUnknown || (answersHelper_ && riid == IID_IPrintCoreHelper)) {
-      *ppv = static_cast<IPrintCoreHelper*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *ppv = nullptr;
-    return E_NOINTERFACE;
-  }
-  STDMETHODIMP_(ULONG) AddRef() override { return static_cast<ULONG>(++refs); }
-  STDMETHODIMP_(ULONG) Release() override { return static_cast<ULONG>(--refs); }
-  STDMETHODIMP GetOption(const DEVMODEW*, DWORD, PCSTR, PCSTR*) override { return E_NOTIMPL; }
-  STDMETHODIMP SetOptions(PDEVMODEW, DWORD, BOOL, const PRINT_FEATURE_OPTION*, DWORD, PDWORD, PDWORD) override {
-    return E_NOTIMPL;
-  }
-  STDMETHODIMP EnumConstrainedOptions(const DEVMODEW*, DWORD, PCSTR, PCSTR**, PDWORD) override { return E_NOTIMPL; }
-  STDMETHODIMP WhyConstrained(const DEVMODEW*, DWORD, PCSTR, PCSTR, const PRINT_FEATURE_OPTION**, PDWORD) override {
-    return E_NOTIMPL;
-  }
-  STDMETHODIMP EnumFeatures(PCSTR**, PDWORD) override { return E_NOTIMPL; }
-  STDMETHODIMP EnumOptions(PCSTR, PCSTR**, PDWORD) override { return E_NOTIMPL; }
-  STDMETHODIMP GetFontSubstitution(PCWSTR, PCWSTR*) override { return E_NOTIMPL; }
-  STDMETHODIMP SetFontSubstitution(PCWSTR, PCWSTR) override { return E_NOTIMPL; }
-  STDMETHODIMP CreateInstanceOfMSXMLObject(REFCLSID, LPUNKNOWN, DWORD, REFIID, LPVOID*) override { return E_NOTIMPL; }
-
-  int refs = 1;
-  int queries = 0;
-
- private:
-  bool answersHelper_;
-};
-
 }  // namespace brnt::testing

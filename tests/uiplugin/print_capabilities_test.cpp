@@ -1,7 +1,7 @@
 // The driver's features in a PrintCapabilities document completed for the
 // two sample models with their installed options, read back with libxml2.
 #include "print_capabilities.h"
-#include "com_server.h"
+#include "core_fixture.h"
 #include "device_options.h"
 #include "localized_resources.h"
 #include "machine_fixture.h"
@@ -9,16 +9,19 @@
 #include "model_custom_forms.h"
 #include "model_lookup.h"
 #include "module_paths.h"
+#include "module_state.h"
 #include "print_ticket_provider.h"
 #include "private_devmode.h"
 #include "ui_language.h"
 
+#include <core_helper.h>
 #include <keyword_table.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <libxml/xpath.h>
 #include <libxml/xpathInternals.h>
 #include <win/com.h>
+#include <win/comptr.h>
 #include <win/errors.h>
 #include <win/module.h>
 #include <win/registry.h>
@@ -30,6 +33,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -59,42 +63,6 @@ std::string Narrow(const char16_t* text) {
   return out;
 }
 std::u16string Wide(const std::string& s) { return std::u16string(s.begin(), s.end()); }
-
-// The core helper as far as the builder uses it: MSXML objects on request.
-class MsxmlCoreHelper final : public IPrintCoreHelperUni {
- public:
-  STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
-    if (riid == IID_IUnknown || riid == IID_IPrintCoreHelper || riid == IID_IPrintCoreHelperUni) {
-      *ppv = static_cast<IPrintCoreHelperUni*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *ppv = nullptr;
-    return E_NOINTERFACE;
-  }
-  STDMETHODIMP_(ULONG) AddRef() override { return static_cast<ULONG>(++refs); }
-  STDMETHODIMP_(ULONG) Release() override { return static_cast<ULONG>(--refs); }
-  STDMETHODIMP GetOption(const DEVMODEW*, DWORD, PCSTR, PCSTR*) override { return E_NOTIMPL; }
-  STDMETHODIMP SetOptions(PDEVMODEW, DWORD, BOOL, const PRINT_FEATURE_OPTION*, DWORD, PDWORD, PDWORD) override {
-    return E_NOTIMPL;
-  }
-  STDMETHODIMP EnumConstrainedOptions(const DEVMODEW*, DWORD, PCSTR, PCSTR**, PDWORD) override { return E_NOTIMPL; }
-  STDMETHODIMP WhyConstrained(const DEVMODEW*, DWORD, PCSTR, PCSTR, const PRINT_FEATURE_OPTION**, PDWORD) override {
-    return E_NOTIMPL;
-  }
-  STDMETHODIMP EnumFeatures(PCSTR**, PDWORD) override { return E_NOTIMPL; }
-  STDMETHODIMP EnumOptions(PCSTR, PCSTR**, PDWORD) override { return E_NOTIMPL; }
-  STDMETHODIMP GetFontSubstitution(PCWSTR, PCWSTR*) override { return E_NOTIMPL; }
-  STDMETHODIMP SetFontSubstitution(PCWSTR, PCWSTR) override { return E_NOTIMPL; }
-  STDMETHODIMP CreateInstanceOfMSXMLObject(REFCLSID clsid, LPUNKNOWN outer, DWORD context, REFIID riid,
-                                           LPVOID* ppv) override {
-    return CoCreateInstance(clsid, outer, context ? context : CLSCTX_INPROC_SERVER, riid, ppv);
-  }
-  STDMETHODIMP CreateGDLSnapshot(PDEVMODEW, DWORD, DWORD, IStream**) override { return E_NOTIMPL; }
-  STDMETHODIMP CreateDefaultGDLSnapshot(DWORD, IStream**) override { return E_NOTIMPL; }
-
-  int refs = 1;
-};
 
 // What the print core hands over: its own PageMediaSize feature, under a
 // psk prefix of its choice, and no declaration of the private namespace.
@@ -188,13 +156,7 @@ class CapabilitiesTest : public brnt::testing::MachineTest {
   void SetUp() override {
     ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
     for (const char16_t* model : {kSample, kLite}) {
-      winplat::DriverPackage package;
-      package.name = model;
-      package.driverFile = u"mxdwdrv.dll";
-      package.configFile = u"BRNT_UI.dll";
-      package.dataFile = u"BRNT.DAT";
-      package.dependentFiles = {u"BRNT.CAP"};
-      ASSERT_EQ(winplat::InstallDriverPackage(package, {brnt::testing::BinDir().string()}, nullptr), ERROR_SUCCESS);
+      ASSERT_NO_FATAL_FAILURE(brnt::testing::InstallModelDriver(model, u"BRNT.CAP"));
     }
     fs::path driverDir = machine_.drive() / "Windows/System32/spool/drivers/x64/3";
     fs::path dataDir = machine_.drive() / "ProgramData/VelNora/Drv/BRNT";
@@ -204,19 +166,12 @@ class CapabilitiesTest : public brnt::testing::MachineTest {
     fs::copy_file(brnt::testing::BinDir() / "BRNTSLOC.so", driverDir / "BRNTSLOC.so",
                   fs::copy_options::overwrite_existing);
     brnt::testing::WriteHostFile(dataDir / "BRNT.ini", std::string("\xFF\xFE", 2));
-    InitializeModuleLock();
-    plugin_ = LoadLibraryW(u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\BRNT_UI.dll");
-    ASSERT_NE(plugin_, nullptr);
-    SetPluginModule(plugin_);
-    InitIniFilePath();
+    core_.emplace(brnt::testing::kInstalledPluginPath);
+    ASSERT_NE(core_->module(), nullptr);
   }
   void TearDown() override {
     for (HANDLE printer : printers_) ClosePrinter(printer);
-    FreeModelDataCache();
-    SetCustomFormBlock(nullptr);
-    SetPluginModule(nullptr);
-    if (plugin_) FreeLibrary(plugin_);
-    DeleteModuleLock();
+    core_.reset();
     winplat::test::ResetMachineSettings();
     CoUninitialize();
   }
@@ -245,7 +200,7 @@ class CapabilitiesTest : public brnt::testing::MachineTest {
     LoadModelData(model, FALSE);
     PrintTicketBinding binding;
     binding.printer = printer;
-    binding.helper = &helper_;
+    binding.helper = helper_.Get();
     binding.info = GetLocalizedPrinterInfo(model);
     EXPECT_NE(binding.info, nullptr);
     binding.options.DeviceOption = deviceOption;
@@ -253,40 +208,49 @@ class CapabilitiesTest : public brnt::testing::MachineTest {
     return binding;
   }
 
-  IXMLDOMDocument2* NewDocument(const char* xml) {
-    IXMLDOMDocument2* doc = nullptr;
+  static ComPtr<IXMLDOMDocument2> NewDocument(const char* xml) {
+    ComPtr<IXMLDOMDocument2> doc;
     EXPECT_EQ(CoCreateInstance(CLSID_DOMDocument60, nullptr, CLSCTX_ALL, IID_IXMLDOMDocument2,
-                               reinterpret_cast<void**>(&doc)),
+                               doc.ReleaseAndGetVoidAddress()),
               S_OK);
     if (!doc || !xml) return doc;
-    std::u16string text = Wide(xml);
-    BSTR source = SysAllocString(text.c_str());
+    ComBstr source = ComBstr::Copy(Wide(xml).c_str());
     VARIANT_BOOL loaded = VARIANT_FALSE;
-    EXPECT_EQ(doc->loadXML(source, &loaded), S_OK);
+    EXPECT_EQ(doc->loadXML(source.Get(), &loaded), S_OK);
     EXPECT_EQ(loaded, VARIANT_TRUE);
-    SysFreeString(source);
     return doc;
   }
-  static std::string Xml(IXMLDOMDocument2* doc) {
-    BSTR xml = nullptr;
-    doc->get_xml(&xml);
-    std::string out = Narrow(xml);
-    SysFreeString(xml);
-    return out;
+  static std::string Xml(const ComPtr<IXMLDOMDocument2>& doc) {
+    ComBstr xml;
+    doc->get_xml(xml.ReleaseAndGetAddressOf());
+    return Narrow(xml.Get());
+  }
+  // A provider with the fixture's helper published to it and bound to the
+  // printer, as the print core prepares one; null after a failed check.
+  ComPtr<OemPrintTicketProvider> BoundProvider(HANDLE printer) {
+    auto provider = ComPtr<OemPrintTicketProvider>::Adopt(new OemPrintTicketProvider());
+    EXPECT_EQ(provider->PublishPrintTicketHelperInterface(helper_.Get()), S_OK);
+    OEMPTOPTS options = OEMPT_DEFAULT;
+    INT count = 0;
+    BSTR* namespaces = nullptr;
+    HRESULT bound = provider->BindPrinter(printer, 1, &options, &count, &namespaces);
+    EXPECT_EQ(bound, S_OK);
+    for (INT i = 0; i < count; ++i) SysFreeString(namespaces[i]);
+    CoTaskMemFree(namespaces);
+    if (bound != S_OK) provider.Reset();
+    return provider;
   }
   // Completes the core's document for the binding and returns it as text.
   std::string Complete(const PrintTicketBinding& binding, HRESULT expected = S_OK,
                        const char* xml = kCoreCapabilities) {
-    IXMLDOMDocument2* doc = NewDocument(xml);
+    ComPtr<IXMLDOMDocument2> doc = NewDocument(xml);
     if (!doc) return {};
-    EXPECT_EQ(BuildPrintCapabilitiesFor(binding, doc), expected);
-    std::string out = Xml(doc);
-    doc->Release();
-    return out;
+    EXPECT_EQ(BuildPrintCapabilitiesFor(binding, doc.Get()), expected);
+    return Xml(doc);
   }
 
-  MsxmlCoreHelper helper_;
-  HMODULE plugin_ = nullptr;
+  ComPtr<printhost::HostCoreHelper> helper_ = printhost::NewCoreHelper();
+  std::optional<brnt::testing::LinkedCore> core_;
   std::vector<HANDLE> printers_;
 };
 
@@ -617,20 +581,19 @@ TEST_F(CapabilitiesTest, DocumentWithoutPageMediaSizeStillGetsEveryFeature) {
 TEST_F(CapabilitiesTest, MalformedInputFailsCleanly) {
   PrintTicketBinding binding = Bind(kSample, 0, 0);
   // No document element at all.
-  IXMLDOMDocument2* empty = NewDocument(nullptr);
-  ASSERT_NE(empty, nullptr);
-  EXPECT_TRUE(FAILED(BuildPrintCapabilitiesFor(binding, empty)));
+  ComPtr<IXMLDOMDocument2> empty = NewDocument(nullptr);
+  ASSERT_TRUE(empty);
+  EXPECT_TRUE(FAILED(BuildPrintCapabilitiesFor(binding, empty.Get())));
   EXPECT_EQ(Xml(empty), "");
-  empty->Release();
   // No helper to make the namespace manager with: nothing is added.
   PrintTicketBinding unhelped = binding;
   unhelped.helper = nullptr;
-  IXMLDOMDocument2* doc = NewDocument(kCoreCapabilities);
+  ComPtr<IXMLDOMDocument2> doc = NewDocument(kCoreCapabilities);
+  ASSERT_TRUE(doc);
   std::string before = Xml(doc);
-  EXPECT_EQ(BuildPrintCapabilitiesFor(unhelped, doc), E_INVALIDARG);
+  EXPECT_EQ(BuildPrintCapabilitiesFor(unhelped, doc.Get()), E_INVALIDARG);
   EXPECT_EQ(Xml(doc), before);
   EXPECT_EQ(BuildPrintCapabilitiesFor(binding, nullptr), E_INVALIDARG);
-  doc->Release();
 }
 
 // The print core's road: the provider bound to the printer, whose installed
@@ -649,20 +612,14 @@ TEST_F(CapabilitiesTest, TheProviderCompletesTheCoresDocumentForItsPrinter) {
     ReadDeviceOptions(binding.printer, &record, kSample);
     record.DeviceOption = c.deviceOption;
     WriteDeviceOptions(binding.printer, record);
-    auto* provider = new OemPrintTicketProvider();
-    ASSERT_EQ(provider->PublishPrintTicketHelperInterface(&helper_), S_OK);
-    OEMPTOPTS options = OEMPT_DEFAULT;
-    INT count = 0;
-    BSTR* namespaces = nullptr;
-    ASSERT_EQ(provider->BindPrinter(binding.printer, 1, &options, &count, &namespaces), S_OK);
-    for (INT i = 0; i < count; ++i) SysFreeString(namespaces[i]);
-    CoTaskMemFree(namespaces);
-    IXMLDOMDocument2* doc = NewDocument(kCoreCapabilities);
-    ASSERT_NE(doc, nullptr);
-    EXPECT_EQ(provider->CompletePrintCapabilities(nullptr, doc), S_OK);
+    ComPtr<OemPrintTicketProvider> provider = BoundProvider(binding.printer);
+    ASSERT_TRUE(provider);
+    ComPtr<IXMLDOMDocument2> doc = NewDocument(kCoreCapabilities);
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(provider->CompletePrintCapabilities(nullptr, doc.Get()), S_OK);
     ReadBack back(Xml(doc));
-    doc->Release();
-    provider->Release();
+    doc.Reset();
+    provider.Reset();
     ASSERT_TRUE(back.ok());
     EXPECT_EQ(
         back.OptionNames("/psf:PrintCapabilities/psf:Feature[@name='psk:JobDuplexAllDocumentsContiguously']").size(),
@@ -678,14 +635,8 @@ TEST_F(CapabilitiesTest, TheProviderCompletesTheCoresDocumentForItsPrinter) {
 // into a ticket under ns0000 and comes back out of it.
 TEST_F(CapabilitiesTest, TheProviderConvertsBetweenTicketAndDevmode) {
   PrintTicketBinding binding = Bind(kSample, 0, 0);
-  auto* provider = new OemPrintTicketProvider();
-  ASSERT_EQ(provider->PublishPrintTicketHelperInterface(&helper_), S_OK);
-  OEMPTOPTS options = OEMPT_DEFAULT;
-  INT count = 0;
-  BSTR* namespaces = nullptr;
-  ASSERT_EQ(provider->BindPrinter(binding.printer, 1, &options, &count, &namespaces), S_OK);
-  for (INT i = 0; i < count; ++i) SysFreeString(namespaces[i]);
-  CoTaskMemFree(namespaces);
+  ComPtr<OemPrintTicketProvider> provider = BoundProvider(binding.printer);
+  ASSERT_TRUE(provider);
 
   DEVMODEW devmode{};
   devmode.dmSize = sizeof devmode;
@@ -698,13 +649,13 @@ TEST_F(CapabilitiesTest, TheProviderConvertsBetweenTicketAndDevmode) {
   // As the print core hands it over: the framework, keyword and schema
   // namespaces are declared, so the private one is the first the plug-in
   // declares and gets ns0000.
-  IXMLDOMDocument2* ticket = NewDocument(
+  ComPtr<IXMLDOMDocument2> ticket = NewDocument(
       "<psf:PrintTicket xmlns:psf=\"http://schemas.microsoft.com/windows/2003/08/printing/printschemaframework\" "
       "xmlns:psk=\"http://schemas.microsoft.com/windows/2003/08/printing/printschemakeywords\" "
       "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
       "version=\"1\"/>");
-  ASSERT_NE(ticket, nullptr);
-  ASSERT_EQ(provider->ConvertDevModeToPrintTicket(sizeof devmode, &devmode, sizeof part, &part, ticket), S_OK);
+  ASSERT_TRUE(ticket);
+  ASSERT_EQ(provider->ConvertDevModeToPrintTicket(sizeof devmode, &devmode, sizeof part, &part, ticket.Get()), S_OK);
   std::string xml = Xml(ticket);
   EXPECT_NE(xml.find("xmlns:ns0000=\"" + Narrow(PrivateNamespace) + "\""), std::string::npos) << xml;
   EXPECT_NE(xml.find("ns0000:"), std::string::npos) << xml;
@@ -713,11 +664,11 @@ TEST_F(CapabilitiesTest, TheProviderConvertsBetweenTicketAndDevmode) {
   back.dmSize = sizeof back;
   PrivateDevmode backPart = part;
   backPart.dwPagesPerSheet = 1, backPart.dwPagesPerSheetChoice = 0, backPart.dwPagesAcross = backPart.dwPagesDown = 1;
-  ASSERT_EQ(provider->ConvertPrintTicketToDevMode(ticket, sizeof back, &back, sizeof backPart, &backPart), S_OK);
+  ASSERT_EQ(provider->ConvertPrintTicketToDevMode(ticket.Get(), sizeof back, &back, sizeof backPart, &backPart), S_OK);
   EXPECT_EQ(backPart.dwPagesPerSheet, 4u);
   EXPECT_EQ(back.dmCopies, 2);
-  ticket->Release();
-  provider->Release();
+  ticket.Reset();
+  provider.Reset();
   FreeModelDataCache();
 }
 
@@ -751,13 +702,13 @@ TEST_F(CapabilitiesTest, AFailingAllocationEndsTheBuildAtThatStep) {
   bool failedSomewhere = false;
   for (int nth : {1, 25, 250, 1000, 2500, 5000}) {
     SCOPED_TRACE(nth);
-    IXMLDOMDocument2* doc = NewDocument(kCoreCapabilities);
-    ASSERT_NE(doc, nullptr);
+    ComPtr<IXMLDOMDocument2> doc = NewDocument(kCoreCapabilities);
+    ASSERT_TRUE(doc);
     winplat::test::FailAllocation(nth);
-    HRESULT hr = BuildPrintCapabilitiesFor(binding, doc);
+    HRESULT hr = BuildPrintCapabilitiesFor(binding, doc.Get());
     winplat::test::ResetFaults();
     ReadBack back(Xml(doc));
-    doc->Release();
+    doc.Reset();
     ASSERT_TRUE(back.ok());
     // The last definition is written by the last step but one: a build that
     // failed before it never wrote it, one that succeeded always did.

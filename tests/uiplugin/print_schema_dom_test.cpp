@@ -31,63 +31,64 @@ TEST_F(Psd, GeneratedPrefixesSkipWhatTheDocumentBinds) {
     SCOPED_TRACE(c.name);
     dom.Detach();
     Open(Ticket(u"", c.declarations));
-    ComRef<IXMLDOMElement> feature;
-    ASSERT_EQ(S_OK, dom.CreateFeature(nullptr, PrivateNamespace, u"JobTonerSave", feature.put()));
-    EXPECT_EQ(Attribute(feature.get(), u"name"), c.expectedPrefix + u":JobTonerSave");
+    ComPtr<IXMLDOMElement> feature;
+    ASSERT_EQ(S_OK, dom.CreateFeature(nullptr, PrivateNamespace, u"JobTonerSave", feature.ReleaseAndGetAddressOf()));
+    EXPECT_EQ(Attribute(feature.Get(), u"name"), c.expectedPrefix + u":JobTonerSave");
     EXPECT_EQ(Attribute(Root(), (u"xmlns:" + c.expectedPrefix).c_str()), kPriv);
     // The declaration is on the root, so the name resolves from anywhere.
-    ComRef<IXMLDOMElement> found;
-    EXPECT_EQ(S_OK, dom.FindFeature(nullptr, PrivateNamespace, u"JobTonerSave", found.put()));
+    ComPtr<IXMLDOMElement> found;
+    EXPECT_EQ(S_OK, dom.FindFeature(nullptr, PrivateNamespace, u"JobTonerSave", found.ReleaseAndGetAddressOf()));
   }
 }
 
 TEST_F(Psd, EveryNewNamespaceGetsTheNextPrefix) {
   Open(Ticket(u""));
-  OwnedBstr first, second, again;
-  ASSERT_EQ(S_OK, dom.GetQualifiedName(Root(), PrivateNamespace, u"A", first.put()));
-  ASSERT_EQ(S_OK, dom.GetQualifiedName(Root(), kOther.c_str(), u"B", second.put()));
-  ASSERT_EQ(S_OK, dom.GetQualifiedName(Root(), PrivateNamespace, u"C", again.put()));
-  EXPECT_EQ(Text(first.get()), u"ns0000:A");
-  EXPECT_EQ(Text(second.get()), u"ns0001:B");
-  EXPECT_EQ(Text(again.get()), u"ns0000:C");
+  ComBstr first, second, again;
+  ASSERT_EQ(S_OK, dom.GetQualifiedName(Root(), PrivateNamespace, u"A", first.ReleaseAndGetAddressOf()));
+  ASSERT_EQ(S_OK, dom.GetQualifiedName(Root(), kOther.c_str(), u"B", second.ReleaseAndGetAddressOf()));
+  ASSERT_EQ(S_OK, dom.GetQualifiedName(Root(), PrivateNamespace, u"C", again.ReleaseAndGetAddressOf()));
+  EXPECT_EQ(Text(first.Get()), u"ns0000:A");
+  EXPECT_EQ(Text(second.Get()), u"ns0001:B");
+  EXPECT_EQ(Text(again.Get()), u"ns0000:C");
 }
 
 TEST_F(Psd, DefaultNamespaceGivesUnprefixedNames) {
   Open(u"<PrintCapabilities xmlns=\"" + std::u16string(PrintSchemaKeywordsNamespace) + u"\"" +
        Declare(u"f", PrintSchemaFrameworkNamespace) + u"/>");
-  ComRef<IXMLDOMElement> feature;
+  ComPtr<IXMLDOMElement> feature;
   ASSERT_EQ(S_OK, dom.CreatePickOneFeature(nullptr, PrintSchemaKeywordsNamespace, u"PageOutputColor", u"Colour",
-                                           feature.put()));
-  EXPECT_EQ(Attribute(feature.get(), u"name"), u"PageOutputColor");
-  std::u16string xml = XmlOf(feature.get());
+                                           feature.ReleaseAndGetAddressOf()));
+  EXPECT_EQ(Attribute(feature.Get(), u"name"), u"PageOutputColor");
+  std::u16string xml = XmlOf(feature.Get());
   EXPECT_NE(xml.find(u"<f:Feature"), std::u16string::npos) << std::string(xml.begin(), xml.end());
   EXPECT_NE(xml.find(u">PickOne</f:Value>"), std::u16string::npos) << std::string(xml.begin(), xml.end());
 }
 
 TEST_F(Psd, OptionWithoutNameKeepsConstraintAndDisplayName) {
   Open(Ticket(u""));
-  ComRef<IXMLDOMElement> feature, option;
+  ComPtr<IXMLDOMElement> feature, option;
   ASSERT_EQ(S_OK, dom.CreatePickOneFeature(nullptr, PrintSchemaKeywordsNamespace, u"JobNUpAllDocumentsContiguously",
-                                           u"Pages per sheet", feature.put()));
-  ASSERT_EQ(S_OK, dom.CreateOption(feature.get(), nullptr, nullptr, u"2 pages", option.put()));
-  EXPECT_EQ(Attribute(option.get(), u"name"), u"(none)");
-  EXPECT_EQ(Attribute(option.get(), u"constrained"), u"psk:None");
-  ComRef<IXMLDOMElement> display;
-  ASSERT_EQ(S_OK,
-            dom.FindNamedChild(option.get(), u"Property", PrintSchemaKeywordsNamespace, u"DisplayName", display.put()));
-  OwnedBstr typeName, text;
-  ASSERT_EQ(S_OK, dom.GetXsiTypeName(display.get(), typeName.put()));
-  ASSERT_EQ(S_OK, dom.GetValueText(display.get(), typeName.get(), u"string", text.put()));
-  EXPECT_EQ(Text(text.get()), u"2 pages");
+                                           u"Pages per sheet", feature.ReleaseAndGetAddressOf()));
+  ASSERT_EQ(S_OK, dom.CreateOption(feature.Get(), nullptr, nullptr, u"2 pages", option.ReleaseAndGetAddressOf()));
+  EXPECT_EQ(Attribute(option.Get(), u"name"), u"(none)");
+  EXPECT_EQ(Attribute(option.Get(), u"constrained"), u"psk:None");
+  ComPtr<IXMLDOMElement> display;
+  ASSERT_EQ(S_OK, dom.FindNamedChild(option.Get(), u"Property", PrintSchemaKeywordsNamespace, u"DisplayName",
+                                     display.ReleaseAndGetAddressOf()));
+  ComBstr typeName, text;
+  ASSERT_EQ(S_OK, dom.GetXsiTypeName(display.Get(), typeName.ReleaseAndGetAddressOf()));
+  ASSERT_EQ(S_OK, dom.GetValueText(display.Get(), typeName.Get(), u"string", text.ReleaseAndGetAddressOf()));
+  EXPECT_EQ(Text(text.Get()), u"2 pages");
 
   // The selected option is the feature's first; a nameless one has no name.
-  OwnedBstr uri, local;
-  ComRef<IXMLDOMElement> selected;
+  ComBstr uri, local;
+  ComPtr<IXMLDOMElement> selected;
   ASSERT_EQ(S_OK, dom.GetSelectedOption(nullptr, PrintSchemaKeywordsNamespace, u"JobNUpAllDocumentsContiguously",
-                                        uri.put(), local.put(), nullptr, selected.put()));
-  EXPECT_EQ(uri.get(), nullptr);
-  EXPECT_EQ(local.get(), nullptr);
-  EXPECT_EQ(XmlOf(selected.get()), XmlOf(option.get()));
+                                        uri.ReleaseAndGetAddressOf(), local.ReleaseAndGetAddressOf(), nullptr,
+                                        selected.ReleaseAndGetAddressOf()));
+  EXPECT_EQ(uri.Get(), nullptr);
+  EXPECT_EQ(local.Get(), nullptr);
+  EXPECT_EQ(XmlOf(selected.Get()), XmlOf(option.Get()));
 }
 
 TEST_F(Psd, WritersReplaceTheirNamesakes) {
@@ -97,31 +98,34 @@ TEST_F(Psd, WritersReplaceTheirNamesakes) {
              u"xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
              u"xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" xsi:type=\"xsd:integer\">3</psf:Value>"
              u"</psf:ParameterInit>"));
-  ComRef<IXMLDOMElement> feature, option;
-  ASSERT_EQ(S_OK, dom.CreateFeature(nullptr, PrintSchemaKeywordsNamespace, u"PageOrientation", feature.put()));
-  ASSERT_EQ(S_OK,
-            dom.CreateOption(feature.get(), PrintSchemaKeywordsNamespace, u"Portrait", u"Portrait", option.put()));
+  ComPtr<IXMLDOMElement> feature, option;
+  ASSERT_EQ(S_OK, dom.CreateFeature(nullptr, PrintSchemaKeywordsNamespace, u"PageOrientation",
+                                    feature.ReleaseAndGetAddressOf()));
+  ASSERT_EQ(S_OK, dom.CreateOption(feature.Get(), PrintSchemaKeywordsNamespace, u"Portrait", u"Portrait",
+                                   option.ReleaseAndGetAddressOf()));
   ASSERT_EQ(S_OK, dom.CreateParameterInit(PrintSchemaKeywordsNamespace, u"JobCopiesAllDocuments", u"integer", u"7"));
   ASSERT_EQ(S_OK, dom.CreateParameterInit(PrintSchemaKeywordsNamespace, u"JobCopiesAllDocuments", u"integer", u"8"));
   EXPECT_EQ(CountChildren(Root(), u"Feature"), 1);
   EXPECT_EQ(CountChildren(Root(), u"ParameterInit"), 1);
 
-  OwnedBstr uri, local, copies;
-  ASSERT_EQ(S_OK,
-            dom.GetSelectedOption(nullptr, PrintSchemaKeywordsNamespace, u"PageOrientation", uri.put(), local.put()));
-  EXPECT_EQ(Text(local.get()), u"Portrait");
+  ComBstr uri, local, copies;
+  ASSERT_EQ(S_OK, dom.GetSelectedOption(nullptr, PrintSchemaKeywordsNamespace, u"PageOrientation",
+                                        uri.ReleaseAndGetAddressOf(), local.ReleaseAndGetAddressOf()));
+  EXPECT_EQ(Text(local.Get()), u"Portrait");
   ASSERT_EQ(S_OK, dom.GetParameterInitValue(PrintSchemaKeywordsNamespace, u"JobCopiesAllDocuments", u"integer",
-                                            copies.put()));
-  EXPECT_EQ(Text(copies.get()), u"8");
+                                            copies.ReleaseAndGetAddressOf()));
+  EXPECT_EQ(Text(copies.Get()), u"8");
 }
 
 TEST_F(Psd, NestedFeatureReplacesOnlyInsideItsParent) {
   Open(Ticket(u""));
-  ComRef<IXMLDOMElement> outer, inner, again;
-  ASSERT_EQ(S_OK, dom.CreateFeature(nullptr, PrivateNamespace, u"PageWatermark", outer.put()));
-  ASSERT_EQ(S_OK, dom.CreateFeature(outer.get(), PrivateNamespace, u"PageWatermarkTrim", inner.put()));
-  ASSERT_EQ(S_OK, dom.CreateFeature(outer.get(), PrivateNamespace, u"PageWatermarkTrim", again.put()));
-  EXPECT_EQ(CountChildren(outer.get(), u"Feature"), 1);
+  ComPtr<IXMLDOMElement> outer, inner, again;
+  ASSERT_EQ(S_OK, dom.CreateFeature(nullptr, PrivateNamespace, u"PageWatermark", outer.ReleaseAndGetAddressOf()));
+  ASSERT_EQ(S_OK,
+            dom.CreateFeature(outer.Get(), PrivateNamespace, u"PageWatermarkTrim", inner.ReleaseAndGetAddressOf()));
+  ASSERT_EQ(S_OK,
+            dom.CreateFeature(outer.Get(), PrivateNamespace, u"PageWatermarkTrim", again.ReleaseAndGetAddressOf()));
+  EXPECT_EQ(CountChildren(outer.Get(), u"Feature"), 1);
   EXPECT_EQ(CountChildren(Root(), u"Feature"), 1);
 }
 
@@ -160,16 +164,18 @@ TEST_F(Psd, ScoredPropertyValuesFollowParameterReferences) {
       {"no such scored property", u"Missing", u"integer", E_INVALIDARG, u""},
   };
   Open(kScoredTicket);
-  OwnedBstr uri, local;
-  ComRef<IXMLDOMElement> option;
-  ASSERT_EQ(S_OK, dom.GetSelectedOption(nullptr, PrintSchemaKeywordsNamespace, u"JobBindAllDocuments", uri.put(),
-                                        local.put(), nullptr, option.put()));
+  ComBstr uri, local;
+  ComPtr<IXMLDOMElement> option;
+  ASSERT_EQ(S_OK, dom.GetSelectedOption(nullptr, PrintSchemaKeywordsNamespace, u"JobBindAllDocuments",
+                                        uri.ReleaseAndGetAddressOf(), local.ReleaseAndGetAddressOf(), nullptr,
+                                        option.ReleaseAndGetAddressOf()));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    OwnedBstr text;
-    EXPECT_EQ(dom.GetScoredPropertyValue(option.get(), PrintSchemaKeywordsNamespace, c.property, c.type, text.put()),
+    ComBstr text;
+    EXPECT_EQ(dom.GetScoredPropertyValue(option.Get(), PrintSchemaKeywordsNamespace, c.property, c.type,
+                                         text.ReleaseAndGetAddressOf()),
               c.result);
-    EXPECT_EQ(Text(text.get()), c.text);
+    EXPECT_EQ(Text(text.Get()), c.text);
   }
 }
 
@@ -191,52 +197,55 @@ TEST_F(Psd, NamesMatchByUriNeverByPrefix) {
     SCOPED_TRACE(c.name);
     dom.Detach();
     Open(Ticket(c.body, Declare(u"k", PrintSchemaKeywordsNamespace) + Declare(u"o", kOther.c_str())));
-    ComRef<IXMLDOMElement> feature;
-    EXPECT_EQ(dom.FindFeature(nullptr, PrintSchemaKeywordsNamespace, u"PageOrientation", feature.put()), c.found);
-    EXPECT_EQ(feature.get() != nullptr, c.found == S_OK);
+    ComPtr<IXMLDOMElement> feature;
+    EXPECT_EQ(
+        dom.FindFeature(nullptr, PrintSchemaKeywordsNamespace, u"PageOrientation", feature.ReleaseAndGetAddressOf()),
+        c.found);
+    EXPECT_EQ(feature.Get() != nullptr, c.found == S_OK);
   }
 }
 
 TEST_F(Psd, ReadingDeclaresXsiWhereTheDocumentDoesNot) {
   Open(Ticket(u"<psf:ParameterInit name=\"psk:JobCopiesAllDocuments\"/>"));
-  OwnedBstr text;
-  EXPECT_EQ(S_FALSE,
-            dom.GetParameterInitValue(PrintSchemaKeywordsNamespace, u"JobCopiesAllDocuments", u"integer", text.put()));
+  ComBstr text;
+  EXPECT_EQ(S_FALSE, dom.GetParameterInitValue(PrintSchemaKeywordsNamespace, u"JobCopiesAllDocuments", u"integer",
+                                               text.ReleaseAndGetAddressOf()));
   EXPECT_EQ(Attribute(Root(), u"xmlns:ns0000"), std::u16string(XmlSchemaInstanceNamespace));
   // What this instance writes, it reads back.
   ASSERT_EQ(S_OK, dom.CreateParameterInit(PrintSchemaKeywordsNamespace, u"JobCopiesAllDocuments", u"integer", u"2"));
-  ASSERT_EQ(S_OK,
-            dom.GetParameterInitValue(PrintSchemaKeywordsNamespace, u"JobCopiesAllDocuments", u"integer", text.put()));
-  EXPECT_EQ(Text(text.get()), u"2");
+  ASSERT_EQ(S_OK, dom.GetParameterInitValue(PrintSchemaKeywordsNamespace, u"JobCopiesAllDocuments", u"integer",
+                                            text.ReleaseAndGetAddressOf()));
+  EXPECT_EQ(Text(text.Get()), u"2");
 }
 
 TEST_F(Psd, WrittenTicketReadsBackThroughAFreshInstance) {
   Open(Ticket(u""));
-  ComRef<IXMLDOMElement> feature, option;
-  ASSERT_EQ(S_OK, dom.CreateFeature(nullptr, PrivateNamespace, u"PagePoster", feature.put()));
-  ASSERT_EQ(S_OK, dom.CreateOption(feature.get(), PrivateNamespace, u"_4Pages", u"4", option.put()));
-  ASSERT_EQ(S_OK, dom.CreateScoredPropertyRef(option.get(), PrivateNamespace, u"OverlappedMargin", PrivateNamespace,
+  ComPtr<IXMLDOMElement> feature, option;
+  ASSERT_EQ(S_OK, dom.CreateFeature(nullptr, PrivateNamespace, u"PagePoster", feature.ReleaseAndGetAddressOf()));
+  ASSERT_EQ(S_OK, dom.CreateOption(feature.Get(), PrivateNamespace, u"_4Pages", u"4", option.ReleaseAndGetAddressOf()));
+  ASSERT_EQ(S_OK, dom.CreateScoredPropertyRef(option.Get(), PrivateNamespace, u"OverlappedMargin", PrivateNamespace,
                                               u"PagePosterOverlappedMargin"));
-  ASSERT_EQ(S_OK, dom.CreateScoredProperty(option.get(), PrivateNamespace, u"CropMarksColor", u"string", u"Black"));
+  ASSERT_EQ(S_OK, dom.CreateScoredProperty(option.Get(), PrivateNamespace, u"CropMarksColor", u"string", u"Black"));
   ASSERT_EQ(S_OK, dom.CreateParameterInit(PrivateNamespace, u"PagePosterOverlappedMargin", u"integer", u"500"));
-  OwnedBstr saved;
-  ASSERT_EQ(S_OK, document->get_xml(saved.put()));
+  ComBstr saved;
+  ASSERT_EQ(S_OK, document->get_xml(saved.ReleaseAndGetAddressOf()));
 
   PrintSchemaDom reader;
-  ComRef<IXMLDOMDocument2> copy = Load(Text(saved.get()));
-  ASSERT_EQ(S_OK, reader.Attach(copy.get(), &helper));
-  OwnedBstr uri, local, margin, colour;
-  ComRef<IXMLDOMElement> readOption;
-  ASSERT_EQ(S_OK, reader.GetSelectedOption(nullptr, PrivateNamespace, u"PagePoster", uri.put(), local.put(), nullptr,
-                                           readOption.put()));
-  EXPECT_EQ(Text(uri.get()), kPriv);
-  EXPECT_EQ(Text(local.get()), u"_4Pages");
-  ASSERT_EQ(S_OK, reader.GetScoredPropertyValue(readOption.get(), PrivateNamespace, u"OverlappedMargin", u"integer",
-                                                margin.put()));
-  EXPECT_EQ(Text(margin.get()), u"500");
-  ASSERT_EQ(S_OK, reader.GetScoredPropertyValue(readOption.get(), PrivateNamespace, u"CropMarksColor", u"string",
-                                                colour.put()));
-  EXPECT_EQ(Text(colour.get()), u"Black");
+  ComPtr<IXMLDOMDocument2> copy = Load(Text(saved.Get()));
+  ASSERT_EQ(S_OK, reader.Attach(copy.Get(), helper.Get()));
+  ComBstr uri, local, margin, colour;
+  ComPtr<IXMLDOMElement> readOption;
+  ASSERT_EQ(S_OK,
+            reader.GetSelectedOption(nullptr, PrivateNamespace, u"PagePoster", uri.ReleaseAndGetAddressOf(),
+                                     local.ReleaseAndGetAddressOf(), nullptr, readOption.ReleaseAndGetAddressOf()));
+  EXPECT_EQ(Text(uri.Get()), kPriv);
+  EXPECT_EQ(Text(local.Get()), u"_4Pages");
+  ASSERT_EQ(S_OK, reader.GetScoredPropertyValue(readOption.Get(), PrivateNamespace, u"OverlappedMargin", u"integer",
+                                                margin.ReleaseAndGetAddressOf()));
+  EXPECT_EQ(Text(margin.Get()), u"500");
+  ASSERT_EQ(S_OK, reader.GetScoredPropertyValue(readOption.Get(), PrivateNamespace, u"CropMarksColor", u"string",
+                                                colour.ReleaseAndGetAddressOf()));
+  EXPECT_EQ(Text(colour.Get()), u"Black");
 }
 
 TEST_F(Psd, QNameParts) {
@@ -256,60 +265,60 @@ TEST_F(Psd, QNameParts) {
   Open(Ticket(u""));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    OwnedBstr uri, local;
-    EXPECT_EQ(dom.GetPrefixUri(Root(), c.text, uri.put()), c.uriResult);
-    EXPECT_EQ(Text(uri.get()), c.uri);
-    EXPECT_EQ(PrintSchemaDom::GetLocalPart(c.text, local.put()), S_OK);
-    EXPECT_EQ(Text(local.get()), c.local);
+    ComBstr uri, local;
+    EXPECT_EQ(dom.GetPrefixUri(Root(), c.text, uri.ReleaseAndGetAddressOf()), c.uriResult);
+    EXPECT_EQ(Text(uri.Get()), c.uri);
+    EXPECT_EQ(PrintSchemaDom::GetLocalPart(c.text, local.ReleaseAndGetAddressOf()), S_OK);
+    EXPECT_EQ(Text(local.Get()), c.local);
   }
 }
 
 TEST_F(Psd, NameLengthLimit) {
   Open(Ticket(u""));
-  OwnedBstr name;
-  EXPECT_EQ(S_OK,
-            dom.GetQualifiedName(Root(), PrintSchemaKeywordsNamespace, std::u16string(9999, u'a').c_str(), name.put()));
-  EXPECT_EQ(SysStringLen(name.get()), 4u + 9999u);
+  ComBstr name;
+  EXPECT_EQ(S_OK, dom.GetQualifiedName(Root(), PrintSchemaKeywordsNamespace, std::u16string(9999, u'a').c_str(),
+                                       name.ReleaseAndGetAddressOf()));
+  EXPECT_EQ(SysStringLen(name.Get()), 4u + 9999u);
   EXPECT_EQ(E_INVALIDARG, dom.GetQualifiedName(Root(), PrintSchemaKeywordsNamespace,
-                                               std::u16string(10000, u'a').c_str(), name.put()));
-  EXPECT_EQ(name.get(), nullptr);
+                                               std::u16string(10000, u'a').c_str(), name.ReleaseAndGetAddressOf()));
+  EXPECT_EQ(name.Get(), nullptr);
   // A refused name declares no prefix for its namespace.
-  EXPECT_EQ(E_INVALIDARG,
-            dom.GetQualifiedName(Root(), PrivateNamespace, std::u16string(10000, u'a').c_str(), name.put()));
+  EXPECT_EQ(E_INVALIDARG, dom.GetQualifiedName(Root(), PrivateNamespace, std::u16string(10000, u'a').c_str(),
+                                               name.ReleaseAndGetAddressOf()));
   EXPECT_EQ(Attribute(Root(), u"xmlns:ns0000"), u"(none)");
 }
 
 TEST_F(Psd, MissingArgumentsChangeNothing) {
   Open(Ticket(u""));
   std::u16string before = XmlOf(Root());
-  ComRef<IXMLDOMElement> element;
-  EXPECT_EQ(E_INVALIDARG, dom.CreateFeature(nullptr, nullptr, u"X", element.put()));
+  ComPtr<IXMLDOMElement> element;
+  EXPECT_EQ(E_INVALIDARG, dom.CreateFeature(nullptr, nullptr, u"X", element.ReleaseAndGetAddressOf()));
   EXPECT_EQ(E_INVALIDARG, dom.CreateProperty(Root(), PrivateNamespace, u"X", u"string", nullptr, nullptr));
   EXPECT_EQ(E_INVALIDARG, dom.CreateParameterInit(PrivateNamespace, u"X", u"integer", nullptr));
-  EXPECT_EQ(E_INVALIDARG, dom.CreateParameterDef(PrivateNamespace, nullptr, element.put()));
+  EXPECT_EQ(E_INVALIDARG, dom.CreateParameterDef(PrivateNamespace, nullptr, element.ReleaseAndGetAddressOf()));
   EXPECT_EQ(E_INVALIDARG, dom.CreateScoredPropertyRef(Root(), PrivateNamespace, u"X", nullptr, u"Y"));
   EXPECT_EQ(before, XmlOf(Root()));
 }
 
 TEST_F(Psd, AttachNeedsAHelperThatMakesTheManager) {
-  ComRef<IXMLDOMDocument2> doc = Load(Ticket(u""));
+  ComPtr<IXMLDOMDocument2> doc = Load(Ticket(u""));
   auto references = [&] {
     ULONG n = doc->AddRef();
     doc->Release();
     return n - 1;
   };
   const ULONG unattached = references();
-  EXPECT_EQ(E_INVALIDARG, dom.Attach(doc.get(), nullptr));
-  XmlCoreHelper failing(E_ACCESSDENIED);
-  EXPECT_EQ(E_ACCESSDENIED, dom.Attach(doc.get(), &failing));
+  EXPECT_EQ(E_INVALIDARG, dom.Attach(doc.Get(), nullptr));
+  auto failing = printhost::NewCoreHelper({.xmlObjectFailure = E_ACCESSDENIED});
+  EXPECT_EQ(E_ACCESSDENIED, dom.Attach(doc.Get(), failing.Get()));
   EXPECT_EQ(dom.Document(), nullptr);
   // Nothing is left held on a failed attach.
   EXPECT_EQ(references(), unattached);
-  ComRef<IXMLDOMElement> feature;
-  EXPECT_EQ(E_INVALIDARG, dom.CreateFeature(nullptr, PrivateNamespace, u"X", feature.put()));
+  ComPtr<IXMLDOMElement> feature;
+  EXPECT_EQ(E_INVALIDARG, dom.CreateFeature(nullptr, PrivateNamespace, u"X", feature.ReleaseAndGetAddressOf()));
 
-  ASSERT_EQ(S_OK, dom.Attach(doc.get(), &helper));
-  EXPECT_EQ(helper.instancesAsked, 1);
+  ASSERT_EQ(S_OK, dom.Attach(doc.Get(), helper.Get()));
+  EXPECT_EQ(helper->XmlObjectsAsked(), 1);
   EXPECT_GT(references(), unattached);
   dom.Detach();
   EXPECT_EQ(references(), unattached);

@@ -8,6 +8,7 @@
 
 #include <keyword_table.h>
 
+#include <win/comptr.h>
 #include <win/errors.h>
 
 #include <gtest/gtest.h>
@@ -19,7 +20,7 @@ namespace {
 using brnt::testing::kPluginClassAlt;
 using brnt::testing::PluginTest;
 using brnt::testing::Text;
-using brnt::testing::XmlCoreHelper;
+using printhost::NewCoreHelper;
 
 void* const kGarbage = reinterpret_cast<void*>(0x1234);
 BSTR* const kGarbageList = reinterpret_cast<BSTR*>(0x5678);
@@ -46,10 +47,9 @@ TEST_F(PluginTest, TheFactoryMakesTheProviderForItsInterface) {
   EXPECT_EQ(unknown->Release(), 1u);
   EXPECT_EQ(canUnloadNow_(), S_FALSE) << "one reference is left";
 
-  BSTR uri = nullptr;
-  ASSERT_EQ(provider->QueryDeviceDefaultNamespace(&uri), S_OK);
-  EXPECT_EQ(Text(uri), PrivateNamespace);
-  SysFreeString(uri);
+  ComBstr uri;
+  ASSERT_EQ(provider->QueryDeviceDefaultNamespace(uri.ReleaseAndGetAddressOf()), S_OK);
+  EXPECT_EQ(Text(uri.Get()), PrivateNamespace);
 
   INT* versions = nullptr;
   INT count = -1;
@@ -69,16 +69,17 @@ TEST_F(PluginTest, TheProviderKeepsTheFirstHelperThatIsOne) {
   ASSERT_EQ(factory->CreateInstance(nullptr, IID_PPV_ARGS(&provider)), S_OK);
   factory->Release();
 
-  XmlCoreHelper notUni(S_OK, false), first, second;
+  auto notUni = NewCoreHelper({.answersUni = false}), first = NewCoreHelper(), second = NewCoreHelper();
   EXPECT_EQ(provider->PublishPrintTicketHelperInterface(nullptr), E_INVALIDARG);
-  EXPECT_EQ(provider->PublishPrintTicketHelperInterface(&notUni), S_OK) << "a helper of another kind is no failure";
-  EXPECT_EQ(notUni.refs, 1);
-  EXPECT_EQ(provider->PublishPrintTicketHelperInterface(&first), S_OK);
-  EXPECT_EQ(first.refs, 2);
-  EXPECT_EQ(provider->PublishPrintTicketHelperInterface(&second), S_OK);
-  EXPECT_EQ(second.refs, 1) << "the first helper stays";
+  EXPECT_EQ(provider->PublishPrintTicketHelperInterface(notUni.Get()), S_OK)
+      << "a helper of another kind is no failure";
+  EXPECT_EQ(notUni->References(), 1);
+  EXPECT_EQ(provider->PublishPrintTicketHelperInterface(first.Get()), S_OK);
+  EXPECT_EQ(first->References(), 2);
+  EXPECT_EQ(provider->PublishPrintTicketHelperInterface(second.Get()), S_OK);
+  EXPECT_EQ(second->References(), 1) << "the first helper stays";
   EXPECT_EQ(provider->Release(), 0u);
-  EXPECT_EQ(first.refs, 1) << "released with the provider";
+  EXPECT_EQ(first->References(), 1) << "released with the provider";
   EXPECT_EQ(canUnloadNow_(), S_OK);
 }
 
@@ -189,10 +190,11 @@ TEST_F(ProviderTest, BindingRefusesBadArgumentsAndOtherVersions) {
 
 TEST_F(ProviderTest, DocumentMethodsCheckTheirArguments) {
   ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
-  IXMLDOMDocument2* doc = nullptr;
+  ComPtr<IXMLDOMDocument2> held;
   ASSERT_EQ(
-      CoCreateInstance(CLSID_DOMDocument60, nullptr, CLSCTX_ALL, IID_IXMLDOMDocument2, reinterpret_cast<void**>(&doc)),
+      CoCreateInstance(CLSID_DOMDocument60, nullptr, CLSCTX_ALL, IID_IXMLDOMDocument2, held.ReleaseAndGetVoidAddress()),
       S_OK);
+  IXMLDOMDocument2* doc = held.Get();
   DEVMODEW devmode{};
   BYTE part[16] = {};
   struct Case {
@@ -224,7 +226,7 @@ TEST_F(ProviderTest, DocumentMethodsCheckTheirArguments) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(c.result, c.expected);
   }
-  doc->Release();
+  held.Reset();
   CoUninitialize();
 }
 

@@ -5,11 +5,12 @@
 // the core finds its folder and data files as the installed plug-in does.
 #pragma once
 
-#include "com_server.h"
+#include "core_fixture.h"
 #include "machine_fixture.h"
 #include "model_cache.h"
 #include "model_custom_forms.h"
 #include "module_paths.h"
+#include "module_state.h"
 
 #include <win/devmode.h>
 #include <win/errors.h>
@@ -26,6 +27,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -118,13 +120,7 @@ class PrinterTest : public brnt::testing::MachineTest {
  protected:
   void SetUp() override {
     for (const char16_t* model : {kModelA, kModelB}) {
-      winplat::DriverPackage package;
-      package.name = model;
-      package.driverFile = u"mxdwdrv.dll";
-      package.configFile = u"BRNT_UI.dll";
-      package.dataFile = u"BRNT.DAT";
-      package.dependentFiles = {u"TEST.CAP"};
-      ASSERT_EQ(winplat::InstallDriverPackage(package, {brnt::testing::BinDir().string()}, nullptr), ERROR_SUCCESS);
+      ASSERT_NO_FATAL_FAILURE(brnt::testing::InstallModelDriver(model, u"TEST.CAP"));
     }
     driverDir_ = machine_.drive() / "Windows/System32/spool/drivers/x64/3";
     dataDir_ = machine_.drive() / "ProgramData/VelNora/Drv/BRNT";
@@ -136,11 +132,9 @@ class PrinterTest : public brnt::testing::MachineTest {
     WriteDriverFile("TMODB.DAT", kModelBFile);
     // What the module's process attach does for the copy of the core that
     // the test links.
-    InitializeModuleLock();
-    plugin_ = LoadLibraryW(u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\BRNT_UI.dll");
+    core_.emplace(brnt::testing::kInstalledPluginPath);
+    plugin_ = core_->module();
     ASSERT_NE(plugin_, nullptr);
-    SetPluginModule(plugin_);
-    InitIniFilePath();
     winplat::PrintCoreCallbacks core;
     core.deviceCapabilities = [](HANDLE, const std::u16string&, const std::u16string&, WORD capability,
                                  WCHAR* output, const DEVMODEW*) { return AnswerCapability(capability, output); };
@@ -149,11 +143,7 @@ class PrinterTest : public brnt::testing::MachineTest {
   void TearDown() override {
     for (HANDLE printer : printers_) ClosePrinter(printer);
     winplat::RegisterPrintCore({});
-    FreeModelDataCache();
-    SetCustomFormBlock(nullptr);
-    SetPluginModule(nullptr);
-    if (plugin_) FreeLibrary(plugin_);
-    DeleteModuleLock();
+    core_.reset();
   }
 
   void WriteDriverFile(const std::string& name, const std::string& text) {
@@ -225,6 +215,7 @@ class PrinterTest : public brnt::testing::MachineTest {
     return winplat::HostPathOf(path);
   }
 
+  std::optional<brnt::testing::LinkedCore> core_;
   HMODULE plugin_ = nullptr;
   fs::path driverDir_;
   fs::path dataDir_;

@@ -1,10 +1,13 @@
-// PrintSchema documents for the provider's tests: a core helper that makes
-// MSXML objects from the platform's classes, as the print core does, and a
-// fixture that loads a document and attaches a PrintSchemaDom to it.
+// PrintSchema documents for the provider's tests: a fixture that loads a
+// document and attaches a PrintSchemaDom to it, with the hosts' core helper,
+// which makes MSXML objects from the platform's classes as the print core
+// does.
 #pragma once
 
-#include "com_refs.h"
+#include <win/comptr.h>
 #include "print_schema_dom.h"
+
+#include <core_helper.h>
 
 #include <keyword_table.h>
 
@@ -17,56 +20,6 @@
 #include <string>
 
 namespace brnt::testing {
-
-class XmlCoreHelper final : public IPrintCoreHelperUni {
- public:
-  // failWith: what CreateInstanceOfMSXMLObject answers instead of making
-  // the object (S_OK makes it).
-  explicit XmlCoreHelper(HRESULT failWith = S_OK, bool answersUni = true)
-      : failWith_(failWith), answersUni_(answersUni) {}
-
-  STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
-    if (riid == IID_IUnknown || riid == IID_IPrintCoreHelper || (answersUni_ && riid == IID_IPrintCoreHelperUni)) {
-      *ppv = static_cast<IPrintCoreHelperUni*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *ppv = nullptr;
-    return E_NOINTERFACE;
-  }
-  STDMETHODIMP_(ULONG) AddRef() override { return static_cast<ULONG>(++refs); }
-  STDMETHODIMP_(ULONG) Release() override { return static_cast<ULONG>(--refs); }
-  STDMETHODIMP GetOption(const DEVMODEW*, DWORD, PCSTR, PCSTR*) override { return E_NOTIMPL; }
-  STDMETHODIMP SetOptions(PDEVMODEW, DWORD, BOOL, const PRINT_FEATURE_OPTION*, DWORD, PDWORD, PDWORD) override {
-    return E_NOTIMPL;
-  }
-  STDMETHODIMP EnumConstrainedOptions(const DEVMODEW*, DWORD, PCSTR, PCSTR**, PDWORD) override { return E_NOTIMPL; }
-  STDMETHODIMP WhyConstrained(const DEVMODEW*, DWORD, PCSTR, PCSTR, const PRINT_FEATURE_OPTION**, PDWORD) override {
-    return E_NOTIMPL;
-  }
-  STDMETHODIMP EnumFeatures(PCSTR**, PDWORD) override { return E_NOTIMPL; }
-  STDMETHODIMP EnumOptions(PCSTR, PCSTR**, PDWORD) override { return E_NOTIMPL; }
-  STDMETHODIMP GetFontSubstitution(PCWSTR, PCWSTR*) override { return E_NOTIMPL; }
-  STDMETHODIMP SetFontSubstitution(PCWSTR, PCWSTR) override { return E_NOTIMPL; }
-  STDMETHODIMP CreateInstanceOfMSXMLObject(REFCLSID clsid, LPUNKNOWN outer, DWORD context, REFIID riid,
-                                           LPVOID* ppv) override {
-    ++instancesAsked;
-    if (failWith_ != S_OK) {
-      *ppv = nullptr;
-      return failWith_;
-    }
-    return CoCreateInstance(clsid, outer, context ? context : CLSCTX_INPROC_SERVER, riid, ppv);
-  }
-  STDMETHODIMP CreateGDLSnapshot(PDEVMODEW, DWORD, DWORD, IStream**) override { return E_NOTIMPL; }
-  STDMETHODIMP CreateDefaultGDLSnapshot(DWORD, IStream**) override { return E_NOTIMPL; }
-
-  int refs = 1;
-  int instancesAsked = 0;
-
- private:
-  HRESULT failWith_;
-  bool answersUni_;
-};
 
 inline std::u16string Text(BSTR text) { return text ? std::u16string(text, SysStringLen(text)) : std::u16string(); }
 
@@ -92,13 +45,14 @@ class SchemaTest : public ::testing::Test {
   }
 
   // A document with that text, or a failed assertion.
-  static ComRef<IXMLDOMDocument2> Load(const std::u16string& text) {
-    ComRef<IXMLDOMDocument2> doc;
-    EXPECT_EQ(S_OK, CoCreateInstance(CLSID_DOMDocument60, nullptr, CLSCTX_ALL, IID_IXMLDOMDocument2, doc.put_void()));
+  static ComPtr<IXMLDOMDocument2> Load(const std::u16string& text) {
+    ComPtr<IXMLDOMDocument2> doc;
+    EXPECT_EQ(S_OK, CoCreateInstance(CLSID_DOMDocument60, nullptr, CLSCTX_ALL, IID_IXMLDOMDocument2,
+                                     doc.ReleaseAndGetVoidAddress()));
     if (!doc) return doc;
-    OwnedBstr xml(SysAllocString(text.c_str()));
+    ComBstr xml(SysAllocString(text.c_str()));
     VARIANT_BOOL ok = VARIANT_FALSE;
-    EXPECT_EQ(S_OK, doc->loadXML(xml.get(), &ok));
+    EXPECT_EQ(S_OK, doc->loadXML(xml.Get(), &ok));
     EXPECT_EQ(ok, VARIANT_TRUE);
     return doc;
   }
@@ -106,43 +60,43 @@ class SchemaTest : public ::testing::Test {
   void Open(const std::u16string& text) {
     document = Load(text);
     ASSERT_TRUE(document);
-    ASSERT_EQ(S_OK, dom.Attach(document.get(), &helper));
+    ASSERT_EQ(S_OK, dom.Attach(document.Get(), helper.Get()));
   }
 
   IXMLDOMElement* Root() const { return dom.DocumentElement(); }
 
   static std::u16string Attribute(IXMLDOMElement* element, LPCWSTR name) {
-    OwnedBstr bname(SysAllocString(name));
+    ComBstr bname(SysAllocString(name));
     VARIANT value;
     VariantInit(&value);
-    if (element->getAttribute(bname.get(), &value) != S_OK) return u"(none)";
+    if (element->getAttribute(bname.Get(), &value) != S_OK) return u"(none)";
     std::u16string text = Text(value.bstrVal);
     VariantClear(&value);
     return text;
   }
 
   static std::u16string XmlOf(IXMLDOMNode* node) {
-    OwnedBstr xml;
-    EXPECT_EQ(S_OK, node->get_xml(xml.put()));
-    return Text(xml.get());
+    ComBstr xml;
+    EXPECT_EQ(S_OK, node->get_xml(xml.ReleaseAndGetAddressOf()));
+    return Text(xml.Get());
   }
 
   static int CountChildren(IXMLDOMNode* node, LPCWSTR localName) {
     int count = 0;
-    ComRef<IXMLDOMNode> child;
-    node->get_firstChild(child.put());
+    ComPtr<IXMLDOMNode> child;
+    node->get_firstChild(child.ReleaseAndGetAddressOf());
     while (child) {
-      OwnedBstr name;
-      if (child->get_baseName(name.put()) == S_OK && Text(name.get()) == localName) ++count;
-      ComRef<IXMLDOMNode> next;
-      child->get_nextSibling(next.put());
+      ComBstr name;
+      if (child->get_baseName(name.ReleaseAndGetAddressOf()) == S_OK && Text(name.Get()) == localName) ++count;
+      ComPtr<IXMLDOMNode> next;
+      child->get_nextSibling(next.ReleaseAndGetAddressOf());
       child = std::move(next);
     }
     return count;
   }
 
-  XmlCoreHelper helper;
-  ComRef<IXMLDOMDocument2> document;
+  ComPtr<printhost::HostCoreHelper> helper = printhost::NewCoreHelper();
+  ComPtr<IXMLDOMDocument2> document;
   PrintSchemaDom dom;
 };
 

@@ -87,15 +87,15 @@ TEST_F(TicketDocument, SettingsReadBackFromTheDocument) {
     DEVMODEW devmode = BaseDevmode();
     PrivateDevmode part = Base();
     row.change(devmode, part);
-    ComRef<IXMLDOMDocument2> doc = Load(Ticket(u""));
+    ComPtr<IXMLDOMDocument2> doc = Load(Ticket(u""));
     ASSERT_TRUE(doc);
-    ASSERT_EQ(ConvertDevModeToPrintTicketWorker(&helper, Model(), sizeof devmode, &devmode, sizeof part, &part,
-                                                doc.get()),
+    ASSERT_EQ(ConvertDevModeToPrintTicketWorker(helper.Get(), Model(), sizeof devmode, &devmode, sizeof part, &part,
+                                                doc.Get()),
               S_OK);
     DEVMODEW readDevmode = BaseDevmode();
     PrivateDevmode readPart = Base();
     PrintSchemaDom reader;
-    ASSERT_EQ(reader.Attach(doc.get(), &helper), S_OK);
+    ASSERT_EQ(reader.Attach(doc.Get(), helper.Get()), S_OK);
     DomTicketView view(reader);
     EXPECT_EQ(ApplyTicketToDevmode(Model(), view, &readDevmode, &readPart), S_OK);
     reader.Detach();
@@ -109,7 +109,7 @@ TEST_F(TicketDocument, SettingsReadBackFromTheDocument) {
     // The filter finds the private features under ns0000, the first
     // prefix the writer generated.
     try {
-      PrintTicketReader filter(doc.get());
+      PrintTicketReader filter(doc.Get());
       EXPECT_EQ(std::u16string(filter.PrivatePrefix()), u"ns0000:");
       INT32 layout = -1, pages = 0;
       EXPECT_EQ(filter.ReadLayoutType(&layout), S_OK);
@@ -130,19 +130,19 @@ TEST_F(TicketDocument, WritingTwiceReplacesEveryFeature) {
   PrivateDevmode part = Base();
   Open(Ticket(u""));
   dom.Detach();
-  ASSERT_EQ(ConvertDevModeToPrintTicketWorker(&helper, Model(), sizeof devmode, &devmode, sizeof part, &part,
-                                              document.get()),
+  ASSERT_EQ(ConvertDevModeToPrintTicketWorker(helper.Get(), Model(), sizeof devmode, &devmode, sizeof part, &part,
+                                              document.Get()),
             S_OK);
-  ComRef<IXMLDOMElement> root;
-  ASSERT_EQ(document->get_documentElement(root.put()), S_OK);
-  const int first = CountChildren(root.get(), u"Feature"), firstParams = CountChildren(root.get(), u"ParameterInit");
+  ComPtr<IXMLDOMElement> root;
+  ASSERT_EQ(document->get_documentElement(root.ReleaseAndGetAddressOf()), S_OK);
+  const int first = CountChildren(root.Get(), u"Feature"), firstParams = CountChildren(root.Get(), u"ParameterInit");
   part.dwPagesPerSheet = 4;
-  ASSERT_EQ(ConvertDevModeToPrintTicketWorker(&helper, Model(), sizeof devmode, &devmode, sizeof part, &part,
-                                              document.get()),
+  ASSERT_EQ(ConvertDevModeToPrintTicketWorker(helper.Get(), Model(), sizeof devmode, &devmode, sizeof part, &part,
+                                              document.Get()),
             S_OK);
   EXPECT_GT(first, 20);
-  EXPECT_EQ(CountChildren(root.get(), u"Feature"), first);
-  EXPECT_EQ(CountChildren(root.get(), u"ParameterInit"), firstParams);
+  EXPECT_EQ(CountChildren(root.Get(), u"Feature"), first);
+  EXPECT_EQ(CountChildren(root.Get(), u"ParameterInit"), firstParams);
 }
 
 TEST_F(TicketDocument, ForeignTicketKeepsTheSettings) {
@@ -153,12 +153,12 @@ TEST_F(TicketDocument, ForeignTicketKeepsTheSettings) {
       u"<psf:Feature name=\"ns0000:JobLayoutType\"><psf:Option name=\"ns0000:Booklet\"/></psf:Feature>"
       u"<psf:Feature name=\"zz:JobTonerSave\"><psf:Option name=\"zz:On\"/></psf:Feature>"
       u"<psf:ParameterInit name=\"ns0000:PageScaling\"><psf:Value>300</psf:Value></psf:ParameterInit>";
-  ComRef<IXMLDOMDocument2> doc = Load(Ticket(body, other));
+  ComPtr<IXMLDOMDocument2> doc = Load(Ticket(body, other));
   ASSERT_TRUE(doc);
   DEVMODEW devmode = BaseDevmode();
   PrivateDevmode part = Base();
   PrintSchemaDom reader;
-  ASSERT_EQ(reader.Attach(doc.get(), &helper), S_OK);
+  ASSERT_EQ(reader.Attach(doc.Get(), helper.Get()), S_OK);
   DomTicketView view(reader);
   EXPECT_EQ(ApplyTicketToDevmode(Model(), view, &devmode, &part), S_OK);
   reader.Detach();
@@ -170,7 +170,7 @@ TEST_F(TicketDocument, ForeignTicketKeepsTheSettings) {
 TEST_F(TicketDocument, BadArguments) {
   DEVMODEW devmode = BaseDevmode();
   PrivateDevmode part = Base();
-  ComRef<IXMLDOMDocument2> doc = Load(Ticket(u""));
+  ComPtr<IXMLDOMDocument2> doc = Load(Ticket(u""));
   struct Case {
     const char* name;
     IPrintCoreHelper* helper;
@@ -178,28 +178,28 @@ TEST_F(TicketDocument, BadArguments) {
     ULONG privateSize;
     void* privatePart;
   } cases[] = {{"no helper", nullptr, sizeof devmode, sizeof part, &part},
-               {"zero DEVMODE size", &helper, 0, sizeof part, &part},
-               {"short private part", &helper, sizeof devmode, 100, &part},
-               {"no private part", &helper, sizeof devmode, sizeof part, nullptr}};
+               {"zero DEVMODE size", helper.Get(), 0, sizeof part, &part},
+               {"short private part", helper.Get(), sizeof devmode, 100, &part},
+               {"no private part", helper.Get(), sizeof devmode, sizeof part, nullptr}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(ConvertDevModeToPrintTicketWorker(c.helper, Model(), c.devmodeSize, &devmode, c.privateSize,
-                                                c.privatePart, doc.get()),
+                                                c.privatePart, doc.Get()),
               E_INVALIDARG);
   }
-  ComRef<IXMLDOMElement> root;
-  ASSERT_EQ(doc->get_documentElement(root.put()), S_OK);
-  EXPECT_EQ(CountChildren(root.get(), u"Feature"), 0);
+  ComPtr<IXMLDOMElement> root;
+  ASSERT_EQ(doc->get_documentElement(root.ReleaseAndGetAddressOf()), S_OK);
+  EXPECT_EQ(CountChildren(root.Get(), u"Feature"), 0);
 
   // Reading: no helper fails the attach, which is the result; a short part
   // is refused before anything is read or validated.
-  EXPECT_EQ(ConvertPrintTicketToDevModeWorker(nullptr, nullptr, Model(), doc.get(), sizeof devmode, &devmode,
+  EXPECT_EQ(ConvertPrintTicketToDevModeWorker(nullptr, nullptr, Model(), doc.Get(), sizeof devmode, &devmode,
                                               sizeof part, &part),
             E_INVALIDARG);
-  EXPECT_EQ(ConvertPrintTicketToDevModeWorker(&helper, nullptr, Model(), doc.get(), sizeof devmode, &devmode, 100,
+  EXPECT_EQ(ConvertPrintTicketToDevModeWorker(helper.Get(), nullptr, Model(), doc.Get(), sizeof devmode, &devmode, 100,
                                               &part),
             E_INVALIDARG);
-  EXPECT_EQ(ConvertPrintTicketToDevModeWorker(&helper, nullptr, Model(), nullptr, sizeof devmode, &devmode,
+  EXPECT_EQ(ConvertPrintTicketToDevModeWorker(helper.Get(), nullptr, Model(), nullptr, sizeof devmode, &devmode,
                                               sizeof part, &part),
             E_INVALIDARG);
 }

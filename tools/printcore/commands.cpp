@@ -1,7 +1,8 @@
 #include "commands.h"
-#include "text.h"
 
 #include "manifest.h"
+
+#include <host_text.h>
 
 #include <win/errors.h>
 #include <win/spooler.h>
@@ -19,6 +20,9 @@ namespace fs = std::filesystem;
 
 namespace printcore {
 namespace {
+
+using printhost::Utf16;
+using printhost::Utf8;
 
 std::string Narrow(const std::u16string& text) { return Utf8(text.c_str()); }
 std::string Narrow(const WCHAR* text) { return Utf8(text); }

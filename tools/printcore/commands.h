@@ -3,12 +3,13 @@
 // failed (with a message on stderr), 2 wrong usage.
 #pragma once
 
+#include <command_line.h>
+
 #include <string>
-#include <vector>
 
 namespace printcore {
 
-using Args = std::vector<std::string>;
+using printhost::Args;
 
 int InstallDriver(const Args& args);
 int AddPrinter(const Args& args);
@@ -17,8 +18,6 @@ int ShowPrinter(const Args& args);
 int ShowDriver(const Args& args);
 int ShowPrinterData(const Args& args);
 int ListForms(const Args& args);
-int ShowPluginPaths(const Args& args);
-int ShowModelData(const Args& args);
 // ticket-provider PRINTER: the plug-in's PrintTicket provider bound to the
 // printer: versions, namespaces, default namespace.
 int TicketProvider(const Args& args);

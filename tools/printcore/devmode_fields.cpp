@@ -1,7 +1,8 @@
 #include "devmode_fields.h"
 
 #include "plugin_session.h"
-#include "private_devmode.h"
+
+#include <private_devmode.h>
 
 #include <cstdint>
 #include <cstdio>

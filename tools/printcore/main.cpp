@@ -5,11 +5,9 @@
 #include "plugin.h"
 #include "printer_setup.h"
 
-#include <winplat/host.h>
+#include <command_line.h>
 
 #include <cstdio>
-#include <cstring>
-#include <string>
 
 namespace {
 
@@ -44,12 +42,6 @@ void Help(FILE* out) {
       "  device-caps NAME CAP...\n"
       "                         the core's own answer and the plug-in's for each\n"
       "                         capability (DC_BINS, bins, or a number)\n"
-      "  plugin-paths NAME      the installed plug-in's module folder, data\n"
-      "                         folder, shared INI path, UI languages and\n"
-      "                         version text for a printer\n"
-      "  model-data NAME        the model record of a printer's driver:\n"
-      "                         printer information, lists with names,\n"
-      "                         defaults, and whether the cache files gave it\n"
       "  installer-options [FILE]  put the installer's option file (default:\n"
       "                         the sample's ZEMOPT.DAT) into the Windows folder\n"
       "  init-printer NAME      PrinterEvent(PRINTER_EVENT_INITIALIZE) through\n"
@@ -60,6 +52,10 @@ void Help(FILE* out) {
       "  ticket-provider NAME   make the plug-in's PrintTicket provider, bind it\n"
       "                         to the printer and show what it answers\n"
       "\n"
+      "The plug-in is only ever loaded, as the print core loads it; what it\n"
+      "computes inside itself (model data, its folders and languages) is\n"
+      "shown by plugininspect.\n"
+      "\n"
       "Exit status: 0 done, 1 failed, 2 wrong usage.\n",
       out);
 }
@@ -67,33 +63,7 @@ void Help(FILE* out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  int i = 1;
-  for (; i < argc && argv[i][0] == '-'; ++i) {
-    if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
-      Help(stdout);
-      return 0;
-    }
-    if (!std::strcmp(argv[i], "--machine-root")) {
-      if (i + 1 >= argc || !*argv[i + 1]) {
-        std::fputs("printcore: --machine-root needs a folder (see printcore --help)\n", stderr);
-        return 2;
-      }
-      winplat::UseMachineRoot(argv[++i]);
-      continue;
-    }
-    std::fprintf(stderr, "printcore: unknown option %s (see printcore --help)\n", argv[i]);
-    return 2;
-  }
-  if (i >= argc) {
-    std::fputs("printcore: no command given (see printcore --help)\n", stderr);
-    return 2;
-  }
-  std::string command = argv[i];
-  printcore::Args args(argv + i + 1, argv + argc);
-  struct Entry {
-    const char* name;
-    int (*run)(const printcore::Args&);
-  } commands[] = {
+  const printhost::Command commands[] = {
       {"install-driver", printcore::InstallDriver},
       {"add-printer", printcore::AddPrinter},
       {"printers", printcore::ListPrinters},
@@ -106,16 +76,10 @@ int main(int argc, char** argv) {
       {"devmode-defaults", printcore::DevModeDefaults},
       {"devmode-validate", printcore::DevModeValidate},
       {"device-caps", printcore::DeviceCaps},
-      {"plugin-paths", printcore::ShowPluginPaths},
-      {"model-data", printcore::ShowModelData},
       {"installer-options", printcore::InstallerOptions},
       {"init-printer", printcore::InitPrinter},
       {"detect-options", printcore::DetectOptions},
       {"ticket-provider", printcore::TicketProvider},
   };
-  for (const auto& c : commands) {
-    if (command == c.name) return c.run(args);
-  }
-  std::fprintf(stderr, "printcore: unknown command %s (see printcore --help)\n", command.c_str());
-  return 2;
+  return printhost::RunCommandLine("printcore", argc, argv, Help, commands);
 }

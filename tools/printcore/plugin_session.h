@@ -5,10 +5,11 @@
 
 #include <win/codepage.h>
 #include <win/com.h>
+#include <win/comptr.h>
 #include <win/errors.h>
 #include <win/module.h>
-#include "text.h"
 
+#include <host_text.h>
 #include <printhost.h>
 
 #include <win/prcomoem.h>
@@ -30,8 +31,11 @@ inline int PluginUsage(const std::string& message) {
   return 2;
 }
 
-using printhost::HResultText;
 using printhost::HostCoreHelper;
+using printhost::HResultText;
+using printhost::NewCoreHelper;
+using printhost::Utf16;
+using printhost::Utf8;
 
 // One printer's plug-in, loaded and made as the print core does, and let go
 // again in the reverse order.
@@ -41,7 +45,7 @@ class PluginSession {
   PluginSession(const PluginSession&) = delete;
   PluginSession& operator=(const PluginSession&) = delete;
   ~PluginSession() {
-    if (plugin_) plugin_->Release();
+    plugin_.Reset();
     if (printer_) ClosePrinter(printer_);
     if (comStarted_) CoUninitialize();
   }
@@ -57,9 +61,8 @@ class PluginSession {
     }
     if (int rc = LoadConfigModule()) return rc;
     if (int rc = MakePlugin()) return rc;
-    auto* helper = new HostCoreHelper;
-    publishResult_ = plugin_->PublishDriverInterface(helper);
-    helper->Release();
+    ComPtr<HostCoreHelper> helper = NewCoreHelper();
+    publishResult_ = plugin_->PublishDriverInterface(helper.Get());
     return 0;
   }
 
@@ -68,7 +71,7 @@ class PluginSession {
   // caller releases it.
   HRESULT MakeTicketProvider(IPrintOemPrintTicketProvider** provider) { return config_.MakeTicketProvider(provider); }
 
-  IPrintOemUI2* plugin() const { return plugin_; }
+  IPrintOemUI2* plugin() const { return plugin_.Get(); }
   HANDLE printer() const { return printer_; }
   const std::u16string& printerName() const { return printerName_; }
   HMODULE module() const { return config_.module(); }
@@ -83,7 +86,7 @@ class PluginSession {
   }
 
   int MakePlugin() {
-    HRESULT hr = config_.Make(IID_IPrintOemUI2, reinterpret_cast<void**>(&plugin_));
+    HRESULT hr = config_.Make(IID_IPrintOemUI2, plugin_.ReleaseAndGetVoidAddress());
     if (FAILED(hr)) return PluginFail("the config module makes no plug-in object: " + HResultText(hr));
     return 0;
   }
@@ -91,7 +94,7 @@ class PluginSession {
   bool comStarted_ = false;
   HANDLE printer_ = nullptr;
   printhost::ConfigModule config_;
-  IPrintOemUI2* plugin_ = nullptr;
+  ComPtr<IPrintOemUI2> plugin_;
   std::u16string printerName_;
   HRESULT publishResult_ = E_FAIL;
 };

@@ -10,12 +10,9 @@ int TicketProvider(const Args& args) {
   if (args.size() != 1) return PluginUsage("ticket-provider takes one printer name");
   PluginSession session;
   if (int rc = session.Open(args[0])) return rc;
-  IPrintOemPrintTicketProvider* provider = nullptr;
-  HRESULT hr = session.MakeTicketProvider(&provider);
-  if (FAILED(hr)) {
-    if (provider) provider->Release();
-    return PluginFail("the plug-in gives no PrintTicket provider: " + HResultText(hr));
-  }
+  ComPtr<IPrintOemPrintTicketProvider> provider;
+  HRESULT hr = session.MakeTicketProvider(provider.ReleaseAndGetAddressOf());
+  if (FAILED(hr)) return PluginFail("the plug-in gives no PrintTicket provider: " + HResultText(hr));
   INT* versions = nullptr;
   INT versionCount = 0;
   hr = provider->GetSupportedVersions(session.printer(), &versions, &versionCount);
@@ -34,11 +31,9 @@ int TicketProvider(const Args& args) {
     SysFreeString(namespaces[i]);
   }
   CoTaskMemFree(namespaces);
-  BSTR uri = nullptr;
-  hr = provider->QueryDeviceDefaultNamespace(&uri);
-  std::printf("default namespace: %s\n", SUCCEEDED(hr) ? Utf8(uri).c_str() : HResultText(hr).c_str());
-  SysFreeString(uri);
-  provider->Release();
+  ComBstr uri;
+  hr = provider->QueryDeviceDefaultNamespace(uri.ReleaseAndGetAddressOf());
+  std::printf("default namespace: %s\n", SUCCEEDED(hr) ? Utf8(uri.Get()).c_str() : HResultText(hr).c_str());
   return 0;
 }
 

@@ -4,8 +4,11 @@
 // DEVMODE.
 #pragma once
 
-#include <win/codepage.h>
+#include "core_helper.h"
+#include "host_text.h"
+
 #include <win/com.h>
+#include <win/comptr.h>
 #include <win/errors.h>
 #include <win/module.h>
 #include <win/prcomoem.h>
@@ -16,69 +19,6 @@
 #include <vector>
 
 namespace printhost {
-
-inline std::string HResultText(HRESULT hr) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(hr));
-  return text;
-}
-
-inline std::string PathText(const WCHAR* text) {
-  if (!text) return "(none)";
-  int n = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-  if (n <= 0) return "?";
-  std::string out(static_cast<size_t>(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), n, nullptr, nullptr);
-  out.pop_back();
-  return out;
-}
-
-// The host's core helper. A host keeps no feature and option table of the
-// printer, so the option calls answer E_NOTIMPL; XML objects come from the
-// platform's COM classes, as the real core makes them.
-class HostCoreHelper final : public IPrintCoreHelperUni {
- public:
-  STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
-    if (!ppv) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IPrintCoreHelper || riid == IID_IPrintCoreHelperUni) {
-      *ppv = static_cast<IPrintCoreHelperUni*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *ppv = nullptr;
-    return E_NOINTERFACE;
-  }
-  STDMETHODIMP_(ULONG) AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&refs_)); }
-  STDMETHODIMP_(ULONG) Release() override {
-    LONG n = InterlockedDecrement(&refs_);
-    if (n == 0) delete this;
-    return static_cast<ULONG>(n);
-  }
-  STDMETHODIMP GetOption(const DEVMODEW*, DWORD, PCSTR, PCSTR*) override { return E_NOTIMPL; }
-  STDMETHODIMP SetOptions(PDEVMODEW, DWORD, BOOL, const PRINT_FEATURE_OPTION*, DWORD, PDWORD, PDWORD) override {
-    return E_NOTIMPL;
-  }
-  STDMETHODIMP EnumConstrainedOptions(const DEVMODEW*, DWORD, PCSTR, PCSTR**, PDWORD) override { return E_NOTIMPL; }
-  STDMETHODIMP WhyConstrained(const DEVMODEW*, DWORD, PCSTR, PCSTR, const PRINT_FEATURE_OPTION**, PDWORD) override {
-    return E_NOTIMPL;
-  }
-  STDMETHODIMP EnumFeatures(PCSTR**, PDWORD) override { return E_NOTIMPL; }
-  STDMETHODIMP EnumOptions(PCSTR, PCSTR**, PDWORD) override { return E_NOTIMPL; }
-  STDMETHODIMP GetFontSubstitution(PCWSTR, PCWSTR*) override { return E_NOTIMPL; }
-  STDMETHODIMP SetFontSubstitution(PCWSTR, PCWSTR) override { return E_NOTIMPL; }
-  STDMETHODIMP CreateInstanceOfMSXMLObject(REFCLSID rclsid, LPUNKNOWN outer, DWORD context, REFIID riid,
-                                           LPVOID* ppv) override {
-    // The XML classes are in-process ones; a caller that names no context
-    // means them.
-    return CoCreateInstance(rclsid, outer, context ? context : CLSCTX_INPROC_SERVER, riid, ppv);
-  }
-  STDMETHODIMP CreateGDLSnapshot(PDEVMODEW, DWORD, DWORD, IStream**) override { return E_NOTIMPL; }
-  STDMETHODIMP CreateDefaultGDLSnapshot(DWORD, IStream**) override { return E_NOTIMPL; }
-
- private:
-  ~HostCoreHelper() = default;
-  LONG refs_ = 1;
-};
 
 using GetClassObjectFn = HRESULT(STDAPICALLTYPE*)(REFCLSID, REFIID, LPVOID*);
 
@@ -104,7 +44,7 @@ class ConfigModule {
       return "cannot read the printer's driver: error " + std::to_string(GetLastError());
     auto* driver = reinterpret_cast<DRIVER_INFO_2W*>(buffer.data());
     named_ = driver->pConfigFile && driver->pConfigFile[0];
-    path_ = PathText(driver->pConfigFile);
+    path_ = Utf8(driver->pConfigFile);
     module_ = LoadLibraryW(driver->pConfigFile);
     if (!module_) return "cannot load the config module " + path_ + ": error " + std::to_string(GetLastError());
     getClassObject_ = reinterpret_cast<GetClassObjectFn>(GetProcAddress(module_, "DllGetClassObject"));
@@ -116,11 +56,10 @@ class ConfigModule {
   HRESULT Make(REFIID riid, void** ppv) {
     *ppv = nullptr;
     if (!getClassObject_) return E_UNEXPECTED;
-    IClassFactory* factory = nullptr;
-    HRESULT hr = getClassObject_(kPluginClass, IID_PPV_ARGS(&factory));
+    ComPtr<IClassFactory> factory;
+    HRESULT hr = getClassObject_(kPluginClass, IID_IClassFactory, factory.ReleaseAndGetVoidAddress());
     if (FAILED(hr)) return hr;
     hr = factory->CreateInstance(nullptr, riid, ppv);
-    factory->Release();
     if (FAILED(hr)) *ppv = nullptr;
     return hr;
   }
@@ -130,10 +69,8 @@ class ConfigModule {
   HRESULT MakeTicketProvider(IPrintOemPrintTicketProvider** provider) {
     HRESULT hr = Make(IID_IPrintOemPrintTicketProvider, reinterpret_cast<void**>(provider));
     if (FAILED(hr)) return hr;
-    auto* helper = new HostCoreHelper;
-    hr = (*provider)->PublishPrintTicketHelperInterface(helper);
-    helper->Release();
-    return hr;
+    ComPtr<HostCoreHelper> helper = NewCoreHelper();
+    return (*provider)->PublishPrintTicketHelperInterface(helper.Get());
   }
 
   // Whether the driver names a config module at all.

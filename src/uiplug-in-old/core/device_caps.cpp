@@ -1,9 +1,12 @@
 #include "device_caps.h"
 
-#include "devmode_ops.h"
+#include "devmode_defaults.h"
 #include "forms.h"
 #include "localized_resources.h"
+#include "model_helpers.h"
 #include "model_lookup.h"
+#include "model_sources.h"
+#include "model_userpaper.h"
 #include "private_devmode.h"
 
 #include <win/memory.h>

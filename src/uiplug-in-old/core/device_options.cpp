@@ -1,6 +1,7 @@
 #include "device_options.h"
 
-#include "model_lookup.h"
+#include "model_cache.h"
+#include "model_helpers.h"
 #include "model_records.h"
 #include "module_paths.h"
 #include "private_devmode.h"

@@ -1,11 +1,13 @@
 // Defaults of the private part, conversion of another part, and locating the
 // part inside a full DEVMODE.
-#include "devmode_ops.h"
+#include "devmode_defaults.h"
 
 #include "device_options.h"
 #include "driver_data.h"
 #include "model_cache.h"
 #include "model_lookup.h"
+#include "model_resolution.h"
+#include "model_sources.h"
 
 #include <win/memory.h>
 #include <win/spooler.h>

@@ -3,8 +3,13 @@
 #include "devmode_validate.h"
 
 #include "device_options.h"
-#include "devmode_ops.h"
-#include "model_lookup.h"
+#include "devmode_defaults.h"
+#include "devmode_validate_fields.h"
+#include "devmode_validate_paper.h"
+#include "model_cache.h"
+#include "model_resolution.h"
+#include "model_sources.h"
+#include "model_userpaper.h"
 
 #include <algorithm>
 

@@ -1,8 +1,10 @@
 // The field-by-field checks of the private part and the words derived from
 // other fields.
-#include "devmode_ops.h"
-#include "devmode_validate.h"
+#include "devmode_validate_fields.h"
+
+#include "devmode_defaults.h"
 #include "forms.h"
+#include "model_helpers.h"
 #include "model_lookup.h"
 
 #include <cstring>

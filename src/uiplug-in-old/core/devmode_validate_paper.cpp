@@ -1,10 +1,12 @@
 // The paper steps of validation: mapping the spooler's paper ids to model
 // papers for checking, sizes, the booklet and duplex papers, and the source,
 // media, output bin and staple choices that the paper allows.
-#include "devmode_validate.h"
+#include "devmode_validate_paper.h"
 
 #include "forms.h"
 #include "model_lookup.h"
+#include "model_sources.h"
+#include "model_userpaper.h"
 
 #include <win/memory.h>
 #include <win/strings.h>

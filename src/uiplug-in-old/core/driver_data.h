@@ -110,7 +110,3 @@ BOOL GetAskZemURL(HANDLE printer, LPCWSTR model, LPWSTR output);
 // VelNora), which is created when missing.
 BOOL GetNetExtDatPath(HANDLE printer, LPCWSTR model, LPSTR output);
 BOOL GetUSBExtDatPath(HANDLE printer, LPCWSTR model, LPSTR output);
-
-inline constexpr DWORD kVersionTextLength = 256;
-// The version text of the version file (output of kVersionTextLength).
-BOOL ReadVersionStrings(LPCWSTR versionFile, LPWSTR output);

@@ -2,6 +2,7 @@
 
 #include "model_cache.h"
 #include "model_custom_forms.h"
+#include "model_helpers.h"
 #include "model_lookup.h"
 
 #include <win/errors.h>

@@ -3,7 +3,7 @@
 #include "device_options.h"
 #include "driver_data.h"
 #include "model_cache.h"
-#include "model_lookup.h"
+#include "model_helpers.h"
 #include "module_paths.h"
 
 #include <option_extensions.h>
@@ -64,7 +64,7 @@ class Library {
   Library& operator=(const Library&) = delete;
   explicit operator bool() const { return module_ != nullptr; }
   template <class Proc>
-  Proc Find(const char* name) const {
+  Proc Export(const char* name) const {
     return module_ ? reinterpret_cast<Proc>(GetProcAddress(module_, name)) : nullptr;
   }
 
@@ -78,8 +78,8 @@ BOOL QueryUsbLibrary(HANDLE printer, LPCWSTR model, const NarrowPrinter& target,
   WCHAR path[kPathLength];
   if (!GetUSBExtDllPath(printer, model, path)) return FALSE;
   Library library(path);
-  auto first = library.Find<ReadPrinterOptionUSBProc>(kReadPrinterOptionUSBName);
-  auto second = library.Find<ReadPrinterOptionUSB2Proc>(kReadPrinterOptionUSB2Name);
+  auto first = library.Export<ReadPrinterOptionUSBProc>(kReadPrinterOptionUSBName);
+  auto second = library.Export<ReadPrinterOptionUSB2Proc>(kReadPrinterOptionUSB2Name);
   if (!first || !first(target.ansiName) || !second || !second(target.ansiName)) return FALSE;
   return GetUSBExtDatPath(printer, model, dataFile);
 }
@@ -88,11 +88,11 @@ BOOL QueryNetworkLibrary(HANDLE printer, LPCWSTR model, const NarrowPrinter& tar
   WCHAR path[kPathLength];
   if (!GetIPDllPath(printer, model, path)) return FALSE;
   Library library(path);
-  auto isValidPort = library.Find<IsValidPortProc>(kIsValidPortName);
+  auto isValidPort = library.Export<IsValidPortProc>(kIsValidPortName);
   if (!isValidPort || !isValidPort(target.ansiName)) return FALSE;
-  auto capability = library.Find<GetNetextCapabilityProc>(kGetNetextCapabilityName);
+  auto capability = library.Export<GetNetextCapabilityProc>(kGetNetextCapabilityName);
   if (!capability || !capability(target.ansiName)) return FALSE;
-  auto read = library.Find<ReadPrinterOptionItemFlagDirect32Proc>(kReadPrinterOptionItemFlagDirect32Name);
+  auto read = library.Export<ReadPrinterOptionItemFlagDirect32Proc>(kReadPrinterOptionItemFlagDirect32Name);
   if (!read || !GetNetExtDatPath(printer, model, dataFile)) return FALSE;
   return read(target.ansiName, 0, 0, 0, kOptionItemFlags, kOptionItemList, 0, dataFile, 0, 0) == 1;
 }

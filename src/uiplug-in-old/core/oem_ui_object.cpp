@@ -1,14 +1,16 @@
 #include "oem_ui_object.h"
 
-#include "com_server.h"
 #include "device_caps.h"
-#include "devmode_ops.h"
+#include "devmode_defaults.h"
+#include "devmode_validate.h"
+#include "module_state.h"
 #include "printer_init.h"
 #include "private_devmode.h"
 
 #include <win/errors.h>
 
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -25,10 +27,7 @@ bool IsInfoMode(DWORD mode) {
 
 OemUiObject::OemUiObject() { CountObjectCreated(); }
 
-OemUiObject::~OemUiObject() {
-  if (coreHelper_) coreHelper_->Release();
-  CountObjectDestroyed();
-}
+OemUiObject::~OemUiObject() { CountObjectDestroyed(); }
 
 STDMETHODIMP OemUiObject::QueryInterface(REFIID riid, void** ppv) {
   if (!ppv) return E_POINTER;
@@ -44,9 +43,9 @@ STDMETHODIMP OemUiObject::QueryInterface(REFIID riid, void** ppv) {
 STDMETHODIMP_(ULONG) OemUiObject::AddRef() { return SharedAddRef(&refCount_); }
 
 STDMETHODIMP_(ULONG) OemUiObject::Release() {
-  LONG count = InterlockedDecrement(&refCount_);
+  ULONG count = SharedRelease(&refCount_);
   if (count == 0) delete this;
-  return static_cast<ULONG>(count);
+  return count;
 }
 
 STDMETHODIMP OemUiObject::GetInfo(DWORD mode, PVOID buffer, DWORD size, PDWORD needed) {
@@ -82,10 +81,10 @@ STDMETHODIMP OemUiObject::DevMode(DWORD mode, POEMDMPARAM param) {
 STDMETHODIMP OemUiObject::PublishDriverInterface(IUnknown* unknown) {
   if (coreHelper_) return S_OK;
   if (!unknown) return E_FAIL;
-  IPrintCoreHelper* helper = nullptr;
-  HRESULT hr = unknown->QueryInterface(IID_PPV_ARGS(&helper));
+  ComPtr<IPrintCoreHelper> helper;
+  HRESULT hr = unknown->QueryInterface(IID_IPrintCoreHelper, helper.ReleaseAndGetVoidAddress());
   if (FAILED(hr) || !helper) return E_FAIL;
-  coreHelper_ = helper;
+  coreHelper_ = std::move(helper);
   return hr;
 }
 

@@ -3,6 +3,7 @@
 // owns the work, with the core helper it keeps.
 #pragma once
 
+#include <win/comptr.h>
 #include <win/prcomoem.h>
 
 // What GetInfo(OEMGI_GETVERSION) reports.
@@ -48,11 +49,11 @@ class OemUiObject final : public IPrintOemUI2 {
                              PINT result) override;
 
   // The helper kept by the first successful PublishDriverInterface, or null.
-  IPrintCoreHelper* CoreHelper() const { return coreHelper_; }
+  IPrintCoreHelper* CoreHelper() const { return coreHelper_.Get(); }
 
  private:
   ~OemUiObject();
 
   LONG refCount_ = 1;
-  IPrintCoreHelper* coreHelper_ = nullptr;
+  ComPtr<IPrintCoreHelper> coreHelper_;
 };

@@ -1,4 +1,4 @@
-#include "number_text.h"
+#include "page_list.h"
 
 #include <win/strsafe.h>
 

@@ -5,7 +5,9 @@
 #include "forms.h"
 #include "installed_options.h"
 #include "model_cache.h"
+#include "model_helpers.h"
 #include "model_lookup.h"
+#include "model_resolution.h"
 #include "module_paths.h"
 
 #include <paper_feed_info.h>

@@ -1,5 +1,4 @@
-// The version text that the version dialog shows, from the version file.
-#include "driver_data.h"
+#include "version_text.h"
 
 #include <win/profile.h>
 #include <win/strings.h>

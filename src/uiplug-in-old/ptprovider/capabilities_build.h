@@ -2,7 +2,7 @@
 // display-text loader and the runs of feature rows the steps write.
 #pragma once
 
-#include "com_refs.h"
+#include <win/comptr.h>
 #include "print_capabilities.h"
 #include "print_schema_dom.h"
 
@@ -66,14 +66,5 @@ inline constexpr WCHAR kUnconditional[] = u"Unconditional";
 
 // Options of the model's source list that this printer's units allow.
 bool SourceOffered(const Build& b, LONG binId);
-
-// The FitToSize options (one per paper the fit can target).
-HRESULT AddFitToSizeOptions(Build& b, IXMLDOMElement* fitToSize);
-HRESULT UpdatePageMediaSizeCapability(Build& b);
-
-HRESULT WatermarkStep(Build& b);
-// Steps 24 to 38: colour, toner, finishing, layout and the device settings.
-HRESULT LaterSteps(Build& b);
-HRESULT RunSteps(Build& b);
 
 }  // namespace capabilities

@@ -1,7 +1,6 @@
 // The watermark, colour, finishing and device steps of the PrintCapabilities
 // build.
-#include "capabilities_build.h"
-#include "model_lookup.h"
+#include "capabilities_job_steps.h"
 
 #include <win/errors.h>
 #include <win/gdi_types.h>
@@ -77,26 +76,26 @@ HRESULT WatermarkDefinitions(Build& b) {
 }
 
 HRESULT WatermarkAdjustment(Build& b, IXMLDOMElement* watermark) {
-  ComRef<IXMLDOMElement> feature;
-  HRESULT hr = PickOneHead(b, kWatermarkAdjustment[0], watermark, feature.put());
-  if (SUCCEEDED(hr)) hr = AddRowOption(b, feature.get(), kWatermarkAdjustment[1]);
-  ComRef<IXMLDOMElement> on;
-  if (SUCCEEDED(hr)) hr = AddRowOption(b, feature.get(), kWatermarkAdjustment[2], on.put());
-  if (SUCCEEDED(hr)) hr = AddParameterRef(b, on.get(), kWatermarkAdjustment[3], kWatermarkAdjustment[5]);
-  if (SUCCEEDED(hr)) hr = AddParameterRef(b, on.get(), kWatermarkAdjustment[4], kWatermarkAdjustment[6]);
+  ComPtr<IXMLDOMElement> feature;
+  HRESULT hr = PickOneHead(b, kWatermarkAdjustment[0], watermark, feature.ReleaseAndGetAddressOf());
+  if (SUCCEEDED(hr)) hr = AddRowOption(b, feature.Get(), kWatermarkAdjustment[1]);
+  ComPtr<IXMLDOMElement> on;
+  if (SUCCEEDED(hr)) hr = AddRowOption(b, feature.Get(), kWatermarkAdjustment[2], on.ReleaseAndGetAddressOf());
+  if (SUCCEEDED(hr)) hr = AddParameterRef(b, on.Get(), kWatermarkAdjustment[3], kWatermarkAdjustment[5]);
+  if (SUCCEEDED(hr)) hr = AddParameterRef(b, on.Get(), kWatermarkAdjustment[4], kWatermarkAdjustment[6]);
   return hr;
 }
 
 HRESULT ColorStep(Build& b) {
-  ComRef<IXMLDOMElement> feature;
-  HRESULT hr = PickOneHead(b, kPageOutputColor[0], nullptr, feature.put());
+  ComPtr<IXMLDOMElement> feature;
+  HRESULT hr = PickOneHead(b, kPageOutputColor[0], nullptr, feature.ReleaseAndGetAddressOf());
   const LPCWSTR bits[2] = {u"8", u"24"};
   int options = b.Has(kCapMonochrome) ? 1 : 2;
   for (int i = 0; i < options && SUCCEEDED(hr); ++i) {
-    ComRef<IXMLDOMElement> option;
-    hr = AddRowOption(b, feature.get(), kPageOutputColor[1 + static_cast<size_t>(i)], option.put());
+    ComPtr<IXMLDOMElement> option;
+    hr = AddRowOption(b, feature.Get(), kPageOutputColor[1 + static_cast<size_t>(i)], option.ReleaseAndGetAddressOf());
     for (size_t k = 3; k <= 4 && SUCCEEDED(hr); ++k)
-      hr = b.dom.CreateScoredProperty(option.get(), kPageOutputColor[k].nameSpace, kPageOutputColor[k].keyword,
+      hr = b.dom.CreateScoredProperty(option.Get(), kPageOutputColor[k].nameSpace, kPageOutputColor[k].keyword,
                                       kInteger, bits[i]);
   }
   return hr;
@@ -116,9 +115,9 @@ HRESULT FinishingSteps(Build& b) {
       PickOneOf(b, kJobOutputBin[0], RowsOf(b.finisher ? keyword_runs::FinisherBins : keyword_runs::StackerBins));
   if (!b.finisher) return hr;
   if (SUCCEEDED(hr)) hr = AddPickOne(b, kJobStaple);
-  ComRef<IXMLDOMElement> punch;
-  if (SUCCEEDED(hr)) hr = AddPickOne(b, kJobHolePunch, nullptr, punch.put());
-  if (SUCCEEDED(hr)) hr = AddPickOne(b, kNumberOfHoles, punch.get());
+  ComPtr<IXMLDOMElement> punch;
+  if (SUCCEEDED(hr)) hr = AddPickOne(b, kJobHolePunch, nullptr, punch.ReleaseAndGetAddressOf());
+  if (SUCCEEDED(hr)) hr = AddPickOne(b, kNumberOfHoles, punch.Get());
   return hr;
 }
 
@@ -130,12 +129,12 @@ HRESULT LayoutTypeStep(Build& b) {
 }
 
 HRESULT DarknessStep(Build& b) {
-  ComRef<IXMLDOMElement> feature;
-  HRESULT hr = AddPlainFeature(b, kJobPrinterDarkness[0], nullptr, feature.put());
+  ComPtr<IXMLDOMElement> feature;
+  HRESULT hr = AddPlainFeature(b, kJobPrinterDarkness[0], nullptr, feature.ReleaseAndGetAddressOf());
   for (size_t i = 1; i <= 2 && SUCCEEDED(hr); ++i) {
-    ComRef<IXMLDOMElement> option;
-    hr = AddRowOption(b, feature.get(), kJobPrinterDarkness[i], option.put());
-    if (SUCCEEDED(hr)) hr = AddParameterRef(b, option.get(), kJobPrinterDarkness[3], kJobPrinterDarkness[4]);
+    ComPtr<IXMLDOMElement> option;
+    hr = AddRowOption(b, feature.Get(), kJobPrinterDarkness[i], option.ReleaseAndGetAddressOf());
+    if (SUCCEEDED(hr)) hr = AddParameterRef(b, option.Get(), kJobPrinterDarkness[3], kJobPrinterDarkness[4]);
   }
   if (SUCCEEDED(hr)) hr = IntegerDef(b, kJobPrinterDarkness[4], u"degrees", 1, -2, 2, u"0", kConditional);
   return hr;
@@ -144,17 +143,17 @@ HRESULT DarknessStep(Build& b) {
 }  // namespace
 
 HRESULT WatermarkStep(Build& b) {
-  ComRef<IXMLDOMElement> watermark;
-  HRESULT hr = PickOneHead(b, kPageWatermark[0], nullptr, watermark.put());
-  if (SUCCEEDED(hr)) hr = AddRowOption(b, watermark.get(), kPageWatermark[1]);
-  ComRef<IXMLDOMElement> text;
-  if (SUCCEEDED(hr)) hr = AddRowOption(b, watermark.get(), kPageWatermark[2], text.put());
+  ComPtr<IXMLDOMElement> watermark;
+  HRESULT hr = PickOneHead(b, kPageWatermark[0], nullptr, watermark.ReleaseAndGetAddressOf());
+  if (SUCCEEDED(hr)) hr = AddRowOption(b, watermark.Get(), kPageWatermark[1]);
+  ComPtr<IXMLDOMElement> text;
+  if (SUCCEEDED(hr)) hr = AddRowOption(b, watermark.Get(), kPageWatermark[2], text.ReleaseAndGetAddressOf());
   for (size_t i = 0; i < keyword_runs::WatermarkProperties.count && SUCCEEDED(hr); ++i)
-    hr = AddParameterRef(b, text.get(), keyword_runs::WatermarkProperties[i], keyword_runs::WatermarkParameters[i]);
-  if (SUCCEEDED(hr)) hr = AddPickOne(b, kWatermarkTrim, watermark.get());
-  if (SUCCEEDED(hr)) hr = AddPickOne(b, kWatermarkPosition, watermark.get());
-  if (SUCCEEDED(hr)) hr = WatermarkAdjustment(b, watermark.get());
-  if (SUCCEEDED(hr)) hr = AddPickOne(b, kWatermarkFirstPage, watermark.get());
+    hr = AddParameterRef(b, text.Get(), keyword_runs::WatermarkProperties[i], keyword_runs::WatermarkParameters[i]);
+  if (SUCCEEDED(hr)) hr = AddPickOne(b, kWatermarkTrim, watermark.Get());
+  if (SUCCEEDED(hr)) hr = AddPickOne(b, kWatermarkPosition, watermark.Get());
+  if (SUCCEEDED(hr)) hr = WatermarkAdjustment(b, watermark.Get());
+  if (SUCCEEDED(hr)) hr = AddPickOne(b, kWatermarkFirstPage, watermark.Get());
   if (SUCCEEDED(hr)) hr = WatermarkDefinitions(b);
   return hr;
 }

@@ -1,8 +1,10 @@
 // The papers of the PrintCapabilities: the targets of fit-to-page and the
 // model's names and sizes on the print core's PageMediaSize options.
-#include "capabilities_build.h"
+#include "capabilities_papers.h"
+
 #include "forms.h"
 #include "model_cache.h"
+#include "model_helpers.h"
 #include "model_lookup.h"
 
 #include <win/errors.h>
@@ -58,16 +60,16 @@ bool FitPaperSize(const PrinterInfoRecord* info, int index, WORD id, const FORM_
 HRESULT AddFitOption(Build& b, IXMLDOMElement* feature, const KeywordEntry& row, int index, LONG width, LONG height) {
   WCHAR name[kPaperNameLength];
   PaperDisplayName(b.info, index, name);
-  ComRef<IXMLDOMElement> option;
-  HRESULT hr = AddOption(b, feature, PrivateNamespace, row.keyword, name, option.put());
+  ComPtr<IXMLDOMElement> option;
+  HRESULT hr = AddOption(b, feature, PrivateNamespace, row.keyword, name, option.ReleaseAndGetAddressOf());
   WCHAR text[16];
   if (SUCCEEDED(hr)) {
     StringCchPrintfW(text, 16, u"%d", static_cast<int>(width));
-    hr = b.dom.CreateScoredProperty(option.get(), PrivateNamespace, u"MediaSizeWidth", kInteger, text);
+    hr = b.dom.CreateScoredProperty(option.Get(), PrivateNamespace, u"MediaSizeWidth", kInteger, text);
   }
   if (SUCCEEDED(hr)) {
     StringCchPrintfW(text, 16, u"%d", static_cast<int>(height));
-    hr = b.dom.CreateScoredProperty(option.get(), PrivateNamespace, u"MediaSizeHeight", kInteger, text);
+    hr = b.dom.CreateScoredProperty(option.Get(), PrivateNamespace, u"MediaSizeHeight", kInteger, text);
   }
   return hr;
 }
@@ -76,11 +78,11 @@ HRESULT AddFitOption(Build& b, IXMLDOMElement* feature, const KeywordEntry& row,
 LONG DotsToMicrons(DWORD dots) { return static_cast<LONG>((dots * 254 + 2) / 3); }
 
 HRESULT SetTypedValueText(Build& b, IXMLDOMElement* property, LPCWSTR type, LPCWSTR text) {
-  OwnedBstr xsiType;
-  HRESULT hr = b.dom.GetXsiTypeName(property, xsiType.put());
+  ComBstr xsiType;
+  HRESULT hr = b.dom.GetXsiTypeName(property, xsiType.ReleaseAndGetAddressOf());
   if (FAILED(hr)) return hr;
-  ComRef<IXMLDOMElement> value;
-  hr = b.dom.ReadTypedValue(property, xsiType.get(), type, value.put());
+  ComPtr<IXMLDOMElement> value;
+  hr = b.dom.ReadTypedValue(property, xsiType.Get(), type, value.ReleaseAndGetAddressOf());
   if (FAILED(hr)) return hr;
   if (hr != S_OK) return b.dom.CreateValueWithText(property, type, nullptr, text);
   BSTR copy = SysAllocString(text);
@@ -93,23 +95,26 @@ HRESULT SetTypedValueText(Build& b, IXMLDOMElement* property, LPCWSTR type, LPCW
 bool IsFrameworkOption(IXMLDOMNode* node) {
   DOMNodeType type{};
   if (FAILED(node->get_nodeType(&type)) || type != NODE_ELEMENT) return false;
-  OwnedBstr uri;
-  OwnedBstr base;
-  if (FAILED(node->get_namespaceURI(uri.put())) || FAILED(node->get_baseName(base.put()))) return false;
-  return uri.get() && base.get() && printschema_rows::SameText(uri.get(), PrintSchemaFrameworkNamespace) &&
-         printschema_rows::SameText(base.get(), u"Option");
+  ComBstr uri;
+  ComBstr base;
+  if (FAILED(node->get_namespaceURI(uri.ReleaseAndGetAddressOf())) ||
+      FAILED(node->get_baseName(base.ReleaseAndGetAddressOf())))
+    return false;
+  return uri.Get() && base.Get() && printschema_rows::SameText(uri.Get(), PrintSchemaFrameworkNamespace) &&
+         printschema_rows::SameText(base.Get(), u"Option");
 }
 
 // Sets the typed value of a named property of the option, or adds the
 // property when the option has none.
 HRESULT SetNamedValue(Build& b, IXMLDOMElement* option, LPCWSTR element, LPCWSTR name, LPCWSTR type, LPCWSTR text) {
-  ComRef<IXMLDOMElement> property;
-  if (b.dom.FindNamedChild(option, element, PrintSchemaKeywordsNamespace, name, property.put()) != S_OK) {
+  ComPtr<IXMLDOMElement> property;
+  if (b.dom.FindNamedChild(option, element, PrintSchemaKeywordsNamespace, name, property.ReleaseAndGetAddressOf()) !=
+      S_OK) {
     if (element[0] == u'P')
       return b.dom.CreateProperty(option, PrintSchemaKeywordsNamespace, name, type, nullptr, text);
     return b.dom.CreateScoredProperty(option, PrintSchemaKeywordsNamespace, name, type, text);
   }
-  return SetTypedValueText(b, property.get(), type, text);
+  return SetTypedValueText(b, property.Get(), type, text);
 }
 
 HRESULT UpdateMediaSizeOption(Build& b, IXMLDOMElement* option) {
@@ -172,17 +177,20 @@ HRESULT AddFitToSizeOptions(Build& b, IXMLDOMElement* fitToSize) {
 }
 
 HRESULT UpdatePageMediaSizeCapability(Build& b) {
-  ComRef<IXMLDOMElement> feature;
-  if (b.dom.FindFeature(nullptr, PrintSchemaKeywordsNamespace, u"PageMediaSize", feature.put()) != S_OK) return S_FALSE;
+  ComPtr<IXMLDOMElement> feature;
+  if (b.dom.FindFeature(nullptr, PrintSchemaKeywordsNamespace, u"PageMediaSize", feature.ReleaseAndGetAddressOf()) !=
+      S_OK)
+    return S_FALSE;
   HRESULT last = S_OK;
-  ComRef<IXMLDOMNode> child;
-  feature->get_firstChild(child.put());
+  ComPtr<IXMLDOMNode> child;
+  feature->get_firstChild(child.ReleaseAndGetAddressOf());
   while (child) {
-    ComRef<IXMLDOMElement> option;
-    if (IsFrameworkOption(child.get()) && SUCCEEDED(child->QueryInterface(IID_IXMLDOMElement, option.put_void())))
-      last = FAILED(UpdateMediaSizeOption(b, option.get())) ? S_FALSE : S_OK;
-    ComRef<IXMLDOMNode> next;
-    child->get_nextSibling(next.put());
+    ComPtr<IXMLDOMElement> option;
+    if (IsFrameworkOption(child.Get()) &&
+        SUCCEEDED(child->QueryInterface(IID_IXMLDOMElement, option.ReleaseAndGetVoidAddress())))
+      last = FAILED(UpdateMediaSizeOption(b, option.Get())) ? S_FALSE : S_OK;
+    ComPtr<IXMLDOMNode> next;
+    child->get_nextSibling(next.ReleaseAndGetAddressOf());
     child = std::move(next);
   }
   return last;

@@ -1,8 +1,11 @@
 // The PrintCapabilities steps, in the order the build runs them. Each step
 // whose model or unit gate is closed adds nothing and counts as success.
-#include "capabilities_build.h"
+#include "capabilities_steps.h"
+
+#include "capabilities_job_steps.h"
+#include "capabilities_papers.h"
 #include "localized_resources.h"
-#include "model_lookup.h"
+#include "model_sources.h"
 
 #include <win/errors.h>
 #include <win/strsafe.h>
@@ -79,9 +82,9 @@ HRESULT AddSourceOptions(Build& b, IXMLDOMElement* feature, bool autoSelectFirst
 }
 
 HRESULT InputBin(Build& b) {
-  ComRef<IXMLDOMElement> feature;
-  HRESULT hr = PickOneHead(b, kPageInputBin[0], nullptr, feature.put());
-  if (SUCCEEDED(hr)) hr = AddSourceOptions(b, feature.get(), true, false);
+  ComPtr<IXMLDOMElement> feature;
+  HRESULT hr = PickOneHead(b, kPageInputBin[0], nullptr, feature.ReleaseAndGetAddressOf());
+  if (SUCCEEDED(hr)) hr = AddSourceOptions(b, feature.Get(), true, false);
   if (SUCCEEDED(hr) && b.Has(kCapA3Printer))
     hr = IntegerDef(b, kPageLongEdgeFeed[0], kMicrons, 1, 0, 1, u"1", kConditional);
   return hr;
@@ -102,17 +105,17 @@ HRESULT AddMediaOptions(Build& b, IXMLDOMElement* feature, bool inPrivate) {
 }
 
 HRESULT MediaType(Build& b) {
-  ComRef<IXMLDOMElement> feature;
-  HRESULT hr = PickOneHead(b, kPageMediaType[0], nullptr, feature.put());
-  return SUCCEEDED(hr) ? AddMediaOptions(b, feature.get(), false) : hr;
+  ComPtr<IXMLDOMElement> feature;
+  HRESULT hr = PickOneHead(b, kPageMediaType[0], nullptr, feature.ReleaseAndGetAddressOf());
+  return SUCCEEDED(hr) ? AddMediaOptions(b, feature.Get(), false) : hr;
 }
 
 HRESULT FitToPage(Build& b) {
-  ComRef<IXMLDOMElement> fit;
-  HRESULT hr = AddPickOne(b, kJobFitToPage, nullptr, fit.put());
-  ComRef<IXMLDOMElement> size;
-  if (SUCCEEDED(hr)) hr = PickOneHead(b, kFitToSize[0], fit.get(), size.put());
-  return SUCCEEDED(hr) ? AddFitToSizeOptions(b, size.get()) : hr;
+  ComPtr<IXMLDOMElement> fit;
+  HRESULT hr = AddPickOne(b, kJobFitToPage, nullptr, fit.ReleaseAndGetAddressOf());
+  ComPtr<IXMLDOMElement> size;
+  if (SUCCEEDED(hr)) hr = PickOneHead(b, kFitToSize[0], fit.Get(), size.ReleaseAndGetAddressOf());
+  return SUCCEEDED(hr) ? AddFitToSizeOptions(b, size.Get()) : hr;
 }
 
 HRESULT TrayFeatures(Build& b) {
@@ -125,43 +128,43 @@ HRESULT TrayFeatures(Build& b) {
 }
 
 HRESULT CoverPage(Build& b) {
-  ComRef<IXMLDOMElement> cover;
-  HRESULT hr = AddPickOne(b, kJobCoverPage, nullptr, cover.put());
-  ComRef<IXMLDOMElement> source;
-  if (SUCCEEDED(hr)) hr = PickOneHead(b, kCoverPageSource[0], cover.get(), source.put());
-  if (SUCCEEDED(hr)) hr = AddSourceOptions(b, source.get(), false, true);
-  ComRef<IXMLDOMElement> media;
-  if (SUCCEEDED(hr)) hr = PickOneHead(b, kCoverPageMediaType[0], cover.get(), media.put());
-  return SUCCEEDED(hr) ? AddMediaOptions(b, media.get(), true) : hr;
+  ComPtr<IXMLDOMElement> cover;
+  HRESULT hr = AddPickOne(b, kJobCoverPage, nullptr, cover.ReleaseAndGetAddressOf());
+  ComPtr<IXMLDOMElement> source;
+  if (SUCCEEDED(hr)) hr = PickOneHead(b, kCoverPageSource[0], cover.Get(), source.ReleaseAndGetAddressOf());
+  if (SUCCEEDED(hr)) hr = AddSourceOptions(b, source.Get(), false, true);
+  ComPtr<IXMLDOMElement> media;
+  if (SUCCEEDED(hr)) hr = PickOneHead(b, kCoverPageMediaType[0], cover.Get(), media.ReleaseAndGetAddressOf());
+  return SUCCEEDED(hr) ? AddMediaOptions(b, media.Get(), true) : hr;
 }
 
 HRESULT PagesPerSheet(Build& b) {
-  ComRef<IXMLDOMElement> nup;
-  HRESULT hr = PickOneHead(b, kJobNUp[0], nullptr, nup.put());
+  ComPtr<IXMLDOMElement> nup;
+  HRESULT hr = PickOneHead(b, kJobNUp[0], nullptr, nup.ReleaseAndGetAddressOf());
   const KeywordEntry& scored = kJobNUp[1];
   for (const KeywordEntry& count : keyword_runs::PageCounts) {
     if (FAILED(hr)) break;
-    ComRef<IXMLDOMElement> option;
-    hr = AddRowOption(b, nup.get(), count, option.put());
+    ComPtr<IXMLDOMElement> option;
+    hr = AddRowOption(b, nup.Get(), count, option.ReleaseAndGetAddressOf());
     if (SUCCEEDED(hr))
-      hr = b.dom.CreateScoredProperty(option.get(), scored.nameSpace, scored.keyword, kInteger, count.keyword);
+      hr = b.dom.CreateScoredProperty(option.Get(), scored.nameSpace, scored.keyword, kInteger, count.keyword);
   }
-  if (SUCCEEDED(hr)) hr = AddPickOne(b, kBorderLine, nup.get());
-  if (SUCCEEDED(hr)) hr = AddPickOne(b, kPortraitOrder, nup.get());
-  if (SUCCEEDED(hr)) hr = AddPickOne(b, kLandscapeOrder, nup.get());
+  if (SUCCEEDED(hr)) hr = AddPickOne(b, kBorderLine, nup.Get());
+  if (SUCCEEDED(hr)) hr = AddPickOne(b, kPortraitOrder, nup.Get());
+  if (SUCCEEDED(hr)) hr = AddPickOne(b, kLandscapeOrder, nup.Get());
   return hr;
 }
 
 HRESULT Binding(Build& b) {
-  ComRef<IXMLDOMElement> feature;
-  HRESULT hr = PickOneHead(b, kJobBind[0], nullptr, feature.put());
+  ComPtr<IXMLDOMElement> feature;
+  HRESULT hr = PickOneHead(b, kJobBind[0], nullptr, feature.ReleaseAndGetAddressOf());
   const KeywordEntry& gutter = kJobBind[7];
   const KeywordEntry& parameter = kJobBind[8];
   for (size_t i = 1; i <= 6 && SUCCEEDED(hr); ++i) {
     if (kJobBind[i].value == 16 && !b.duplex) continue;  // Booklet needs the duplex unit
-    ComRef<IXMLDOMElement> option;
-    hr = AddRowOption(b, feature.get(), kJobBind[i], option.put());
-    if (SUCCEEDED(hr) && i > 1) hr = AddParameterRef(b, option.get(), gutter, parameter);
+    ComPtr<IXMLDOMElement> option;
+    hr = AddRowOption(b, feature.Get(), kJobBind[i], option.ReleaseAndGetAddressOf());
+    if (SUCCEEDED(hr) && i > 1) hr = AddParameterRef(b, option.Get(), gutter, parameter);
   }
   if (SUCCEEDED(hr)) hr = IntegerDef(b, parameter, kMicrons, 1, 0, 30000, u"0", kConditional);
   return hr;
@@ -169,33 +172,33 @@ HRESULT Binding(Build& b) {
 
 HRESULT Booklet(Build& b) {
   if (!b.duplex) return S_OK;
-  ComRef<IXMLDOMElement> booklet;
-  HRESULT hr = AddPlainFeature(b, kJobBooklet[0], nullptr, booklet.put());
-  if (SUCCEEDED(hr)) hr = AddPickOne(b, kSignature, booklet.get());
-  if (SUCCEEDED(hr)) hr = AddPickOne(b, kTwoPagesBooklet, booklet.get());
-  if (SUCCEEDED(hr)) hr = AddPickOne(b, kRightToLeft, booklet.get());
+  ComPtr<IXMLDOMElement> booklet;
+  HRESULT hr = AddPlainFeature(b, kJobBooklet[0], nullptr, booklet.ReleaseAndGetAddressOf());
+  if (SUCCEEDED(hr)) hr = AddPickOne(b, kSignature, booklet.Get());
+  if (SUCCEEDED(hr)) hr = AddPickOne(b, kTwoPagesBooklet, booklet.Get());
+  if (SUCCEEDED(hr)) hr = AddPickOne(b, kRightToLeft, booklet.Get());
   return hr;
 }
 
 // A plain Off/On feature whose On option refers to a parameter.
 HRESULT OffOnWithRef(Build& b, const KeywordRun& run, IXMLDOMElement* parent) {
-  ComRef<IXMLDOMElement> feature;
-  HRESULT hr = AddPlainFeature(b, run[0], parent, feature.put());
-  if (SUCCEEDED(hr)) hr = AddRowOption(b, feature.get(), run[1]);
-  ComRef<IXMLDOMElement> on;
-  if (SUCCEEDED(hr)) hr = AddRowOption(b, feature.get(), run[2], on.put());
-  if (SUCCEEDED(hr)) hr = AddParameterRef(b, on.get(), run[3], run[4]);
+  ComPtr<IXMLDOMElement> feature;
+  HRESULT hr = AddPlainFeature(b, run[0], parent, feature.ReleaseAndGetAddressOf());
+  if (SUCCEEDED(hr)) hr = AddRowOption(b, feature.Get(), run[1]);
+  ComPtr<IXMLDOMElement> on;
+  if (SUCCEEDED(hr)) hr = AddRowOption(b, feature.Get(), run[2], on.ReleaseAndGetAddressOf());
+  if (SUCCEEDED(hr)) hr = AddParameterRef(b, on.Get(), run[3], run[4]);
   return hr;
 }
 
 HRESULT Poster(Build& b) {
-  ComRef<IXMLDOMElement> poster;
-  HRESULT hr = AddPickOne(b, kPagePoster, nullptr, poster.put());
-  if (SUCCEEDED(hr)) hr = AddPickOne(b, kXDirectionPages, poster.get());
-  if (SUCCEEDED(hr)) hr = AddPickOne(b, kYDirectionPages, poster.get());
-  if (SUCCEEDED(hr)) hr = AddPickOne(b, kSheetOrientation, poster.get());
-  if (SUCCEEDED(hr)) hr = OffOnWithRef(b, kCropMarks, poster.get());
-  if (SUCCEEDED(hr)) hr = OffOnWithRef(b, kOverlap, poster.get());
+  ComPtr<IXMLDOMElement> poster;
+  HRESULT hr = AddPickOne(b, kPagePoster, nullptr, poster.ReleaseAndGetAddressOf());
+  if (SUCCEEDED(hr)) hr = AddPickOne(b, kXDirectionPages, poster.Get());
+  if (SUCCEEDED(hr)) hr = AddPickOne(b, kYDirectionPages, poster.Get());
+  if (SUCCEEDED(hr)) hr = AddPickOne(b, kSheetOrientation, poster.Get());
+  if (SUCCEEDED(hr)) hr = OffOnWithRef(b, kCropMarks, poster.Get());
+  if (SUCCEEDED(hr)) hr = OffOnWithRef(b, kOverlap, poster.Get());
   if (SUCCEEDED(hr)) hr = StringDef(b, kCropMarks[4], u"sRGB", 9, 9, u"#FFC0C0C0", kConditional);
   if (SUCCEEDED(hr)) hr = IntegerDef(b, kOverlap[4], kMicrons, 100, 0, 20000, u"10000", kConditional);
   return hr;
@@ -208,20 +211,20 @@ HRESULT Duplex(Build& b) {
 }
 
 HRESULT Resolution(Build& b) {
-  ComRef<IXMLDOMElement> feature;
-  HRESULT hr = AddPlainFeature(b, kPageResolution[0], nullptr, feature.put());
+  ComPtr<IXMLDOMElement> feature;
+  HRESULT hr = AddPlainFeature(b, kPageResolution[0], nullptr, feature.ReleaseAndGetAddressOf());
   const KeywordEntry* scored = &kPageResolution[14];
   for (int slot = 0; slot < kQualitySlots && SUCCEEDED(hr); ++slot) {
     int index = b.info->sQuality[slot];
     if (index < 0 || index >= static_cast<int>(keyword_runs::Resolutions.count)) break;
     const KeywordEntry& row = keyword_runs::Resolutions[static_cast<size_t>(index)];
     if (row.displayId == 0) continue;
-    ComRef<IXMLDOMElement> option;
-    hr = AddRowOption(b, feature.get(), row, option.put());
+    ComPtr<IXMLDOMElement> option;
+    hr = AddRowOption(b, feature.Get(), row, option.ReleaseAndGetAddressOf());
     const ResolutionText& texts = ResolutionTextTable[index];
     LPCWSTR values[3] = {texts.resolutionX, texts.resolutionY, texts.level};
     for (int k = 0; k < 3 && SUCCEEDED(hr); ++k)
-      hr = b.dom.CreateScoredProperty(option.get(), scored[k].nameSpace, scored[k].keyword, kInteger, values[k]);
+      hr = b.dom.CreateScoredProperty(option.Get(), scored[k].nameSpace, scored[k].keyword, kInteger, values[k]);
   }
   return hr;
 }

@@ -1,7 +1,7 @@
 #include "conversion_model.h"
 
-#include <model_lookup.h>
-#include <model_records.h>
+#include "model_records.h"
+#include "model_resolution.h"
 
 ConversionModel ConversionModelOf(const PrinterInfoRecord& info) {
   const DWORD caps = info.dwCapabilityFlags;

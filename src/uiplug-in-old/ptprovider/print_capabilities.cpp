@@ -1,98 +1,17 @@
-// The PrintCapabilities builder's entry point and the writers its steps share.
+// The PrintCapabilities builder's entry points and the feature writers of
+// its own.
 #include "print_capabilities.h"
 
 #include "capabilities_build.h"
+#include "capabilities_steps.h"
 #include "localized_resources.h"
 #include "model_lookup.h"
+#include "model_sources.h"
 #include "print_schema_dom.h"
-#include "print_ticket_provider.h"
 
 #include <win/errors.h>
 #include <win/module.h>
 #include <win/strsafe.h>
-
-namespace capabilities {
-
-void LoadDisplayText(HMODULE strings, const KeywordEntry& row, WCHAR (&text)[kDisplayTextLength]) {
-  text[0] = 0;
-  if (row.displayId != 0 && strings && LoadLocalizedString(strings, row.displayId, text, kDisplayTextLength) > 0)
-    return;
-  StringCchCopyW(text, kDisplayTextLength, row.keyword);
-}
-
-HRESULT AddOption(Build& b, IXMLDOMElement* feature, LPCWSTR nameSpace, LPCWSTR keyword, LPCWSTR text,
-                  IXMLDOMElement** keep) {
-  ComRef<IXMLDOMElement> option;
-  HRESULT hr = b.dom.CreateOption(feature, nameSpace, keyword, text, option.put());
-  if (SUCCEEDED(hr) && keep) {
-    *keep = option.get();
-    (*keep)->AddRef();
-  }
-  return hr;
-}
-
-HRESULT AddRowOption(Build& b, IXMLDOMElement* feature, const KeywordEntry& row, IXMLDOMElement** keep) {
-  WCHAR text[kDisplayTextLength];
-  LoadDisplayText(b.strings, row, text);
-  return AddOption(b, feature, row.nameSpace, row.keyword, text, keep);
-}
-
-HRESULT AddPickOne(Build& b, const KeywordRun& featureAndOptions, IXMLDOMElement* parent, IXMLDOMElement** keep) {
-  KeywordRun options = OptionsOf(featureAndOptions);
-  return AddPickOneFeature(b.dom, b.strings, featureAndOptions[0], options.first, options.count, parent, keep);
-}
-
-HRESULT AddPlainFeature(Build& b, const KeywordEntry& feature, IXMLDOMElement* parent, IXMLDOMElement** keep) {
-  WCHAR text[kDisplayTextLength];
-  LoadDisplayText(b.strings, feature, text);
-  return b.dom.CreateFeatureWithDisplayName(parent, feature.nameSpace, feature.keyword, text, keep);
-}
-
-HRESULT PickOneHead(Build& b, const KeywordEntry& feature, IXMLDOMElement* parent, IXMLDOMElement** created) {
-  WCHAR text[kDisplayTextLength];
-  LoadDisplayText(b.strings, feature, text);
-  return b.dom.CreatePickOneFeature(parent, feature.nameSpace, feature.keyword, text, created);
-}
-
-HRESULT PickOneOf(Build& b, const KeywordEntry& feature, const std::vector<KeywordEntry>& options,
-                  IXMLDOMElement* parent, IXMLDOMElement** keep) {
-  return AddPickOneFeature(b.dom, b.strings, feature, options.data(), options.size(), parent, keep);
-}
-
-HRESULT IntegerDef(Build& b, const KeywordEntry& row, LPCWSTR unit, LONG multiple, LONG minimum, LONG maximum,
-                   LPCWSTR defaultText, LPCWSTR mandatory) {
-  return AddParameterDef(b.dom, b.strings, row, kInteger, unit, {multiple, maximum, minimum, 0, 0}, defaultText,
-                         mandatory);
-}
-
-HRESULT StringDef(Build& b, const KeywordEntry& row, LPCWSTR unit, LONG minLength, LONG maxLength, LPCWSTR defaultText,
-                  LPCWSTR mandatory) {
-  return AddParameterDef(b.dom, b.strings, row, kString, unit, {0, 0, 0, maxLength, minLength}, defaultText, mandatory);
-}
-
-HRESULT AddParameterRef(Build& b, IXMLDOMElement* option, const KeywordEntry& property, const KeywordEntry& parameter) {
-  return b.dom.CreateScoredPropertyRef(option, property.nameSpace, property.keyword, parameter.nameSpace,
-                                       parameter.keyword);
-}
-
-bool SourceOffered(const Build& b, LONG binId) {
-  switch (binId) {
-    case 258:
-      return b.feeder;
-    case 259:
-      return b.optionalTrays >= 1;
-    case 260:
-      return b.optionalTrays >= 2;
-    case 261:
-      return b.optionalTrays >= 3;
-    case 262:
-      return b.optionalTrays >= 4;
-    default:
-      return true;
-  }
-}
-
-}  // namespace capabilities
 
 using namespace capabilities;
 
@@ -102,17 +21,16 @@ HRESULT AddPickOneFeature(PrintSchemaDom& dom, HMODULE strings, const KeywordEnt
   if (keep) *keep = nullptr;
   WCHAR text[kDisplayTextLength];
   LoadDisplayText(strings, feature, text);
-  ComRef<IXMLDOMElement> created;
-  HRESULT hr = dom.CreatePickOneFeature(parent, feature.nameSpace, feature.keyword, text, created.put());
+  ComPtr<IXMLDOMElement> created;
+  HRESULT hr =
+      dom.CreatePickOneFeature(parent, feature.nameSpace, feature.keyword, text, created.ReleaseAndGetAddressOf());
   for (size_t i = 0; SUCCEEDED(hr) && i < optionCount; ++i) {
     LoadDisplayText(strings, options[i], text);
-    ComRef<IXMLDOMElement> option;
-    hr = dom.CreateOption(created.get(), options[i].nameSpace, options[i].keyword, text, option.put());
+    ComPtr<IXMLDOMElement> option;
+    hr = dom.CreateOption(created.Get(), options[i].nameSpace, options[i].keyword, text,
+                          option.ReleaseAndGetAddressOf());
   }
-  if (SUCCEEDED(hr) && keep) {
-    *keep = created.get();
-    (*keep)->AddRef();
-  }
+  if (SUCCEEDED(hr) && keep) created.CopyTo(keep);
   return hr;
 }
 
@@ -132,26 +50,26 @@ HRESULT AddParameterDef(PrintSchemaDom& dom, HMODULE strings, const KeywordEntry
   bool isString = printschema_rows::SameText(dataType, kString);
   bool isInteger = printschema_rows::SameText(dataType, kInteger);
   if (!isString && !isInteger) return E_INVALIDARG;
-  ComRef<IXMLDOMElement> def;
-  HRESULT hr = dom.CreateParameterDef(parameter.nameSpace, parameter.keyword, def.put());
+  ComPtr<IXMLDOMElement> def;
+  HRESULT hr = dom.CreateParameterDef(parameter.nameSpace, parameter.keyword, def.ReleaseAndGetAddressOf());
   const LPCWSTR psf = PrintSchemaFrameworkNamespace;
-  if (SUCCEEDED(hr)) hr = dom.CreateProperty(def.get(), psf, u"DataType", u"QName", XmlSchemaNamespace, dataType);
-  if (SUCCEEDED(hr)) hr = dom.CreateProperty(def.get(), psf, u"UnitType", kString, nullptr, unit);
+  if (SUCCEEDED(hr)) hr = dom.CreateProperty(def.Get(), psf, u"DataType", u"QName", XmlSchemaNamespace, dataType);
+  if (SUCCEEDED(hr)) hr = dom.CreateProperty(def.Get(), psf, u"UnitType", kString, nullptr, unit);
   if (isString) {
-    if (SUCCEEDED(hr)) hr = AddIntegerProperty(dom, def.get(), u"MaxLength", limits.maxLength);
-    if (SUCCEEDED(hr)) hr = AddIntegerProperty(dom, def.get(), u"MinLength", limits.minLength);
+    if (SUCCEEDED(hr)) hr = AddIntegerProperty(dom, def.Get(), u"MaxLength", limits.maxLength);
+    if (SUCCEEDED(hr)) hr = AddIntegerProperty(dom, def.Get(), u"MinLength", limits.minLength);
   } else {
-    if (SUCCEEDED(hr)) hr = AddIntegerProperty(dom, def.get(), u"Multiple", limits.multiple);
-    if (SUCCEEDED(hr)) hr = AddIntegerProperty(dom, def.get(), u"MaxValue", limits.maximum);
-    if (SUCCEEDED(hr)) hr = AddIntegerProperty(dom, def.get(), u"MinValue", limits.minimum);
+    if (SUCCEEDED(hr)) hr = AddIntegerProperty(dom, def.Get(), u"Multiple", limits.multiple);
+    if (SUCCEEDED(hr)) hr = AddIntegerProperty(dom, def.Get(), u"MaxValue", limits.maximum);
+    if (SUCCEEDED(hr)) hr = AddIntegerProperty(dom, def.Get(), u"MinValue", limits.minimum);
   }
-  if (SUCCEEDED(hr)) hr = dom.CreateProperty(def.get(), psf, u"DefaultValue", dataType, nullptr, defaultText);
+  if (SUCCEEDED(hr)) hr = dom.CreateProperty(def.Get(), psf, u"DefaultValue", dataType, nullptr, defaultText);
   if (SUCCEEDED(hr))
-    hr = dom.CreateProperty(def.get(), psf, u"Mandatory", u"QName", PrintSchemaKeywordsNamespace, mandatory);
+    hr = dom.CreateProperty(def.Get(), psf, u"Mandatory", u"QName", PrintSchemaKeywordsNamespace, mandatory);
   if (SUCCEEDED(hr) && parameter.displayId != 0) {
     WCHAR text[kDisplayTextLength];
     LoadDisplayText(strings, parameter, text);
-    hr = dom.CreateProperty(def.get(), PrintSchemaKeywordsNamespace, u"DisplayName", kString, nullptr, text);
+    hr = dom.CreateProperty(def.Get(), PrintSchemaKeywordsNamespace, u"DisplayName", kString, nullptr, text);
   }
   return hr;
 }
@@ -212,14 +130,4 @@ HRESULT BuildPrintCapabilitiesFor(const PrintTicketBinding& provider, IXMLDOMDoc
   }
   if (strings) FreeLibrary(strings);
   return hr;
-}
-
-HRESULT BuildPrintCapabilities(const OemPrintTicketProvider* provider, IXMLDOMDocument2* capabilities) {
-  if (!provider) return E_INVALIDARG;
-  PrintTicketBinding binding;
-  binding.printer = provider->Printer();
-  binding.helper = provider->Helper();
-  binding.info = provider->ModelRecord();
-  binding.options = provider->DeviceOptions();
-  return BuildPrintCapabilitiesFor(binding, capabilities);
 }

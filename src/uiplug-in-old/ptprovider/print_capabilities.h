@@ -12,7 +12,6 @@
 #include <win/xmldom.h>
 
 class PrintSchemaDom;
-class OemPrintTicketProvider;
 
 // What the PrintTicket provider keeps from BindPrinter and
 // PublishPrintTicketHelperInterface; everything is borrowed.
@@ -25,10 +24,8 @@ struct PrintTicketBinding {
 
 // The first failure, else the last step's result: S_OK, or S_FALSE when the
 // core's PageMediaSize feature is missing or its last option failed. A
-// provider bound to a printer of no known model has no lists to offer and
-// adds nothing (S_OK).
-HRESULT BuildPrintCapabilities(const OemPrintTicketProvider* provider, IXMLDOMDocument2* capabilities);
-// The same for a binding given field by field.
+// binding to a printer of no known model has no lists to offer and adds
+// nothing (S_OK).
 HRESULT BuildPrintCapabilitiesFor(const PrintTicketBinding& binding, IXMLDOMDocument2* capabilities);
 
 // A PickOne feature with one option per row of the run, in run order. The

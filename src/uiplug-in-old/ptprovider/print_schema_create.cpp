@@ -11,7 +11,7 @@ using schema_text::Arg;
 
 namespace {
 
-void HandOut(ComRef<IXMLDOMElement>& element, IXMLDOMElement** created) {
+void HandOut(ComPtr<IXMLDOMElement>& element, IXMLDOMElement** created) {
   if (created) *created = element.Detach();
 }
 
@@ -25,8 +25,8 @@ HRESULT PrintSchemaDom::CreateElement(IXMLDOMNode* parent, LPCWSTR localName, IX
   if (!created) return E_INVALIDARG;
   *created = nullptr;
   if (!parent || !localName || !Attached()) return E_INVALIDARG;
-  OwnedBstr qualified;
-  HRESULT hr = GetQualifiedName(parent, PrintSchemaFrameworkNamespace, localName, qualified.put());
+  ComBstr qualified;
+  HRESULT hr = GetQualifiedName(parent, PrintSchemaFrameworkNamespace, localName, qualified.ReleaseAndGetAddressOf());
   if (FAILED(hr)) return hr;
   Arg uri(PrintSchemaFrameworkNamespace);
   if (!uri.ok()) return E_OUTOFMEMORY;
@@ -34,11 +34,11 @@ HRESULT PrintSchemaDom::CreateElement(IXMLDOMNode* parent, LPCWSTR localName, IX
   VariantInit(&kind);
   kind.vt = VT_I4;
   kind.lVal = NODE_ELEMENT;
-  ComRef<IXMLDOMNode> node;
-  hr = document_->createNode(kind, qualified.get(), uri.get(), node.put());
+  ComPtr<IXMLDOMNode> node;
+  hr = document_->createNode(kind, qualified.Get(), uri.Get(), node.ReleaseAndGetAddressOf());
   if (FAILED(hr)) return hr;
-  ComRef<IXMLDOMNode> appended;
-  hr = parent->appendChild(node.get(), appended.put());
+  ComPtr<IXMLDOMNode> appended;
+  hr = parent->appendChild(node.Get(), appended.ReleaseAndGetAddressOf());
   if (FAILED(hr)) return hr;
   return appended->QueryInterface(IID_IXMLDOMElement, reinterpret_cast<void**>(created));
 }
@@ -51,39 +51,39 @@ HRESULT PrintSchemaDom::SetAttribute(IXMLDOMElement* element, LPCWSTR qualifiedN
   VariantInit(&kind);
   kind.vt = VT_I4;
   kind.lVal = NODE_ATTRIBUTE;
-  ComRef<IXMLDOMNode> node;
-  HRESULT hr = document_->createNode(kind, name.get(), space.get(), node.put());
+  ComPtr<IXMLDOMNode> node;
+  HRESULT hr = document_->createNode(kind, name.Get(), space.Get(), node.ReleaseAndGetAddressOf());
   if (FAILED(hr)) return hr;
-  ComRef<IXMLDOMAttribute> attribute;
-  hr = node->QueryInterface(IID_IXMLDOMAttribute, attribute.put_void());
+  ComPtr<IXMLDOMAttribute> attribute;
+  hr = node->QueryInterface(IID_IXMLDOMAttribute, attribute.ReleaseAndGetVoidAddress());
   if (FAILED(hr)) return hr;
   VARIANT content;
   VariantInit(&content);
   content.vt = VT_BSTR;
-  content.bstrVal = value.get();
+  content.bstrVal = value.Get();
   hr = attribute->put_value(content);
   if (FAILED(hr)) return hr;
-  ComRef<IXMLDOMAttribute> replaced;
-  hr = element->setAttributeNode(attribute.get(), replaced.put());
+  ComPtr<IXMLDOMAttribute> replaced;
+  hr = element->setAttributeNode(attribute.Get(), replaced.ReleaseAndGetAddressOf());
   return FAILED(hr) ? hr : S_OK;
 }
 
 HRESULT PrintSchemaDom::CreateNamedElement(IXMLDOMNode* parent, LPCWSTR localName, LPCWSTR nameUri, LPCWSTR nameLocal,
                                            bool constrained, IXMLDOMElement** created) {
   ClearOut(created);
-  ComRef<IXMLDOMElement> element;
-  HRESULT hr = CreateElement(parent, localName, element.put());
+  ComPtr<IXMLDOMElement> element;
+  HRESULT hr = CreateElement(parent, localName, element.ReleaseAndGetAddressOf());
   if (FAILED(hr)) return hr;
   if (nameUri && nameLocal) {
-    OwnedBstr qualified;
-    hr = GetQualifiedName(element.get(), nameUri, nameLocal, qualified.put());
-    if (SUCCEEDED(hr)) hr = SetAttribute(element.get(), u"name", nullptr, qualified.get());
+    ComBstr qualified;
+    hr = GetQualifiedName(element.Get(), nameUri, nameLocal, qualified.ReleaseAndGetAddressOf());
+    if (SUCCEEDED(hr)) hr = SetAttribute(element.Get(), u"name", nullptr, qualified.Get());
     if (FAILED(hr)) return hr;
   }
   if (constrained) {
-    OwnedBstr none;
-    hr = GetQualifiedName(element.get(), PrintSchemaKeywordsNamespace, u"None", none.put());
-    if (SUCCEEDED(hr)) hr = SetAttribute(element.get(), u"constrained", nullptr, none.get());
+    ComBstr none;
+    hr = GetQualifiedName(element.Get(), PrintSchemaKeywordsNamespace, u"None", none.ReleaseAndGetAddressOf());
+    if (SUCCEEDED(hr)) hr = SetAttribute(element.Get(), u"constrained", nullptr, none.Get());
     if (FAILED(hr)) return hr;
   }
   HandOut(element, created);
@@ -93,13 +93,14 @@ HRESULT PrintSchemaDom::CreateNamedElement(IXMLDOMNode* parent, LPCWSTR localNam
 HRESULT PrintSchemaDom::CreateValue(IXMLDOMNode* parent, LPCWSTR xsdType, IXMLDOMElement** created) {
   ClearOut(created);
   if (!xsdType) return E_INVALIDARG;
-  ComRef<IXMLDOMElement> value;
-  HRESULT hr = CreateElement(parent, u"Value", value.put());
+  ComPtr<IXMLDOMElement> value;
+  HRESULT hr = CreateElement(parent, u"Value", value.ReleaseAndGetAddressOf());
   if (FAILED(hr)) return hr;
-  OwnedBstr typeName, typeValue;
-  hr = GetXsiTypeName(value.get(), typeName.put());
-  if (SUCCEEDED(hr)) hr = GetQualifiedName(value.get(), XmlSchemaNamespace, xsdType, typeValue.put());
-  if (SUCCEEDED(hr)) hr = SetAttribute(value.get(), typeName.get(), XmlSchemaInstanceNamespace, typeValue.get());
+  ComBstr typeName, typeValue;
+  hr = GetXsiTypeName(value.Get(), typeName.ReleaseAndGetAddressOf());
+  if (SUCCEEDED(hr))
+    hr = GetQualifiedName(value.Get(), XmlSchemaNamespace, xsdType, typeValue.ReleaseAndGetAddressOf());
+  if (SUCCEEDED(hr)) hr = SetAttribute(value.Get(), typeName.Get(), XmlSchemaInstanceNamespace, typeValue.Get());
   if (FAILED(hr)) return hr;
   HandOut(value, created);
   return S_OK;
@@ -109,17 +110,17 @@ HRESULT PrintSchemaDom::CreateValueWithText(IXMLDOMNode* parent, LPCWSTR xsdType
                                             IXMLDOMElement** created) {
   ClearOut(created);
   if (!text) return E_INVALIDARG;
-  ComRef<IXMLDOMElement> value;
-  HRESULT hr = CreateValue(parent, xsdType, value.put());
+  ComPtr<IXMLDOMElement> value;
+  HRESULT hr = CreateValue(parent, xsdType, value.ReleaseAndGetAddressOf());
   if (FAILED(hr)) return hr;
-  OwnedBstr content;
+  ComBstr content;
   if (valueUri) {
-    hr = GetQualifiedName(value.get(), valueUri, text, content.put());
+    hr = GetQualifiedName(value.Get(), valueUri, text, content.ReleaseAndGetAddressOf());
   } else {
-    *content.put() = SysAllocString(text);
-    hr = content.get() ? S_OK : E_OUTOFMEMORY;
+    *content.ReleaseAndGetAddressOf() = SysAllocString(text);
+    hr = content.Get() ? S_OK : E_OUTOFMEMORY;
   }
-  if (SUCCEEDED(hr)) hr = value->put_text(content.get());
+  if (SUCCEEDED(hr)) hr = value->put_text(content.Get());
   if (FAILED(hr)) return hr;
   HandOut(value, created);
   return S_OK;
@@ -129,9 +130,9 @@ HRESULT PrintSchemaDom::CreateTypedChild(IXMLDOMNode* parent, LPCWSTR elementNam
                                          LPCWSTR xsdType, LPCWSTR valueUri, LPCWSTR text, IXMLDOMElement** created) {
   ClearOut(created);
   if (!parent || !uri || !name || !xsdType || !text) return E_INVALIDARG;
-  ComRef<IXMLDOMElement> element;
-  HRESULT hr = CreateNamedElement(parent, elementName, uri, name, false, element.put());
-  if (SUCCEEDED(hr)) hr = CreateValueWithText(element.get(), xsdType, valueUri, text);
+  ComPtr<IXMLDOMElement> element;
+  HRESULT hr = CreateNamedElement(parent, elementName, uri, name, false, element.ReleaseAndGetAddressOf());
+  if (SUCCEEDED(hr)) hr = CreateValueWithText(element.Get(), xsdType, valueUri, text);
   if (FAILED(hr)) return hr;
   HandOut(element, created);
   return S_OK;
@@ -151,10 +152,11 @@ HRESULT PrintSchemaDom::CreateScoredPropertyRef(IXMLDOMNode* parent, LPCWSTR uri
                                                 LPCWSTR parameterName, IXMLDOMElement** created) {
   ClearOut(created);
   if (!parent || !uri || !name || !parameterUri || !parameterName) return E_INVALIDARG;
-  ComRef<IXMLDOMElement> property, reference;
-  HRESULT hr = CreateNamedElement(parent, u"ScoredProperty", uri, name, false, property.put());
+  ComPtr<IXMLDOMElement> property, reference;
+  HRESULT hr = CreateNamedElement(parent, u"ScoredProperty", uri, name, false, property.ReleaseAndGetAddressOf());
   if (SUCCEEDED(hr))
-    hr = CreateNamedElement(property.get(), u"ParameterRef", parameterUri, parameterName, false, reference.put());
+    hr = CreateNamedElement(property.Get(), u"ParameterRef", parameterUri, parameterName, false,
+                            reference.ReleaseAndGetAddressOf());
   if (FAILED(hr)) return hr;
   HandOut(property, created);
   return S_OK;
@@ -163,13 +165,13 @@ HRESULT PrintSchemaDom::CreateScoredPropertyRef(IXMLDOMNode* parent, LPCWSTR uri
 HRESULT PrintSchemaDom::CreateFeature(IXMLDOMElement* parent, LPCWSTR uri, LPCWSTR name, IXMLDOMElement** created) {
   ClearOut(created);
   if (!uri || !name || !Attached()) return E_INVALIDARG;
-  IXMLDOMElement* home = parent ? parent : root_;
-  ComRef<IXMLDOMElement> older;
-  if (FindFeature(home, uri, name, older.put()) == S_OK) {
+  IXMLDOMElement* home = parent ? parent : root_.Get();
+  ComPtr<IXMLDOMElement> older;
+  if (FindFeature(home, uri, name, older.ReleaseAndGetAddressOf()) == S_OK) {
     // Taken out of the element it was found under: a root feature from the
     // root, a nested one from its own parent feature.
-    ComRef<IXMLDOMNode> removed;
-    HRESULT hr = home->removeChild(older.get(), removed.put());
+    ComPtr<IXMLDOMNode> removed;
+    HRESULT hr = home->removeChild(older.Get(), removed.ReleaseAndGetAddressOf());
     if (FAILED(hr)) return hr;
   }
   return CreateNamedElement(home, u"Feature", uri, name, false, created);
@@ -182,9 +184,9 @@ HRESULT PrintSchemaDom::CreateDisplayName(IXMLDOMElement* parent, LPCWSTR displa
 HRESULT PrintSchemaDom::CreateFeatureWithDisplayName(IXMLDOMElement* parent, LPCWSTR uri, LPCWSTR name,
                                                      LPCWSTR displayText, IXMLDOMElement** created) {
   ClearOut(created);
-  ComRef<IXMLDOMElement> feature;
-  HRESULT hr = CreateFeature(parent, uri, name, feature.put());
-  if (SUCCEEDED(hr)) hr = CreateDisplayName(feature.get(), displayText);
+  ComPtr<IXMLDOMElement> feature;
+  HRESULT hr = CreateFeature(parent, uri, name, feature.ReleaseAndGetAddressOf());
+  if (SUCCEEDED(hr)) hr = CreateDisplayName(feature.Get(), displayText);
   if (FAILED(hr)) return hr;
   HandOut(feature, created);
   return S_OK;
@@ -193,12 +195,12 @@ HRESULT PrintSchemaDom::CreateFeatureWithDisplayName(IXMLDOMElement* parent, LPC
 HRESULT PrintSchemaDom::CreatePickOneFeature(IXMLDOMElement* parent, LPCWSTR uri, LPCWSTR name, LPCWSTR displayText,
                                              IXMLDOMElement** created) {
   ClearOut(created);
-  ComRef<IXMLDOMElement> feature;
-  HRESULT hr = CreateFeature(parent, uri, name, feature.put());
+  ComPtr<IXMLDOMElement> feature;
+  HRESULT hr = CreateFeature(parent, uri, name, feature.ReleaseAndGetAddressOf());
   if (SUCCEEDED(hr))
-    hr = CreateProperty(feature.get(), PrintSchemaFrameworkNamespace, u"SelectionType", u"QName",
+    hr = CreateProperty(feature.Get(), PrintSchemaFrameworkNamespace, u"SelectionType", u"QName",
                         PrintSchemaKeywordsNamespace, u"PickOne");
-  if (SUCCEEDED(hr)) hr = CreateDisplayName(feature.get(), displayText);
+  if (SUCCEEDED(hr)) hr = CreateDisplayName(feature.Get(), displayText);
   if (FAILED(hr)) return hr;
   HandOut(feature, created);
   return S_OK;
@@ -208,18 +210,18 @@ HRESULT PrintSchemaDom::CreateOption(IXMLDOMElement* feature, LPCWSTR uri, LPCWS
                                      IXMLDOMElement** created) {
   ClearOut(created);
   if (!feature) return E_INVALIDARG;
-  ComRef<IXMLDOMElement> option;
-  HRESULT hr = CreateNamedElement(feature, u"Option", uri, name, true, option.put());
-  if (SUCCEEDED(hr)) hr = CreateDisplayName(option.get(), displayText);
+  ComPtr<IXMLDOMElement> option;
+  HRESULT hr = CreateNamedElement(feature, u"Option", uri, name, true, option.ReleaseAndGetAddressOf());
+  if (SUCCEEDED(hr)) hr = CreateDisplayName(option.Get(), displayText);
   if (FAILED(hr)) return hr;
   HandOut(option, created);
   return S_OK;
 }
 
 HRESULT PrintSchemaDom::RemoveRootNamesake(LPCWSTR localName, LPCWSTR uri, LPCWSTR name) {
-  ComRef<IXMLDOMElement> older;
-  if (FindNamedChild(root_, localName, uri, name, older.put()) != S_OK) return S_OK;
-  return RemoveRootChild(older.get());
+  ComPtr<IXMLDOMElement> older;
+  if (FindNamedChild(root_.Get(), localName, uri, name, older.ReleaseAndGetAddressOf()) != S_OK) return S_OK;
+  return RemoveRootChild(older.Get());
 }
 
 HRESULT PrintSchemaDom::CreateParameterDef(LPCWSTR uri, LPCWSTR name, IXMLDOMElement** created) {
@@ -227,7 +229,7 @@ HRESULT PrintSchemaDom::CreateParameterDef(LPCWSTR uri, LPCWSTR name, IXMLDOMEle
   if (!name || !Attached()) return E_INVALIDARG;
   HRESULT hr = RemoveRootNamesake(u"ParameterDef", uri, name);
   if (FAILED(hr)) return hr;
-  return CreateNamedElement(root_, u"ParameterDef", uri, name, false, created);
+  return CreateNamedElement(root_.Get(), u"ParameterDef", uri, name, false, created);
 }
 
 HRESULT PrintSchemaDom::CreateParameterInit(LPCWSTR uri, LPCWSTR name, LPCWSTR xsdType, LPCWSTR text,
@@ -236,9 +238,9 @@ HRESULT PrintSchemaDom::CreateParameterInit(LPCWSTR uri, LPCWSTR name, LPCWSTR x
   if (!uri || !name || !xsdType || !text || !Attached()) return E_INVALIDARG;
   HRESULT hr = RemoveRootNamesake(u"ParameterInit", uri, name);
   if (FAILED(hr)) return hr;
-  ComRef<IXMLDOMElement> init;
-  hr = CreateNamedElement(root_, u"ParameterInit", uri, name, false, init.put());
-  if (SUCCEEDED(hr)) hr = CreateValueWithText(init.get(), xsdType, nullptr, text);
+  ComPtr<IXMLDOMElement> init;
+  hr = CreateNamedElement(root_.Get(), u"ParameterInit", uri, name, false, init.ReleaseAndGetAddressOf());
+  if (SUCCEEDED(hr)) hr = CreateValueWithText(init.Get(), xsdType, nullptr, text);
   if (FAILED(hr)) return hr;
   HandOut(init, created);
   return S_OK;
@@ -246,7 +248,7 @@ HRESULT PrintSchemaDom::CreateParameterInit(LPCWSTR uri, LPCWSTR name, LPCWSTR x
 
 HRESULT PrintSchemaDom::RemoveRootChild(IXMLDOMNode* element) {
   if (!element || !Attached()) return E_INVALIDARG;
-  ComRef<IXMLDOMNode> removed;
-  HRESULT hr = root_->removeChild(element, removed.put());
+  ComPtr<IXMLDOMNode> removed;
+  HRESULT hr = root_->removeChild(element, removed.ReleaseAndGetAddressOf());
   return FAILED(hr) ? hr : S_OK;
 }

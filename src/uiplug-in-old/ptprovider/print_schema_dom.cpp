@@ -41,29 +41,16 @@ HRESULT ReadManagerText(Call call, std::u16string* text) {
 
 }  // namespace
 
-namespace schema_text {
-
-bool IsFrameworkElement(IXMLDOMNode* node, LPCWSTR localName) {
-  DOMNodeType type = NODE_INVALID;
-  if (FAILED(node->get_nodeType(&type)) || type != NODE_ELEMENT) return false;
-  OwnedBstr uri, name;
-  if (node->get_namespaceURI(uri.put()) != S_OK || node->get_baseName(name.put()) != S_OK) return false;
-  return Same(uri.get(), PrintSchemaFrameworkNamespace) && Same(name.get(), localName);
-}
-
-}  // namespace schema_text
-
 PrintSchemaDom::~PrintSchemaDom() { Detach(); }
 
 HRESULT PrintSchemaDom::Attach(IXMLDOMDocument2* document, IPrintCoreHelper* helper) {
   if (!document || !helper) return E_INVALIDARG;
   Detach();
-  document->AddRef();
-  document_ = document;
+  document_ = ComPtr<IXMLDOMDocument2>(document);
   HRESULT hr = helper->CreateInstanceOfMSXMLObject(CLSID_MXNamespaceManager60, nullptr, 0, IID_IMXNamespaceManager,
-                                                   reinterpret_cast<void**>(&namespaces_));
+                                                   namespaces_.ReleaseAndGetVoidAddress());
   if (SUCCEEDED(hr) && !namespaces_) hr = E_FAIL;
-  if (SUCCEEDED(hr)) hr = document_->get_documentElement(&root_);
+  if (SUCCEEDED(hr)) hr = document_->get_documentElement(root_.ReleaseAndGetAddressOf());
   // A document without a root (S_FALSE) has nothing to work on.
   if (hr == S_FALSE || (SUCCEEDED(hr) && !root_)) hr = E_FAIL;
   if (FAILED(hr)) Detach();
@@ -71,12 +58,9 @@ HRESULT PrintSchemaDom::Attach(IXMLDOMDocument2* document, IPrintCoreHelper* hel
 }
 
 void PrintSchemaDom::Detach() {
-  if (root_) root_->Release();
-  if (document_) document_->Release();
-  if (namespaces_) namespaces_->Release();
-  root_ = nullptr;
-  document_ = nullptr;
-  namespaces_ = nullptr;
+  root_.Reset();
+  document_.Reset();
+  namespaces_.Reset();
 }
 
 HRESULT PrintSchemaDom::FindPrefixIn(IXMLDOMNode* context, LPCWSTR uri, BSTR* prefix) {
@@ -128,13 +112,13 @@ HRESULT PrintSchemaDom::DeclareNamespacePrefix(IXMLDOMNode* context, LPCWSTR uri
   std::u16string attribute = u"xmlns:";
   attribute += candidate;
   Arg name(attribute);
-  OwnedBstr value(SysAllocString(uri));
-  if (!name.ok() || !value.get()) return E_OUTOFMEMORY;
+  ComBstr value(SysAllocString(uri));
+  if (!name.ok() || !value.Get()) return E_OUTOFMEMORY;
   VARIANT text;
   VariantInit(&text);
   text.vt = VT_BSTR;
-  text.bstrVal = value.get();
-  HRESULT hr = root_->setAttribute(name.get(), text);
+  text.bstrVal = value.Get();
+  HRESULT hr = root_->setAttribute(name.Get(), text);
   if (FAILED(hr)) return hr;
   hr = namespaces_->declarePrefix(candidate, uri);
   if (FAILED(hr)) return hr;
@@ -148,11 +132,11 @@ HRESULT PrintSchemaDom::GetQualifiedName(IXMLDOMNode* context, LPCWSTR uri, LPCW
   // Refused before a prefix is declared for it, so the document is left as
   // it was.
   if (View(localName).size() >= kMaxNameLength) return E_INVALIDARG;
-  OwnedBstr prefix;
-  HRESULT hr = FindPrefixIn(context, uri, prefix.put());
-  if (hr == S_FALSE) hr = DeclareNamespacePrefix(context, uri, prefix.put());
+  ComBstr prefix;
+  HRESULT hr = FindPrefixIn(context, uri, prefix.ReleaseAndGetAddressOf());
+  if (hr == S_FALSE) hr = DeclareNamespacePrefix(context, uri, prefix.ReleaseAndGetAddressOf());
   if (FAILED(hr)) return hr;
-  std::u16string_view p = View(prefix.get()), local = View(localName);
+  std::u16string_view p = View(prefix.Get()), local = View(localName);
   if (p.size() >= kMaxNameLength || local.size() >= kMaxNameLength) return E_INVALIDARG;
   size_t total = p.size() + 1 + local.size();
   if (total < local.size()) return HRESULT_FROM_WIN32(ERROR_ARITHMETIC_OVERFLOW);
@@ -172,10 +156,10 @@ HRESULT PrintSchemaDom::GetXsiTypeName(IXMLDOMNode* context, BSTR* qualifiedName
   // prefix of their own.
   SysFreeString(*qualifiedName);
   *qualifiedName = nullptr;
-  OwnedBstr prefix;
-  hr = DeclareNamespacePrefix(context, XmlSchemaInstanceNamespace, prefix.put());
+  ComBstr prefix;
+  hr = DeclareNamespacePrefix(context, XmlSchemaInstanceNamespace, prefix.ReleaseAndGetAddressOf());
   if (FAILED(hr)) return hr;
-  std::u16string text(View(prefix.get()));
+  std::u16string text(View(prefix.Get()));
   text += u":type";
   return CopyOut(text, qualifiedName);
 }
@@ -213,16 +197,16 @@ HRESULT PrintSchemaDom::ResolveQNameText(IXMLDOMElement* element, LPCWSTR attrib
   if (!name.ok()) return E_OUTOFMEMORY;
   VARIANT value;
   VariantInit(&value);
-  HRESULT hr = element->getAttribute(name.get(), &value);
+  HRESULT hr = element->getAttribute(name.Get(), &value);
   if (hr != S_OK || value.vt != VT_BSTR) {
     VariantClear(&value);
     return FAILED(hr) ? hr : S_FALSE;
   }
-  OwnedBstr text(value.bstrVal);
-  OwnedBstr resolved, local;
-  hr = GetPrefixUri(element, text.get(), resolved.put());
+  ComBstr text(value.bstrVal);
+  ComBstr resolved, local;
+  hr = GetPrefixUri(element, text.Get(), resolved.ReleaseAndGetAddressOf());
   if (FAILED(hr)) return hr;
-  hr = GetLocalPart(text.get(), local.put());
+  hr = GetLocalPart(text.Get(), local.ReleaseAndGetAddressOf());
   if (FAILED(hr)) return hr;
   *uri = resolved.Detach();
   *localName = local.Detach();

@@ -10,6 +10,7 @@
 // nothing answer S_FALSE.
 #pragma once
 
+#include <win/comptr.h>
 #include <win/prcomoem.h>
 #include <win/xml.h>
 
@@ -25,8 +26,8 @@ class PrintSchemaDom {
   HRESULT Attach(IXMLDOMDocument2* document, IPrintCoreHelper* helper);
   void Detach();
 
-  IXMLDOMDocument2* Document() const { return document_; }
-  IXMLDOMElement* DocumentElement() const { return root_; }
+  IXMLDOMDocument2* Document() const { return document_.Get(); }
+  IXMLDOMElement* DocumentElement() const { return root_.Get(); }
 
   // Names and prefixes.
   HRESULT GetQualifiedName(IXMLDOMNode* context, LPCWSTR uri, LPCWSTR localName, BSTR* qualifiedName);
@@ -94,8 +95,8 @@ class PrintSchemaDom {
                            LPCWSTR valueUri, LPCWSTR text, IXMLDOMElement** created);
   HRESULT RemoveRootNamesake(LPCWSTR localName, LPCWSTR uri, LPCWSTR name);
 
-  IXMLDOMDocument2* document_ = nullptr;
-  IXMLDOMElement* root_ = nullptr;
-  IMXNamespaceManager* namespaces_ = nullptr;
+  ComPtr<IXMLDOMDocument2> document_;
+  ComPtr<IXMLDOMElement> root_;
+  ComPtr<IMXNamespaceManager> namespaces_;
   UINT32 prefixCounter_ = 0;
 };

@@ -16,18 +16,19 @@ namespace {
 // in document order, until it answers true; that element is handed out.
 template <class Visit>
 HRESULT FindChild(IXMLDOMNode* parent, LPCWSTR localName, IXMLDOMElement** found, Visit visit) {
-  ComRef<IXMLDOMNode> child;
-  HRESULT hr = parent->get_firstChild(child.put());
+  ComPtr<IXMLDOMNode> child;
+  HRESULT hr = parent->get_firstChild(child.ReleaseAndGetAddressOf());
   while (hr == S_OK && child) {
-    if (IsFrameworkElement(child.get(), localName)) {
-      ComRef<IXMLDOMElement> element;
-      if (SUCCEEDED(child->QueryInterface(IID_IXMLDOMElement, element.put_void())) && visit(element.get())) {
+    if (IsFrameworkElement(child.Get(), localName)) {
+      ComPtr<IXMLDOMElement> element;
+      if (SUCCEEDED(child->QueryInterface(IID_IXMLDOMElement, element.ReleaseAndGetVoidAddress())) &&
+          visit(element.Get())) {
         *found = element.Detach();
         return S_OK;
       }
     }
-    ComRef<IXMLDOMNode> next;
-    hr = child->get_nextSibling(next.put());
+    ComPtr<IXMLDOMNode> next;
+    hr = child->get_nextSibling(next.ReleaseAndGetAddressOf());
     child = std::move(next);
   }
   return S_FALSE;
@@ -41,16 +42,16 @@ HRESULT PrintSchemaDom::FindNamedChild(IXMLDOMNode* parent, LPCWSTR localName, L
   *found = nullptr;
   if (!parent || !localName || !nameUri || !nameLocal || !Attached()) return S_FALSE;
   return FindChild(parent, localName, found, [&](IXMLDOMElement* element) {
-    OwnedBstr uri, local;
-    return GetNameAttribute(element, uri.put(), local.put()) == S_OK && Same(uri.get(), nameUri) &&
-           Same(local.get(), nameLocal);
+    ComBstr uri, local;
+    return GetNameAttribute(element, uri.ReleaseAndGetAddressOf(), local.ReleaseAndGetAddressOf()) == S_OK &&
+           Same(uri.Get(), nameUri) && Same(local.Get(), nameLocal);
   });
 }
 
 HRESULT PrintSchemaDom::FindFeature(IXMLDOMElement* parent, LPCWSTR uri, LPCWSTR name, IXMLDOMElement** found) {
   if (found) *found = nullptr;
   if (!Attached()) return E_INVALIDARG;
-  return FindNamedChild(parent ? parent : root_, u"Feature", uri, name, found);
+  return FindNamedChild(parent ? parent : root_.Get(), u"Feature", uri, name, found);
 }
 
 HRESULT PrintSchemaDom::FindChildElement(IXMLDOMNode* parent, LPCWSTR localName, IXMLDOMElement** found) {
@@ -66,17 +67,18 @@ HRESULT PrintSchemaDom::ReadTypedValue(IXMLDOMElement* element, LPCWSTR xsiTypeN
   *value = nullptr;
   if (!element || !xsiTypeName || !xsdType || !Attached()) return S_FALSE;
   return FindChild(element, u"Value", value, [&](IXMLDOMElement* candidate) {
-    OwnedBstr uri, local;
-    return ResolveQNameText(candidate, xsiTypeName, uri.put(), local.put()) == S_OK &&
-           Same(uri.get(), XmlSchemaNamespace) && Same(local.get(), xsdType);
+    ComBstr uri, local;
+    return ResolveQNameText(candidate, xsiTypeName, uri.ReleaseAndGetAddressOf(), local.ReleaseAndGetAddressOf()) ==
+               S_OK &&
+           Same(uri.Get(), XmlSchemaNamespace) && Same(local.Get(), xsdType);
   });
 }
 
 HRESULT PrintSchemaDom::GetValueText(IXMLDOMElement* element, LPCWSTR xsiTypeName, LPCWSTR xsdType, BSTR* text) {
   if (!text) return E_INVALIDARG;
   *text = nullptr;
-  ComRef<IXMLDOMElement> value;
-  if (ReadTypedValue(element, xsiTypeName, xsdType, value.put()) != S_OK) return S_FALSE;
+  ComPtr<IXMLDOMElement> value;
+  if (ReadTypedValue(element, xsiTypeName, xsdType, value.ReleaseAndGetAddressOf()) != S_OK) return S_FALSE;
   HRESULT hr = value->get_text(text);
   return FAILED(hr) ? hr : S_OK;
 }
@@ -85,12 +87,12 @@ HRESULT PrintSchemaDom::GetParameterInitValue(LPCWSTR uri, LPCWSTR name, LPCWSTR
   if (!text) return E_INVALIDARG;
   *text = nullptr;
   if (!uri || !name || !xsdType || !Attached()) return E_INVALIDARG;
-  ComRef<IXMLDOMElement> init;
-  if (FindNamedChild(root_, u"ParameterInit", uri, name, init.put()) != S_OK) return S_FALSE;
-  OwnedBstr typeName;
-  HRESULT hr = GetXsiTypeName(init.get(), typeName.put());
+  ComPtr<IXMLDOMElement> init;
+  if (FindNamedChild(root_.Get(), u"ParameterInit", uri, name, init.ReleaseAndGetAddressOf()) != S_OK) return S_FALSE;
+  ComBstr typeName;
+  HRESULT hr = GetXsiTypeName(init.Get(), typeName.ReleaseAndGetAddressOf());
   if (FAILED(hr)) return hr;
-  return GetValueText(init.get(), typeName.get(), xsdType, text);
+  return GetValueText(init.Get(), typeName.Get(), xsdType, text);
 }
 
 HRESULT PrintSchemaDom::GetScoredPropertyValue(IXMLDOMElement* option, LPCWSTR uri, LPCWSTR name, LPCWSTR xsdType,
@@ -98,21 +100,23 @@ HRESULT PrintSchemaDom::GetScoredPropertyValue(IXMLDOMElement* option, LPCWSTR u
   if (!text) return E_INVALIDARG;
   *text = nullptr;
   if (!option || !uri || !name || !xsdType || !Attached()) return E_INVALIDARG;
-  ComRef<IXMLDOMElement> property;
-  if (FindNamedChild(option, u"ScoredProperty", uri, name, property.put()) != S_OK) return E_INVALIDARG;
-  OwnedBstr typeName;
-  HRESULT hr = GetXsiTypeName(property.get(), typeName.put());
+  ComPtr<IXMLDOMElement> property;
+  if (FindNamedChild(option, u"ScoredProperty", uri, name, property.ReleaseAndGetAddressOf()) != S_OK)
+    return E_INVALIDARG;
+  ComBstr typeName;
+  HRESULT hr = GetXsiTypeName(property.Get(), typeName.ReleaseAndGetAddressOf());
   if (FAILED(hr)) return hr;
-  hr = GetValueText(property.get(), typeName.get(), xsdType, text);
+  hr = GetValueText(property.Get(), typeName.Get(), xsdType, text);
   if (hr != S_FALSE) return hr;
   // A scored property without a value of its own takes a parameter's.
-  ComRef<IXMLDOMElement> reference;
-  if (FindChildElement(property.get(), u"ParameterRef", reference.put()) != S_OK) return E_INVALIDARG;
-  OwnedBstr parameterUri, parameterName;
-  hr = GetNameAttribute(reference.get(), parameterUri.put(), parameterName.put());
+  ComPtr<IXMLDOMElement> reference;
+  if (FindChildElement(property.Get(), u"ParameterRef", reference.ReleaseAndGetAddressOf()) != S_OK)
+    return E_INVALIDARG;
+  ComBstr parameterUri, parameterName;
+  hr = GetNameAttribute(reference.Get(), parameterUri.ReleaseAndGetAddressOf(), parameterName.ReleaseAndGetAddressOf());
   if (FAILED(hr)) return hr;
-  if (hr != S_OK || !parameterUri.get()) return S_FALSE;
-  return GetParameterInitValue(parameterUri.get(), parameterName.get(), xsdType, text);
+  if (hr != S_OK || !parameterUri.Get()) return S_FALSE;
+  return GetParameterInitValue(parameterUri.Get(), parameterName.Get(), xsdType, text);
 }
 
 HRESULT PrintSchemaDom::GetSelectedOption(IXMLDOMElement* parent, LPCWSTR featureUri, LPCWSTR featureName,
@@ -124,11 +128,11 @@ HRESULT PrintSchemaDom::GetSelectedOption(IXMLDOMElement* parent, LPCWSTR featur
   *optionUri = nullptr;
   *optionLocal = nullptr;
   if (!featureUri || !featureName || !Attached()) return E_INVALIDARG;
-  ComRef<IXMLDOMElement> found, selected;
-  if (FindFeature(parent, featureUri, featureName, found.put()) != S_OK) return S_FALSE;
-  if (FindChildElement(found.get(), u"Option", selected.put()) != S_OK) return S_FALSE;
-  OwnedBstr uri, local;
-  HRESULT hr = GetNameAttribute(selected.get(), uri.put(), local.put());
+  ComPtr<IXMLDOMElement> found, selected;
+  if (FindFeature(parent, featureUri, featureName, found.ReleaseAndGetAddressOf()) != S_OK) return S_FALSE;
+  if (FindChildElement(found.Get(), u"Option", selected.ReleaseAndGetAddressOf()) != S_OK) return S_FALSE;
+  ComBstr uri, local;
+  HRESULT hr = GetNameAttribute(selected.Get(), uri.ReleaseAndGetAddressOf(), local.ReleaseAndGetAddressOf());
   if (FAILED(hr)) return hr;
   *optionUri = uri.Detach();
   *optionLocal = local.Detach();

@@ -1,8 +1,12 @@
 #include "print_ticket_provider.h"
 
-#include "com_server.h"
+#include "conversion_model.h"
 #include "model_cache.h"
+#include "model_helpers.h"
 #include "model_lookup.h"
+#include "module_state.h"
+#include "print_capabilities.h"
+#include "ticket_document.h"
 
 #include <keyword_table.h>
 
@@ -14,10 +18,7 @@
 
 OemPrintTicketProvider::OemPrintTicketProvider() { CountObjectCreated(); }
 
-OemPrintTicketProvider::~OemPrintTicketProvider() {
-  if (helper_) helper_->Release();
-  CountObjectDestroyed();
-}
+OemPrintTicketProvider::~OemPrintTicketProvider() { CountObjectDestroyed(); }
 
 STDMETHODIMP OemPrintTicketProvider::QueryInterface(REFIID riid, void** ppv) {
   if (!ppv) return E_POINTER;
@@ -33,9 +34,9 @@ STDMETHODIMP OemPrintTicketProvider::QueryInterface(REFIID riid, void** ppv) {
 STDMETHODIMP_(ULONG) OemPrintTicketProvider::AddRef() { return SharedAddRef(&refCount_); }
 
 STDMETHODIMP_(ULONG) OemPrintTicketProvider::Release() {
-  LONG count = InterlockedDecrement(&refCount_);
+  ULONG count = SharedRelease(&refCount_);
   if (count == 0) delete this;
-  return static_cast<ULONG>(count);
+  return count;
 }
 
 STDMETHODIMP OemPrintTicketProvider::GetSupportedVersions(HANDLE, INT* versions[], INT* count) {
@@ -98,8 +99,8 @@ STDMETHODIMP OemPrintTicketProvider::BindPrinter(HANDLE printer, INT version, PO
 STDMETHODIMP OemPrintTicketProvider::PublishPrintTicketHelperInterface(IUnknown* helper) {
   if (!helper) return E_INVALIDARG;
   if (helper_) return S_OK;
-  HRESULT hr = helper->QueryInterface(IID_IPrintCoreHelperUni, reinterpret_cast<void**>(&helper_));
-  if (FAILED(hr)) helper_ = nullptr;
+  HRESULT hr = helper->QueryInterface(IID_IPrintCoreHelperUni, helper_.ReleaseAndGetVoidAddress());
+  if (FAILED(hr)) helper_.Reset();
   return hr == E_NOINTERFACE ? S_OK : hr;
 }
 
@@ -113,21 +114,30 @@ STDMETHODIMP OemPrintTicketProvider::ConvertPrintTicketToDevMode(IXMLDOMDocument
                                                                  PDEVMODEW devmode, ULONG privateSize,
                                                                  PVOID privatePart) {
   if (!ticket || devmodeSize == 0 || !devmode) return E_INVALIDARG;
-  return ConvertPrintTicketToDevModeWorker(this, ticket, devmodeSize, devmode, privateSize, privatePart);
+  if (!modelRecord_) return E_UNEXPECTED;
+  return ConvertPrintTicketToDevModeWorker(helper_.Get(), printer_, ConversionModelOf(*modelRecord_), ticket,
+                                           devmodeSize, devmode, privateSize, privatePart);
 }
 
 STDMETHODIMP OemPrintTicketProvider::ConvertDevModeToPrintTicket(ULONG devmodeSize, PDEVMODEW devmode,
                                                                  ULONG privateSize, PVOID privatePart,
                                                                  IXMLDOMDocument2* ticket) {
   if (!ticket || devmodeSize == 0 || !devmode) return E_INVALIDARG;
-  return ConvertDevModeToPrintTicketWorker(this, devmodeSize, devmode, privateSize, privatePart, ticket);
+  if (!modelRecord_) return E_UNEXPECTED;
+  return ConvertDevModeToPrintTicketWorker(helper_.Get(), ConversionModelOf(*modelRecord_), devmodeSize, devmode,
+                                           privateSize, privatePart, ticket);
 }
 
 STDMETHODIMP OemPrintTicketProvider::CompletePrintCapabilities(IXMLDOMDocument2* ticket,
                                                                IXMLDOMDocument2* capabilities) {
   if (!capabilities) return E_INVALIDARG;
   if (!ticket && !printer_) return S_OK;
-  return BuildPrintCapabilities(this, capabilities);
+  PrintTicketBinding binding;
+  binding.printer = printer_;
+  binding.helper = helper_.Get();
+  binding.info = modelRecord_;
+  binding.options = deviceOptions_;
+  return BuildPrintCapabilitiesFor(binding, capabilities);
 }
 
 STDMETHODIMP OemPrintTicketProvider::ExpandIntentOptions(IXMLDOMDocument2* ticket) {
@@ -140,9 +150,9 @@ STDMETHODIMP OemPrintTicketProvider::ValidatePrintTicket(IXMLDOMDocument2* ticke
 
 HRESULT CreatePrintTicketProvider(REFIID riid, void** ppv) {
   *ppv = nullptr;
-  auto* provider = new (std::nothrow) OemPrintTicketProvider;
+  // The new object's own reference is the holder's; the caller gets one of
+  // its own, or none when riid is not answered.
+  auto provider = ComPtr<OemPrintTicketProvider>::Adopt(new (std::nothrow) OemPrintTicketProvider);
   if (!provider) return E_OUTOFMEMORY;
-  HRESULT hr = provider->QueryInterface(riid, ppv);
-  provider->Release();
-  return hr;
+  return provider->QueryInterface(riid, ppv);
 }

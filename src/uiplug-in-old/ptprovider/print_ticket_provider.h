@@ -1,11 +1,13 @@
 // The plug-in's PrintTicket provider: the print core binds it to one
-// printer and hands it its PrintTicket helper; the capabilities builder and
-// the two conversions read that binding through the accessors below.
+// printer and hands it its PrintTicket helper; the provider hands that
+// binding to the capabilities builder and the two conversions, which never
+// see the provider itself.
 #pragma once
 
 #include "device_options.h"
 #include "model_records.h"
 
+#include <win/comptr.h>
 #include <win/prcomoem.h>
 
 // The one PrintSchema version this provider speaks.
@@ -40,7 +42,7 @@ class OemPrintTicketProvider final : public IPrintOemPrintTicketProvider {
   // The bound printer (not owned), or null before BindPrinter.
   HANDLE Printer() const { return printer_; }
   // The print core's helper, or null when none was published.
-  IPrintCoreHelperUni* Helper() const { return helper_; }
+  IPrintCoreHelperUni* Helper() const { return helper_.Get(); }
   // The bound model's record in the model-data cache (borrowed), or null
   // when the printer names no known model.
   const PrinterInfoRecord* ModelRecord() const { return modelRecord_; }
@@ -53,15 +55,12 @@ class OemPrintTicketProvider final : public IPrintOemPrintTicketProvider {
 
   LONG refCount_ = 1;
   HANDLE printer_ = nullptr;
-  IPrintCoreHelperUni* helper_ = nullptr;
+  ComPtr<IPrintCoreHelperUni> helper_;
   const PrinterInfoRecord* modelRecord_ = nullptr;
   DeviceOptionRecord deviceOptions_{};
 };
 
-// The work behind the provider's methods, each in a file of its own. The
-// provider has checked the arguments it is given to check.
-HRESULT BuildPrintCapabilities(const OemPrintTicketProvider* provider, IXMLDOMDocument2* capabilities);
-HRESULT ConvertPrintTicketToDevModeWorker(const OemPrintTicketProvider* provider, IXMLDOMDocument2* ticket,
-                                          ULONG devmodeSize, PDEVMODEW devmode, ULONG privateSize, PVOID privatePart);
-HRESULT ConvertDevModeToPrintTicketWorker(const OemPrintTicketProvider* provider, ULONG devmodeSize, PDEVMODEW devmode,
-                                          ULONG privateSize, PVOID privatePart, IXMLDOMDocument2* ticket);
+// Makes the PrintTicket provider object and asks it for riid (one
+// reference on success): the creator the module registers with the class
+// factory.
+HRESULT CreatePrintTicketProvider(REFIID riid, void** ppv);

@@ -1,8 +1,9 @@
 // Small text and node helpers shared by the PrintSchema document code.
 #pragma once
 
-#include "com_refs.h"
+#include <keyword_table.h>
 
+#include <win/comptr.h>
 #include <win/xml.h>
 
 #include <string_view>
@@ -26,14 +27,22 @@ class Arg {
  public:
   explicit Arg(LPCWSTR text) : text_(text ? SysAllocString(text) : nullptr) {}
   explicit Arg(std::u16string_view text) : text_(NewBstr(text)) {}
-  BSTR get() const { return text_.get(); }
-  bool ok() const { return text_.get() != nullptr; }
+  BSTR Get() const { return text_.Get(); }
+  bool ok() const { return text_.Get() != nullptr; }
 
  private:
-  OwnedBstr text_;
+  ComBstr text_;
 };
 
 // True for an element node of the framework namespace with that local name.
-bool IsFrameworkElement(IXMLDOMNode* node, LPCWSTR localName);
+inline bool IsFrameworkElement(IXMLDOMNode* node, LPCWSTR localName) {
+  DOMNodeType type = NODE_INVALID;
+  if (FAILED(node->get_nodeType(&type)) || type != NODE_ELEMENT) return false;
+  ComBstr uri, name;
+  if (node->get_namespaceURI(uri.ReleaseAndGetAddressOf()) != S_OK ||
+      node->get_baseName(name.ReleaseAndGetAddressOf()) != S_OK)
+    return false;
+  return Same(uri.Get(), PrintSchemaFrameworkNamespace) && Same(name.Get(), localName);
+}
 
 }  // namespace schema_text

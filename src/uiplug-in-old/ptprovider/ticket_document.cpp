@@ -1,8 +1,7 @@
 #include "ticket_document.h"
 
 #include "devmode_to_ticket.h"
-
-#include <devmode_ops.h>
+#include "devmode_validate.h"
 
 namespace {
 
@@ -22,32 +21,32 @@ HRESULT WriteScored(PrintSchemaDom& dom, IXMLDOMElement* option, const PlannedSc
 HRESULT WriteFeatureOption(PrintSchemaDom& dom, const KeywordEntry& feature, const KeywordRun& options, size_t index,
                            IXMLDOMElement* parent, IXMLDOMElement** kept) {
   if (index >= options.count) return E_INVALIDARG;
-  ComRef<IXMLDOMElement> created, option;
-  HRESULT hr = dom.CreateFeature(parent, feature.nameSpace, feature.keyword, created.put());
+  ComPtr<IXMLDOMElement> created, option;
+  HRESULT hr = dom.CreateFeature(parent, feature.nameSpace, feature.keyword, created.ReleaseAndGetAddressOf());
   if (FAILED(hr)) return hr;
-  hr = dom.CreateNamedElement(created.get(), u"Option", options[index].nameSpace, options[index].keyword, false,
-                              option.put());
+  hr = dom.CreateNamedElement(created.Get(), u"Option", options[index].nameSpace, options[index].keyword, false,
+                              option.ReleaseAndGetAddressOf());
   if (SUCCEEDED(hr) && kept) *kept = created.Detach();
   return hr;
 }
 
 HRESULT WritePlanToTicket(PrintSchemaDom& dom, const TicketPlan& plan) {
-  std::vector<ComRef<IXMLDOMElement>> written(plan.features.size());
+  std::vector<ComPtr<IXMLDOMElement>> written(plan.features.size());
   HRESULT hr = S_OK;
   for (size_t i = 0; i < plan.features.size(); ++i) {
     const PlannedFeature& f = plan.features[i];
-    IXMLDOMElement* parent = f.parent >= 0 ? written[f.parent].get() : nullptr;
-    hr = dom.CreateFeature(parent, f.feature->nameSpace, f.feature->keyword, written[i].put());
+    IXMLDOMElement* parent = f.parent >= 0 ? written[f.parent].Get() : nullptr;
+    hr = dom.CreateFeature(parent, f.feature->nameSpace, f.feature->keyword, written[i].ReleaseAndGetAddressOf());
     if (FAILED(hr) || !f.hasOption) {
       if (FAILED(hr)) return hr;
       continue;
     }
-    ComRef<IXMLDOMElement> option;
-    hr = dom.CreateNamedElement(written[i].get(), u"Option", f.option ? f.option->nameSpace : nullptr,
-                                f.option ? f.option->keyword : nullptr, false, option.put());
+    ComPtr<IXMLDOMElement> option;
+    hr = dom.CreateNamedElement(written[i].Get(), u"Option", f.option ? f.option->nameSpace : nullptr,
+                                f.option ? f.option->keyword : nullptr, false, option.ReleaseAndGetAddressOf());
     if (FAILED(hr)) return hr;
     for (const PlannedScoredProperty& s : f.scored)
-      if (FAILED(hr = WriteScored(dom, option.get(), s))) return hr;
+      if (FAILED(hr = WriteScored(dom, option.Get(), s))) return hr;
   }
   for (const PlannedParameter& p : plan.parameters) {
     hr = dom.CreateParameterInit(p.name->nameSpace, p.name->keyword, XsdName(p.type), p.value.c_str());
@@ -57,13 +56,14 @@ HRESULT WritePlanToTicket(PrintSchemaDom& dom, const TicketPlan& plan) {
 }
 
 bool DomTicketView::FindFeature(const KeywordEntry* feature, int parent, int* found) {
-  IXMLDOMElement* parentElement = parent >= 0 ? found_[parent].feature.get() : nullptr;
+  IXMLDOMElement* parentElement = parent >= 0 ? found_[parent].feature.Get() : nullptr;
   Found f;
-  if (dom_.FindFeature(parentElement, feature->nameSpace, feature->keyword, f.feature.put()) != S_OK) return false;
-  OwnedBstr uri, local;
-  if (dom_.GetSelectedOption(parentElement, feature->nameSpace, feature->keyword, uri.put(), local.put(), nullptr,
-                             f.option.put()) == S_OK)
-    f.optionLocal = TextOf(local.get());
+  if (dom_.FindFeature(parentElement, feature->nameSpace, feature->keyword, f.feature.ReleaseAndGetAddressOf()) != S_OK)
+    return false;
+  ComBstr uri, local;
+  if (dom_.GetSelectedOption(parentElement, feature->nameSpace, feature->keyword, uri.ReleaseAndGetAddressOf(),
+                             local.ReleaseAndGetAddressOf(), nullptr, f.option.ReleaseAndGetAddressOf()) == S_OK)
+    f.optionLocal = TextOf(local.Get());
   else
     f.option.Reset();
   found_.push_back(std::move(f));
@@ -78,19 +78,20 @@ bool DomTicketView::OptionName(int feature, std::u16string* localName) {
 }
 
 bool DomTicketView::ScoredValue(int feature, const KeywordEntry* property, XsdType type, std::u16string* text) {
-  IXMLDOMElement* option = found_[feature].option.get();
-  OwnedBstr value;
+  IXMLDOMElement* option = found_[feature].option.Get();
+  ComBstr value;
   if (!option || dom_.GetScoredPropertyValue(option, property->nameSpace, property->keyword, XsdName(type),
-                                             value.put()) != S_OK)
+                                             value.ReleaseAndGetAddressOf()) != S_OK)
     return false;
-  *text = TextOf(value.get());
+  *text = TextOf(value.Get());
   return true;
 }
 
 bool DomTicketView::ParameterValue(const KeywordEntry* name, XsdType type, std::u16string* text) {
-  OwnedBstr value;
-  if (dom_.GetParameterInitValue(name->nameSpace, name->keyword, XsdName(type), value.put()) != S_OK) return false;
-  *text = TextOf(value.get());
+  ComBstr value;
+  if (dom_.GetParameterInitValue(name->nameSpace, name->keyword, XsdName(type), value.ReleaseAndGetAddressOf()) != S_OK)
+    return false;
+  *text = TextOf(value.Get());
   return true;
 }
 

@@ -4,7 +4,7 @@
 #include "print_schema_dom.h"
 #include "ticket_to_devmode.h"
 
-#include "com_refs.h"
+#include <win/comptr.h>
 
 #include <vector>
 
@@ -29,8 +29,8 @@ class DomTicketView final : public TicketView {
 
  private:
   struct Found {
-    ComRef<IXMLDOMElement> feature;
-    ComRef<IXMLDOMElement> option;
+    ComPtr<IXMLDOMElement> feature;
+    ComPtr<IXMLDOMElement> option;
     std::u16string optionLocal;
   };
   PrintSchemaDom& dom_;

@@ -1,0 +1,28 @@
+// The module's exports. Each is a thin door into the core, so that this
+// file is the list of what BRNT_UI exports and nothing else is.
+#include "class_factory.h"
+#include "dll_entry.h"
+#include "installed_options.h"
+#include "module_state.h"
+
+#include <win/module.h>
+
+WINPLAT_EXPORT BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved) {
+  return PluginDllMain(module, reason, reserved);
+}
+
+WINPLAT_EXPORT HRESULT STDAPICALLTYPE DllGetClassObject(REFCLSID rclsid, REFIID riid, LPVOID* ppv) {
+  return GetPluginClassObject(rclsid, riid, ppv);
+}
+
+WINPLAT_EXPORT HRESULT STDAPICALLTYPE DllCanUnloadNow() { return CanUnloadPlugin(); }
+
+// For the driver's installer and tools: detect the printer's installed
+// options, and apply the installer's duplex default.
+WINPLAT_EXPORT void WINAPI ConfigDeviceOptionExp(HANDLE printer, LPCWSTR modelName) {
+  ConfigDeviceOption(printer, modelName);
+}
+
+WINPLAT_EXPORT DWORD WINAPI NotifyDrvInstToPrinter(HANDLE printer, LPCWSTR modelName) {
+  return NotifyDriverInstall(printer, modelName);
+}
