@@ -30,6 +30,7 @@ AREAS = [
     ("src/uiplug-in-old/ptprovider/", "plug-in ptprovider"),
     ("src/uiplug-in-old/controls/", "plug-in controls"),
     ("src/uiplug-in-old/dialogs/", "plug-in dialogs"),
+    ("src/uiplug-in-old/inspect/", "plug-in inspection"),
     ("src/uiplug-in-old/", "plug-in entry"),
     ("src/filter/filter_nongdi/common/", "filter common"),
     ("src/filter/filter_nongdi/preprocess/", "filter preprocess"),
@@ -59,6 +60,9 @@ ALLOWED = {
     "plug-in controls": SHARED | {"plug-in core"},
     "plug-in dialogs": SHARED | {"plug-in core", "plug-in controls"},
     "plug-in entry": SHARED | PLUGIN,
+    # A diagnostic program that links the core to show what no export
+    # answers; it shares the hosts' command line and core helper.
+    "plug-in inspection": SHARED | {"plug-in core", "tools"},
     "filter common": SHARED,
     "filter preprocess": SHARED | {"filter common"},
     "filter finishing": SHARED | {"filter common"},
