@@ -221,10 +221,10 @@ TEST(LayoutMarkup, CanvasElementsOpenedForEachSetting) {
     record.targetHeight = row.targetHeight;
     BufferedStreamWriter writer(nullptr, true);
     ASSERT_EQ(writer.Allocate(4096), S_OK);
-    CanvasCounter counter;
+    CanvasStack counter;
     ASSERT_EQ(WriteLayoutCanvas(&counter, &writer, &job, &record, kA4H, kA4W), S_OK);
     std::string text = pptest::Utf8Of(writer.Data(), writer.Used());
-    EXPECT_EQ(counter.count, row.counted) << text;
+    EXPECT_EQ(counter.Count(), row.counted) << text;
     EXPECT_EQ(text.rfind(row.transform, 0), 0u) << text;
     EXPECT_EQ(text.find("-0."), std::string::npos) << text;
     EXPECT_NE(text.find("<Canvas Clip=\"M0,0L793.600000,0L793.600000,1122.240000L0,1122.240000Z\">"), std::string::npos)

@@ -148,7 +148,7 @@ inline Rewritten RewriteFirstPage(const fs::path& package, const JobProperty& jo
     std::string uri = xpstest::UriOf(page);
     BufferedStreamWriter writer(nullptr, true);
     EXPECT_EQ(writer.Allocate(1 << 16), S_OK);
-    CanvasCounter counter;
+    CanvasStack counter;
     auto* handler = new FixedPageSaxHandler(&writer, page, &counter, &job, &record, FixedPageSaxHandler::kPageMode);
     size_t slash = uri.rfind('/');
     std::u16string folder;
@@ -161,7 +161,7 @@ inline Rewritten RewriteFirstPage(const fs::path& package, const JobProperty& jo
     handler->Release();
     page->Release();
     result.page = Utf8Of(writer.Data(), writer.Used());
-    for (int i = 0; i < counter.count; ++i) result.page += "</Canvas>";
+    for (int i = 0; i < counter.Count(); ++i) result.page += "</Canvas>";
     result.page += "</FixedPage>";
     break;
   }

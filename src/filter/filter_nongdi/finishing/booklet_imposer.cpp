@@ -1,5 +1,6 @@
 #include "booklet_imposer.h"
 
+#include <page_geometry.h>
 #include <page_markup.h>
 
 #include <win/trace.h>
@@ -14,8 +15,6 @@ namespace {
 
 constexpr ULONGLONG kTraceBooklet = 0x10;
 constexpr char kXpsNamespace[] = "http://schemas.microsoft.com/xps/2005/06";
-
-double From600Dpi(INT32 v) { return v * 96.0 / 600.0; }
 
 template <class T>
 void SafeRelease(T*& p) {
@@ -40,7 +39,7 @@ BookletSheetSet::BookletSheetSet(IXpsDocumentConsumer* consumer, const JobProper
       pagesPerSide(job->layout.booklet.twoPagesBooklet ? 4 : 2),
       firstPortrait(job->firstPagePortrait != 0),
       rightToLeft(job->layout.booklet.rightToLeft != 0),
-      gutter(job->layout.booklet.bookletGutter * 96.0 / 254.0),
+      gutter(FromTenthMm(job->layout.booklet.bookletGutter)),
       PW(From600Dpi(first.targetWidth - 2 * first.targetMarginX)),
       PH(From600Dpi(first.targetHeight - 2 * first.targetMarginY)),
       SX(From600Dpi(first.targetMarginX)),
@@ -215,16 +214,16 @@ HRESULT BookletSheetSet::WritePage(IPrintReadStream* stream, int kind, BookletSi
   size_t offset = 0;
   std::vector<std::string> declarations;
   if (SUCCEEDED(hr)) hr = CollectNamespaceDeclarations(source.buffer.get(), source.chunk, &offset, &declarations);
-  int canvases = 0;
+  CanvasStack canvases(side.writer.get());
   if (SUCCEEDED(hr)) hr = WritePlacement(kind, side, declarations, &canvases);
   if (SUCCEEDED(hr)) hr = side.writer->WriteBytes(source.buffer.get() + offset, source.chunk - offset);
   if (SUCCEEDED(hr)) hr = side.writer->CopyFromStream(stream, source.BodyLeft());
-  for (int i = 0; SUCCEEDED(hr) && i < canvases; ++i) hr = side.writer->WriteBytes("</Canvas>", 9);
+  if (SUCCEEDED(hr)) hr = canvases.CloseAll();
   return hr;
 }
 
 HRESULT BookletSheetSet::WritePlacement(int kind, BookletSide& side, const std::vector<std::string>& declarations,
-                                        int* canvases) {
+                                        CanvasStack* canvases) {
   if (!side.writer) return E_FAIL;
   if (!(scale > 0)) return E_FAIL;
   double s = scale;
@@ -249,25 +248,14 @@ HRESULT BookletSheetSet::WritePlacement(int kind, BookletSide& side, const std::
     if (i > 0) hr = side.writer->WriteBytes(" ", 1);
     if (SUCCEEDED(hr)) hr = side.writer->WriteBytes(declarations[i].data(), declarations[i].size());
   }
-  if (SUCCEEDED(hr)) hr = side.writer->WriteBytes(">", 1);
-  if (SUCCEEDED(hr)) ++*canvases;
-  if (SUCCEEDED(hr)) hr = WriteTurnClipCanvas(side, turn);
-  if (SUCCEEDED(hr)) ++*canvases;
+  if (SUCCEEDED(hr)) hr = canvases->Opened(side.writer->WriteBytes(">", 1));
+  if (SUCCEEDED(hr)) hr = canvases->Opened(WriteTurnClipCanvas(side, turn));
   return hr;
 }
 
 HRESULT BookletSheetSet::WriteTurnClipCanvas(BookletSide& side, int turn) {
-  struct Turn {
-    int m11, m12, m21, m22;
-    double dx, dy;
-  };
-  const Turn turns[] = {
-      {1, 0, 0, 1, 0, 0},
-      {0, -1, 1, 0, 0, portrait ? W : H},
-      {-1, 0, 0, -1, portrait ? W : H, portrait ? H : W},
-      {0, 1, -1, 0, portrait ? H : W, 0},
-  };
-  const Turn& t = turns[turn & 3];
+  // The page's own width and height before the turn.
+  QuarterTurn t = QuarterTurnOf(turn, portrait ? W : H, portrait ? H : W);
   return side.writer->WriteFormatA("<Canvas RenderTransform=\"%d,%d,%d,%d,%f,%f\" Clip=\"M%f,%fL%f,%fL%f,%fL%f,%fZ\">",
                                    t.m11, t.m12, t.m21, t.m22, t.dx, t.dy, px, py, px + pw, py, px + pw, py + ph, px,
                                    py + ph);
@@ -277,8 +265,7 @@ HRESULT BookletSheetSet::SendSides() {
   HRESULT last = S_OK;
   for (BookletSide& side : sides) {
     HRESULT hr = side.failure;
-    if (SUCCEEDED(hr)) hr = side.writer->WriteBytes(kFixedPageEnd, kFixedPageEndBytes);
-    if (SUCCEEDED(hr)) hr = side.writer->Flush();
+    if (SUCCEEDED(hr)) hr = EndFixedPage(side.writer.get());
     side.stream->Close();
     if (SUCCEEDED(hr)) hr = consumer->SendFixedPage(side.page);
     if (FAILED(hr))

@@ -6,6 +6,7 @@
 #include "page_resource_copier.h"
 
 #include <buffered_stream_writer.h>
+#include <canvas_stack.h>
 #include <job_records.h>
 
 #include <win/filterpipeline.h>
@@ -52,7 +53,8 @@ class BookletSheetSet {
 
  private:
   HRESULT WritePage(IPrintReadStream* stream, int kind, BookletSide& side);
-  HRESULT WritePlacement(int kind, BookletSide& side, const std::vector<std::string>& declarations, int* canvases);
+  HRESULT WritePlacement(int kind, BookletSide& side, const std::vector<std::string>& declarations,
+                         CanvasStack* canvases);
   HRESULT WriteTurnClipCanvas(BookletSide& side, int turn);
   int TurnType() const;
 

@@ -7,6 +7,7 @@
 #include "page_resource_copier.h"
 
 #include <buffered_stream_writer.h>
+#include <canvas_stack.h>
 #include <job_records.h>
 
 #include <win/filterpipeline.h>
@@ -82,6 +83,8 @@ class NupImposer {
   PagePropertyNode* sheetNode;
   float lastWidth = 0, lastHeight = 0;
   std::unique_ptr<BufferedStreamWriter> writer;
+  // The Canvas that holds the open sheet's printable area.
+  CanvasStack sheetCanvases;
   // The first failure writing into the open sheet: such a sheet is
   // incomplete mark-up and is never sent.
   HRESULT sheetResult = S_OK;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <buffered_stream_writer.h>
+#include <canvas_stack.h>
 #include <job_records.h>
 
 #include <win/printstreams.h>
@@ -37,7 +38,7 @@ class PosterTile {
   const JobProperty* job;
   PageProperty* record;
   BufferedStreamWriter writer;
-  int canvasCount = 0;
+  CanvasStack canvases{&writer};
   int tileIndex;
   UINT32 column = 0, row = 0;
   int portraitTiles = 1;

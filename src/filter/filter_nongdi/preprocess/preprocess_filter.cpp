@@ -195,12 +195,12 @@ HRESULT PreprocessFilter::RewritePage(IFixedPage* page) {
     if (SUCCEEDED(page->GetUri(&uri)) && uri) folder = FolderOf(std::u16string(uri, SysStringLen(uri)));
     SysFreeString(uri);
   }
-  CanvasCounter counter;
+  CanvasStack canvases(&writer);
   IPrintReadStream* in = nullptr;
   if (SUCCEEDED(hr)) hr = page->GetStream(&in);
   if (SUCCEEDED(hr)) {
     auto* handler =
-        new (std::nothrow) FixedPageSaxHandler(&writer, page, &counter, job, &current, FixedPageSaxHandler::kPageMode);
+        new (std::nothrow) FixedPageSaxHandler(&writer, page, &canvases, job, &current, FixedPageSaxHandler::kPageMode);
     if (!handler) {
       hr = E_OUTOFMEMORY;
     } else {
@@ -212,11 +212,9 @@ HRESULT PreprocessFilter::RewritePage(IFixedPage* page) {
   if (SUCCEEDED(hr)) hr = writer.FlushUtf8();
   if (SUCCEEDED(hr)) hr = RenderPageWatermark();
   if (SUCCEEDED(hr)) hr = WritePageWatermark(writer);
-  for (int i = 0; SUCCEEDED(hr) && i < counter.count; ++i) hr = writer.WriteBytes("</Canvas>", 9);
-  if (SUCCEEDED(hr)) hr = writer.WriteBytes("</FixedPage>", 12);
   // The later filters find the page's end by its last bytes, so a page
   // whose end did not reach the stream must not go on.
-  if (SUCCEEDED(hr)) hr = writer.FlushBytes();
+  if (SUCCEEDED(hr)) hr = canvases.ClosePage();
   out->Close();
   SafeRelease(in);
   out->Release();

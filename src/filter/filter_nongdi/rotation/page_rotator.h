@@ -4,6 +4,7 @@
 #pragma once
 
 #include <buffered_stream_writer.h>
+#include <canvas_stack.h>
 #include <job_records.h>
 
 #include <win/printstreams.h>
@@ -34,5 +35,5 @@ class PageRotator {
   // 1/96 inch.
   double width_, height_, marginX_, marginY_;
   double leftOffset_, topOffset_;
-  int canvases_ = 0;
+  CanvasStack canvases_{&writer_};
 };
