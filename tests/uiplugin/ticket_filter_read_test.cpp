@@ -2,7 +2,7 @@
 // carrying what the DEVMODE writers plan, with the private namespace bound
 // to ns0000 as the plug-in's first generated prefix, read through the
 // filter's own PrintTicket reader.
-#include "../filter/ticket_fixtures.h"
+#include "ticket_fixtures.h"
 
 #include <devmode_to_ticket.h>
 #include <print_ticket_reader.h>

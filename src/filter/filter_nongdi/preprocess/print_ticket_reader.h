@@ -9,8 +9,8 @@
 // private namespace. Option names are compared by keyword only.
 #pragma once
 
-#include "heap_string.h"
-#include "job_records.h"
+#include <heap_string.h>
+#include <job_records.h>
 
 #include <keyword_table.h>
 

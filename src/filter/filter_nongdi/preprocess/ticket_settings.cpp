@@ -1,8 +1,9 @@
 #include "ticket_settings.h"
 
 #include "print_ticket_reader.h"
-#include "xd_exception.h"
-#include "xps_filter_base.h"
+
+#include <xd_exception.h>
+#include <xps_filter_base.h>
 
 #include <win/spooler.h>
 #include <win/strings.h>

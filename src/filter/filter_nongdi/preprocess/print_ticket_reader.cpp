@@ -1,6 +1,6 @@
 #include "print_ticket_reader.h"
 
-#include "xd_exception.h"
+#include <xd_exception.h>
 
 #include <win/strings.h>
 

@@ -2,7 +2,7 @@
 // values turned into the numbers of the job and page records.
 #include "print_ticket_reader.h"
 
-#include "xd_exception.h"
+#include <xd_exception.h>
 
 #include <win/strings.h>
 
