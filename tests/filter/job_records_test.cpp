@@ -176,10 +176,7 @@ TEST(JobRecordsTest, NodesCrossModulesBothWays) {
 
 class BagFilter : public XpsFilterBase {
  public:
-  explicit BagFilter(IPrintPipelinePropertyBag* bag) {
-    bag->AddRef();
-    propertyBag = bag;
-  }
+  explicit BagFilter(IPrintPipelinePropertyBag* bag) { propertyBag = ComPtr<IPrintPipelinePropertyBag>(bag); }
 };
 
 // A bag that refuses additions of names that start with a prefix.

@@ -13,12 +13,6 @@ namespace {
 constexpr ULONGLONG kTraceBooklet = 0x10;
 constexpr char kXpsNamespace[] = "http://schemas.microsoft.com/xps/2005/06";
 
-template <class T>
-void SafeRelease(T*& p) {
-  if (p) p->Release();
-  p = nullptr;
-}
-
 std::u16string SideName(int set, int side) {
   char name[260];
   std::snprintf(name, sizeof name, "booklet%u_%u.fpage", static_cast<unsigned>(set), static_cast<unsigned>(side));
@@ -30,13 +24,7 @@ std::u16string SideName(int set, int side) {
 BookletSheetSet::BookletSheetSet(IXpsDocumentConsumer* consumer, const BookletSetGeometry& geometry, int setIndex)
     : consumer(consumer), geometry(geometry), setIndex(setIndex) {}
 
-BookletSheetSet::~BookletSheetSet() {
-  for (BookletSide& side : sides) {
-    side.writer.reset();
-    SafeRelease(side.stream);
-    SafeRelease(side.page);
-  }
-}
+BookletSheetSet::~BookletSheetSet() = default;
 
 HRESULT BookletSheetSet::CreateSides() {
   const int sideCount = geometry.sideCount;
@@ -50,11 +38,11 @@ HRESULT BookletSheetSet::CreateSides() {
   for (int i = 0; i < sideCount; ++i) {
     BookletSide& side = sides[static_cast<size_t>(i)];
     std::u16string name = SideName(setIndex + 1, i + 1);
-    HRESULT hr =
-        consumer->GetNewEmptyPart(name.c_str(), IID_IFixedPage, reinterpret_cast<void**>(&side.page), &side.stream);
+    HRESULT hr = consumer->GetNewEmptyPart(name.c_str(), IID_IFixedPage, side.page.ReleaseAndGetVoidAddress(),
+                                           side.stream.ReleaseAndGetAddressOf());
     if (SUCCEEDED(hr) && (!side.page || !side.stream)) hr = E_UNEXPECTED;
     if (SUCCEEDED(hr)) {
-      side.writer.reset(new (std::nothrow) BufferedStreamWriter(side.stream, false));
+      side.writer.reset(new (std::nothrow) BufferedStreamWriter(side.stream.Get(), false));
       hr = side.writer ? side.writer->Allocate(static_cast<INT32>(kPageChunkBytes)) : E_OUTOFMEMORY;
     }
     if (SUCCEEDED(hr))
@@ -66,8 +54,6 @@ HRESULT BookletSheetSet::CreateSides() {
       TRACE_ERROR(kTraceBooklet, "booklet side %d of set %d could not be made: 0x%08X", i + 1, setIndex + 1,
                   static_cast<unsigned>(hr));
       side.writer.reset();
-      SafeRelease(side.stream);
-      SafeRelease(side.page);
       sides.resize(static_cast<size_t>(i));
       return hr;
     }
@@ -83,7 +69,7 @@ HRESULT BookletSheetSet::PlacePage(IPrintReadStream* stream, IFixedPage* page, c
   if (placement.slot.side < 0 || static_cast<size_t>(placement.slot.side) >= sides.size()) return E_FAIL;
   BookletSide& side = sides[static_cast<size_t>(placement.slot.side)];
   if (SUCCEEDED(hr)) hr = WritePage(stream, placement, side);
-  if (SUCCEEDED(hr)) hr = copier.CopyResources(page, side.page);
+  if (SUCCEEDED(hr)) hr = copier.CopyResources(page, side.page.Get());
   // A side holding half a page's mark-up must not go to the printer.
   if (FAILED(hr) && SUCCEEDED(side.failure)) side.failure = hr;
   return hr;
@@ -128,7 +114,7 @@ HRESULT BookletSheetSet::SendSides() {
     HRESULT hr = side.failure;
     if (SUCCEEDED(hr)) hr = EndFixedPage(side.writer.get());
     side.stream->Close();
-    if (SUCCEEDED(hr)) hr = consumer->SendFixedPage(side.page);
+    if (SUCCEEDED(hr)) hr = consumer->SendFixedPage(side.page.Get());
     if (FAILED(hr))
       TRACE_ERROR(kTraceBooklet, "a booklet side of set %d was not sent: 0x%08X", setIndex + 1,
                   static_cast<unsigned>(hr));
@@ -146,13 +132,7 @@ BookletCollector::~BookletCollector() {
   ReleaseEntries();
 }
 
-void BookletCollector::ReleaseEntries() {
-  for (BookletEntry& entry : entries) {
-    SafeRelease(entry.stream);
-    SafeRelease(entry.page);
-  }
-  entries.clear();
-}
+void BookletCollector::ReleaseEntries() { entries.clear(); }
 
 HRESULT BookletCollector::AddPage(IFixedPage* page, IPrintReadStream* stream, size_t index) {
   if (!page || !stream) return S_OK;
@@ -165,13 +145,11 @@ HRESULT BookletCollector::AddPage(IFixedPage* page, IPrintReadStream* stream, si
     records->SetAt(index, record);
   }
   try {
-    entries.push_back({page, stream, index, record});
+    entries.push_back({ComPtr<IFixedPage>(page), ComPtr<IPrintReadStream>(stream), index, record});
   } catch (const std::bad_alloc&) {
     TRACE_ERROR(kTraceBooklet, "page %d could not be kept for its booklet", record.pageNumber);
     return S_OK;
   }
-  page->AddRef();
-  stream->AddRef();
   if (signature > 0 && entries.size() == static_cast<size_t>(signature)) Flush();
   return S_OK;
 }
@@ -193,7 +171,7 @@ HRESULT BookletCollector::Flush() {
   }
   sheetSet->CreateSides();
   for (BookletEntry& entry : entries) {
-    HRESULT placed = sheetSet->PlacePage(entry.stream, entry.page, entry.record);
+    HRESULT placed = sheetSet->PlacePage(entry.stream.Get(), entry.page.Get(), entry.record);
     if (FAILED(placed))
       TRACE_ERROR(kTraceBooklet, "page %d of booklet set %d was not placed: 0x%08X", entry.record.pageNumber,
                   bookletIndex, static_cast<unsigned>(placed));

@@ -10,6 +10,7 @@
 #include <canvas_stack.h>
 #include <job_records.h>
 
+#include <win/comptr.h>
 #include <win/filterpipeline.h>
 #include <win/xpsparts.h>
 
@@ -17,9 +18,10 @@
 #include <string>
 #include <vector>
 
+// Declared in this order so that the writer goes before its stream.
 struct BookletSide {
-  IFixedPage* page = nullptr;
-  IPrintWriteStream* stream = nullptr;
+  ComPtr<IFixedPage> page;
+  ComPtr<IPrintWriteStream> stream;
   std::unique_ptr<BufferedStreamWriter> writer;
   HRESULT failure = S_OK;  // a page's mark-up broke off in this side
 };
@@ -64,15 +66,16 @@ class BookletCollector {
   BookletCollector(const BookletCollector&) = delete;
   BookletCollector& operator=(const BookletCollector&) = delete;
 
-  // Holds the page and its stream; `index` is the page's record in the
+  // Holds the page and its stream (a reference of its own to each);
+  // `index` is the page's record in the
   // list, whose page number becomes the page's place in its signature.
   HRESULT AddPage(IFixedPage* page, IPrintReadStream* stream, size_t index);
   HRESULT Flush();
 
  private:
   struct BookletEntry {
-    IFixedPage* page;
-    IPrintReadStream* stream;
+    ComPtr<IFixedPage> page;
+    ComPtr<IPrintReadStream> stream;
     size_t index;
     PageProperty record;
   };

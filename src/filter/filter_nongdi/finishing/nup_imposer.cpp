@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <new>
+#include <utility>
 
 namespace {
 
@@ -40,12 +41,6 @@ GridSize GridFor(INT32 pagesPerSheet) {
     default:
       return {1, 1};
   }
-}
-
-template <class T>
-void SafeRelease(T*& p) {
-  if (p) p->Release();
-  p = nullptr;
 }
 
 // m11..m22 of `m` times the turn. Each entry of the product is one entry of
@@ -210,8 +205,8 @@ NupImposer::~NupImposer() { CloseSheet(); }
 
 void NupImposer::CloseSheet() {
   if (sheetStream) sheetStream->Close();
-  SafeRelease(sheetStream);
-  SafeRelease(sheetPage);
+  sheetStream.Reset();
+  sheetPage.Reset();
   sheetCanvases = CanvasStack();
   writer.reset();
   sheetResult = S_OK;
@@ -228,17 +223,14 @@ HRESULT NupImposer::StartSheet(IXpsDocumentConsumer* consumer, float b, float d,
 
   HRESULT hr = FinishSheet(consumer);
   if (FAILED(hr)) return hr;
-  IFixedPage* page = nullptr;
-  IPrintWriteStream* stream = nullptr;
-  hr = consumer->GetNewEmptyPart(name.c_str(), IID_IFixedPage, reinterpret_cast<void**>(&page), &stream);
-  if (FAILED(hr) || !page || !stream) {
-    SafeRelease(page);
-    SafeRelease(stream);
-    return FAILED(hr) ? hr : E_UNEXPECTED;
-  }
-  sheetPage = page;
-  sheetStream = stream;
-  writer.reset(new (std::nothrow) BufferedStreamWriter(sheetStream, false));
+  ComPtr<IFixedPage> page;
+  ComPtr<IPrintWriteStream> stream;
+  hr = consumer->GetNewEmptyPart(name.c_str(), IID_IFixedPage, page.ReleaseAndGetVoidAddress(),
+                                 stream.ReleaseAndGetAddressOf());
+  if (FAILED(hr) || !page || !stream) return FAILED(hr) ? hr : E_UNEXPECTED;
+  sheetPage = std::move(page);
+  sheetStream = std::move(stream);
+  writer.reset(new (std::nothrow) BufferedStreamWriter(sheetStream.Get(), false));
   hr = writer ? writer->Allocate(kSheetWriterBytes) : E_OUTOFMEMORY;
   float width = landscapeSheet ? 2 * my + d : 2 * mx + b;
   float height = landscapeSheet ? 2 * mx + b : 2 * my + d;
@@ -268,11 +260,9 @@ HRESULT NupImposer::PlacePage(IXpsDocumentConsumer* consumer, IFixedPage* page, 
       TRACE_ERROR(kTraceNup, "sheet for page %d not started (0x%08X)", r.pageNumber, static_cast<unsigned>(hr));
       return hr;
     }
-    IPartPrintTicket* ticket = nullptr;
-    if (SUCCEEDED(page->GetPrintTicket(&ticket)) && ticket) {
-      sheetPage->SetPrintTicket(ticket);
-      ticket->Release();
-    }
+    ComPtr<IPartPrintTicket> ticket;
+    if (SUCCEEDED(page->GetPrintTicket(ticket.ReleaseAndGetAddressOf())) && ticket)
+      sheetPage->SetPrintTicket(ticket.Get());
     if (r.pageNumber != 1) sheetNode = records->Next(sheetNode);
     hr = sheetNode ? records->Write(sheetNode, r) : E_UNEXPECTED;
     if (FAILED(hr)) {
@@ -286,21 +276,20 @@ HRESULT NupImposer::PlacePage(IXpsDocumentConsumer* consumer, IFixedPage* page, 
   grid->areaHeight = landscapeSheet ? b : d;
   grid->cellIndex = placed;
 
-  IPrintReadStream* stream = nullptr;
-  hr = page->GetStream(&stream);
+  ComPtr<IPrintReadStream> stream;
+  hr = page->GetStream(stream.ReleaseAndGetAddressOf());
   if (SUCCEEDED(hr) && !stream) hr = E_UNEXPECTED;
   if (SUCCEEDED(hr)) {
-    NupCell cell(stream, *grid, w, h, mx, my);
+    NupCell cell(stream.Get(), *grid, w, h, mx, my);
     hr = cell.Write(writer.get(), r.portrait);
   }
-  SafeRelease(stream);
   if (FAILED(hr)) {
     // Half a page in the sheet's mark-up: the sheet cannot be sent.
     TRACE_ERROR(kTraceNup, "page %d not placed (0x%08X)", r.pageNumber, static_cast<unsigned>(hr));
     if (SUCCEEDED(sheetResult)) sheetResult = hr;
     return hr;
   }
-  hr = copier->CopyResources(page, sheetPage);
+  hr = copier->CopyResources(page, sheetPage.Get());
   ++placed;
   if (SUCCEEDED(hr) && static_cast<UINT32>(placed) >= grid->Cells()) {
     hr = FinishSheet(consumer);
@@ -338,11 +327,11 @@ HRESULT NupImposer::FinishSheet(IXpsDocumentConsumer* consumer) {
       hr = e.GetHResult();
     }
     sheetStream->Close();
-    SafeRelease(sheetStream);
+    sheetStream.Reset();
   }
   if (sheetPage) {
     if (SUCCEEDED(hr)) {
-      hr = consumer->SendFixedPage(sheetPage);
+      hr = consumer->SendFixedPage(sheetPage.Get());
     } else {
       TRACE_ERROR(kTraceNup, "sheet not written (0x%08X); it is not sent", static_cast<unsigned>(hr));
     }

@@ -10,6 +10,7 @@
 #include <canvas_stack.h>
 #include <job_records.h>
 
+#include <win/comptr.h>
 #include <win/filterpipeline.h>
 
 #include <memory>
@@ -73,8 +74,8 @@ class NupImposer {
   void CloseSheet();
 
   INT32 landscapeSheet = 0;
-  IPrintWriteStream* sheetStream = nullptr;
-  IFixedPage* sheetPage = nullptr;
+  ComPtr<IPrintWriteStream> sheetStream;
+  ComPtr<IFixedPage> sheetPage;
   INT32 placed = 0;
   std::unique_ptr<NupGrid> grid;
   JobProperty* job;

@@ -62,8 +62,6 @@ float PosterScale(const PageProperty& r, int portrait) {
 PosterTile::PosterTile(IPrintWriteStream* tile, IPrintReadStream* source, const JobProperty* job, PageProperty* record,
                        int tileIndex)
     : tileStream(tile), sourceStream(source), job(job), record(record), writer(tile, false), tileIndex(tileIndex) {
-  if (tileStream) tileStream->AddRef();
-  if (sourceStream) sourceStream->AddRef();
   FixTileCounts(record);
   portraitTiles = PosterTilesPortrait(*record) ? 1 : 0;
   double ov = FromTenthMm(record->posterOverlap);
@@ -86,23 +84,19 @@ PosterTile::PosterTile(IPrintWriteStream* tile, IPrintReadStream* source, const 
   }
 }
 
-PosterTile::~PosterTile() {
-  writer.FreeBuffer();
-  if (sourceStream) sourceStream->Release();
-  if (tileStream) tileStream->Release();
-}
+PosterTile::~PosterTile() { writer.FreeBuffer(); }
 
 HRESULT PosterTile::Write() {
   if (!sourceStream || !tileStream) return E_POINTER;
   HRESULT hr = writer.Allocate(static_cast<INT32>(kPageChunkBytes));
   SourcePage page;
-  if (SUCCEEDED(hr)) hr = page.Open(sourceStream);
+  if (SUCCEEDED(hr)) hr = page.Open(sourceStream.Get());
   size_t offset = 0;
   bool exchange = (portraitTiles != 0) != (record->portrait != 0);
   if (SUCCEEDED(hr)) hr = CopyStartTagSwapSize(page.buffer.get(), page.chunk, exchange, &writer, &offset);
   if (SUCCEEDED(hr)) hr = WriteTransformCanvas();
   if (SUCCEEDED(hr)) hr = writer.WriteBytes(page.buffer.get() + offset, page.chunk - offset);
-  if (SUCCEEDED(hr)) hr = writer.CopyFromStream(sourceStream, page.BodyLeft());
+  if (SUCCEEDED(hr)) hr = writer.CopyFromStream(sourceStream.Get(), page.BodyLeft());
   bool opened = canvases.Count() > 0;
   if (SUCCEEDED(hr)) hr = canvases.CloseAll();
   // The marks belong to the tile sheet, not to the enlarged page.

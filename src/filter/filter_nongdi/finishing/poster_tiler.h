@@ -7,6 +7,7 @@
 #include <canvas_stack.h>
 #include <job_records.h>
 
+#include <win/comptr.h>
 #include <win/printstreams.h>
 
 class PosterTile {
@@ -33,8 +34,8 @@ class PosterTile {
   HRESULT DrawMark(double x, double y);
   HRESULT DrawLine(double x1, double y1, double x2, double y2);
 
-  IPrintWriteStream* tileStream;
-  IPrintReadStream* sourceStream;
+  ComPtr<IPrintWriteStream> tileStream;
+  ComPtr<IPrintReadStream> sourceStream;
   const JobProperty* job;
   PageProperty* record;
   BufferedStreamWriter writer;

@@ -5,6 +5,7 @@
 
 #include <page_geometry.h>
 
+#include <win/comptr.h>
 #include <win/trace.h>
 
 #include <new>
@@ -390,29 +391,22 @@ HRESULT FixedPageSaxHandler::ProcessRemoteDictionary(const std::u16string& sourc
   HRESULT hr = ResolveRelativeUri(baseFolder_.empty() ? u"/" : baseFolder_, source, &name);
   if (FAILED(hr)) return hr;
   if (hr == S_FALSE) name = TrimLeadingWhitespace(source);
-  IUnknown* part = nullptr;
-  hr = page_->GetPagePart(name.c_str(), &part);
+  ComPtr<IUnknown> part;
+  hr = page_->GetPagePart(name.c_str(), part.ReleaseAndGetAddressOf());
   if (FAILED(hr) || !part) return FAILED(hr) ? hr : E_FAIL;
-  IPartBase* base = nullptr;
-  hr = part->QueryInterface(IID_IPartBase, reinterpret_cast<void**>(&base));
-  part->Release();
+  ComPtr<IPartBase> base;
+  hr = part.As(&base);
   if (FAILED(hr)) return hr;
-  IPrintReadStream* stream = nullptr;
-  hr = base->GetStream(&stream);
-  base->Release();
+  ComPtr<IPrintReadStream> stream;
+  hr = base->GetStream(stream.ReleaseAndGetAddressOf());
   if (FAILED(hr)) return hr;
-  auto* handler = new (std::nothrow) FixedPageSaxHandler(writer_, page_, nullptr, nullptr, nullptr, kDictionaryMode);
-  if (!handler) {
-    stream->Release();
-    return E_OUTOFMEMORY;
-  }
+  auto handler = ComPtr<FixedPageSaxHandler>::Adopt(
+      new (std::nothrow) FixedPageSaxHandler(writer_, page_, nullptr, nullptr, nullptr, kDictionaryMode));
+  if (!handler) return E_OUTOFMEMORY;
   size_t slash = name.find_last_of(u'/');
   handler->SetBaseFolder(slash == std::u16string::npos ? u"/" : name.substr(0, slash + 1));
   TRACE_VERBOSE(kTraceMarkup, "copying remote dictionary %s", Narrow(name).c_str());
-  hr = ParseWithHandler(stream, handler);
-  handler->Release();
-  stream->Release();
-  return hr;
+  return ParseWithHandler(stream.Get(), handler.Get());
 }
 
 namespace {

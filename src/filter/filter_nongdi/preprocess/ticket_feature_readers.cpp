@@ -14,7 +14,6 @@ namespace runs = keyword_runs;
 
 bool Is(const HeapStringW& text, LPCWSTR keyword) { return wcscmp(text.Get(), keyword) == 0; }
 
-
 constexpr INT32 kNoPaper = static_cast<INT32>(runs::PaperSizes.count);
 
 INT32 PaperIndexOf(const HeapStringW& keyword) {

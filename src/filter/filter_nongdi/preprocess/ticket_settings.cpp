@@ -18,7 +18,6 @@ bool Is(const HeapStringW& text, LPCWSTR keyword) { return wcscmp(text.Get(), ke
 
 HRESULT AsResult(HRESULT hr) { return hr == E_TICKET_NOT_FOUND ? S_OK : hr; }
 
-
 // The value of the first row of the run whose keyword is the text.
 bool ValueOf(const KeywordRun& run, const HeapStringW& keyword, SHORT* value) {
   int at = FindKeywordInRun(run, keyword.Get());

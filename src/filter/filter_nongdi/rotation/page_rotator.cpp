@@ -21,20 +21,15 @@ PageRotator::PageRotator(IPrintWriteStream* out, IPrintReadStream* in, const Job
       marginX_(From600Dpi(sheet->targetMarginX)),
       marginY_(From600Dpi(sheet->targetMarginY)),
       leftOffset_(FromTenthMm(job->pageLeftOffset)),
-      topOffset_(FromTenthMm(job->pageTopOffset)) {
-  if (in_) in_->AddRef();
-}
+      topOffset_(FromTenthMm(job->pageTopOffset)) {}
 
-PageRotator::~PageRotator() {
-  writer_.FreeBuffer();
-  if (in_) in_->Release();
-}
+PageRotator::~PageRotator() { writer_.FreeBuffer(); }
 
 HRESULT PageRotator::Rewrite() {
   if (!in_) return E_POINTER;
   HRESULT hr = writer_.Allocate(static_cast<INT32>(kPageChunkBytes));
   SourcePage page;
-  if (SUCCEEDED(hr)) hr = page.Open(in_);
+  if (SUCCEEDED(hr)) hr = page.Open(in_.Get());
   size_t offset = 0;
   if (SUCCEEDED(hr))
     hr = CopyStartTagSwapSize(page.buffer.get(), page.chunk, quarterTurns_ % 2 == 1, &writer_, &offset);
@@ -42,7 +37,7 @@ HRESULT PageRotator::Rewrite() {
   if (SUCCEEDED(hr)) hr = WriteRotationCanvas();
   if (SUCCEEDED(hr)) hr = WriteGutterCanvas();
   if (SUCCEEDED(hr)) hr = writer_.WriteBytes(page.buffer.get() + offset, page.chunk - offset);
-  if (SUCCEEDED(hr)) hr = writer_.CopyFromStream(in_, page.BodyLeft());
+  if (SUCCEEDED(hr)) hr = writer_.CopyFromStream(in_.Get(), page.BodyLeft());
   if (SUCCEEDED(hr)) hr = canvases_.ClosePage();
   return hr;
 }

@@ -7,6 +7,7 @@
 #include <canvas_stack.h>
 #include <job_records.h>
 
+#include <win/comptr.h>
 #include <win/printstreams.h>
 
 class PageRotator {
@@ -26,7 +27,7 @@ class PageRotator {
   HRESULT WriteGutterCanvas();
 
  private:
-  IPrintReadStream* in_;
+  ComPtr<IPrintReadStream> in_;
   BufferedStreamWriter writer_;
   int quarterTurns_;
   int bindingEdge_;
