@@ -121,9 +121,9 @@ TEST(PageGeometry, GutterOffsetPerBindingEdge) {
 }
 
 TEST(CanvasStack, ClosesWhatWasOpenedThenThePage) {
-  FakeWriteStream* stream = new FakeWriteStream;
+  auto stream = ComPtr<FakeWriteStream>::Adopt(new FakeWriteStream);
   {
-    BufferedStreamWriter writer(stream, false);
+    BufferedStreamWriter writer(stream.Get(), false);
     ASSERT_EQ(writer.Allocate(256), S_OK);
     CanvasStack canvases(&writer);
     ASSERT_EQ(canvases.Opened(writer.WriteBytes("<Canvas>", 8)), S_OK);
@@ -136,14 +136,13 @@ TEST(CanvasStack, ClosesWhatWasOpenedThenThePage) {
     writer.FreeBuffer();
   }
   EXPECT_EQ(stream->bytes, "<Canvas><Canvas></Canvas></Canvas></FixedPage>");
-  stream->Release();
 }
 
 TEST(CanvasStack, FailuresStopTheTail) {
-  FakeWriteStream* stream = new FakeWriteStream;
+  auto stream = ComPtr<FakeWriteStream>::Adopt(new FakeWriteStream);
   stream->failFrom = 0;
   {
-    BufferedStreamWriter writer(stream, false);
+    BufferedStreamWriter writer(stream.Get(), false);
     ASSERT_EQ(writer.Allocate(256), S_OK);
     CanvasStack canvases(&writer);
     canvases.Opened(S_OK);
@@ -151,7 +150,6 @@ TEST(CanvasStack, FailuresStopTheTail) {
     writer.FreeBuffer();
   }
   EXPECT_TRUE(stream->bytes.empty());
-  stream->Release();
 
   CanvasStack unbound;
   EXPECT_EQ(unbound.CloseAll(), S_OK) << "nothing open, nothing to write";

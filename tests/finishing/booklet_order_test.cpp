@@ -13,25 +13,19 @@ namespace {
 using namespace imposetest;
 namespace wp = winplat::pipeline;
 
-// The pages of a package, each held with its read stream.
-struct SourcePages {
-  std::vector<IFixedPage*> pages;
-  ~SourcePages() {
-    for (IFixedPage* p : pages) p->Release();
-  }
-};
+// The pages of a package.
+using SourcePages = std::vector<ComPtr<IFixedPage>>;
 
 void ReadPages(const fs::path& package, SourcePages* out) {
   std::unique_ptr<wp::XpsPackageReader> reader;
   std::string why;
   ASSERT_EQ(wp::OpenXpsPackageReader(package.string(), &reader, &why), S_OK) << why;
   for (;;) {
-    IUnknown* part = nullptr;
-    ASSERT_EQ(reader->NextPart(&part), S_OK) << reader->LastError();
+    ComPtr<IUnknown> part;
+    ASSERT_EQ(reader->NextPart(part.ReleaseAndGetAddressOf()), S_OK) << reader->LastError();
     if (!part) break;
-    IFixedPage* page = nullptr;
-    if (SUCCEEDED(part->QueryInterface(IID_PPV_ARGS(&page)))) out->pages.push_back(page);
-    part->Release();
+    ComPtr<IFixedPage> page;
+    if (SUCCEEDED(part.As(&page))) out->push_back(std::move(page));
   }
 }
 
@@ -64,40 +58,33 @@ SideBlocks LayOut(const JobProperty& job, const std::vector<PageProperty>& recor
                   const std::vector<size_t>& order) {
   SideBlocks sides;
   std::shared_ptr<wp::PartQueue> input = wp::CreatePartQueue(1), output = wp::CreatePartQueue(64);
-  IInterFilterCommunicator* communicator = nullptr;
-  EXPECT_EQ(wp::CreateInterFilterCommunicator(input, output, &communicator), S_OK);
-  IXpsDocumentConsumer* consumer = nullptr;
-  EXPECT_EQ(communicator->RequestWriter(reinterpret_cast<void**>(&consumer)), S_OK);
+  ComPtr<IInterFilterCommunicator> communicator;
+  EXPECT_EQ(wp::CreateInterFilterCommunicator(input, output, communicator.ReleaseAndGetAddressOf()), S_OK);
+  ComPtr<IXpsDocumentConsumer> consumer;
+  EXPECT_EQ(communicator->RequestWriter(consumer.ReleaseAndGetVoidAddress()), S_OK);
   {
     const PageProperty* setFirst = nullptr;
     for (const PageProperty& r : records)
       if (r.pageNumber == 1) setFirst = &r;
-    BookletSheetSet set(consumer, MakeBookletSetGeometry(job, records[0], static_cast<int>(records.size()), setFirst),
-                        0);
+    BookletSheetSet set(consumer.Get(),
+                        MakeBookletSetGeometry(job, records[0], static_cast<int>(records.size()), setFirst), 0);
     EXPECT_EQ(set.CreateSides(), S_OK);
     for (size_t i : order) {
       SCOPED_TRACE("page " + std::to_string(records[i].pageNumber));
-      IPrintReadStream* stream = nullptr;
-      EXPECT_EQ(source.pages[i]->GetStream(&stream), S_OK);
+      ComPtr<IPrintReadStream> stream;
+      EXPECT_EQ(source[i]->GetStream(stream.ReleaseAndGetAddressOf()), S_OK);
       if (!stream) continue;
-      EXPECT_EQ(set.PlacePage(stream, source.pages[i], records[i]), S_OK);
-      stream->Release();
+      EXPECT_EQ(set.PlacePage(stream.Get(), source[i].Get(), records[i]), S_OK);
     }
     EXPECT_EQ(set.SendSides(), S_OK);
   }
   consumer->CloseSender();
   for (;;) {
-    IUnknown* part = nullptr;
-    if (output->Pop(&part) != S_OK || !part) break;
-    IFixedPage* page = nullptr;
-    if (SUCCEEDED(part->QueryInterface(IID_PPV_ARGS(&page)))) {
-      sides[xpstest::UriOf(page)] = Blocks(xpstest::ContentOf(page));
-      page->Release();
-    }
-    part->Release();
+    ComPtr<IUnknown> part;
+    if (output->Pop(part.ReleaseAndGetAddressOf()) != S_OK || !part) break;
+    ComPtr<IFixedPage> page;
+    if (SUCCEEDED(part.As(&page))) sides[xpstest::UriOf(page.Get())] = Blocks(xpstest::ContentOf(page.Get()));
   }
-  consumer->Release();
-  communicator->Release();
   return sides;
 }
 
@@ -123,7 +110,7 @@ TEST_F(BookletOrderTest, PagesLandTheSameWhateverOrderTheyArePlacedIn) {
     PagesPackage(ColouredPages(n), in);
     SourcePages source;
     ReadPages(in, &source);
-    ASSERT_EQ(source.pages.size(), static_cast<size_t>(n));
+    ASSERT_EQ(source.size(), static_cast<size_t>(n));
     JobProperty job{};
     job.layoutType = JobLayoutBooklet;
     job.firstPagePortrait = 1;

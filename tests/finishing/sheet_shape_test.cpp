@@ -85,7 +85,7 @@ TEST_F(SheetShapeTest, ComposedSheetsLeaveTheRotationFilterInThePapersShape) {
       ASSERT_EQ(records.pages.Append(r), S_OK);
     }
     records.Publish();
-    ChainResult result = RunChain(in, {new FinishingFilter, new RotationFilter}, records.bag);
+    ChainResult result = RunChain(in, {new FinishingFilter, new RotationFilter}, records.bag.Get());
     ASSERT_EQ(result.results, (std::vector<HRESULT>{S_OK, S_OK}));
     int sheets = 0;
     for (const Sent& part : result.parts) {

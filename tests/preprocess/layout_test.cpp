@@ -25,18 +25,13 @@ std::string A4Page() {
 }
 
 PageProperty A4Record() {
-  PageProperty r{};
-  r.mediaWidth = r.targetWidth = 4960;
-  r.mediaHeight = r.targetHeight = 7014;
-  r.mediaMarginX = r.mediaMarginY = r.targetMarginX = r.targetMarginY = 100;
-  r.portrait = 1;
-  r.scalingPercent = 100;
+  PageProperty r = xpspages::PageRecord(4960, 7014);
   r.pageNumber = 1;
   return r;
 }
 
 struct Drawn {
-  pptest::Picture picture;
+  pptest::Image picture;
   pptest::Box red, blue;
 };
 
@@ -45,7 +40,7 @@ Drawn Draw(const JobProperty& job, const PageProperty& record, std::string* mark
   Drawn d;
   xpstest::TempDir dir;
   fs::path in = dir.path / "in.xps", out = dir.path / "out.xps";
-  pptest::Items items = pptest::Package({{"Documents/1/Pages/1.fpage", A4Page()}});
+  pptest::Items items = pptest::PackageItems({{"Documents/1/Pages/1.fpage", A4Page()}});
   xpstest::BuildPackage(items, in);
   pptest::Rewritten r = pptest::RewriteFirstPage(in, job, record);
   EXPECT_EQ(r.hr, S_OK);
@@ -58,13 +53,13 @@ Drawn Draw(const JobProperty& job, const PageProperty& record, std::string* mark
   EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems) << "\n" << r.page;
   items["Documents/1/Pages/1.fpage"] = r.page;
   xpstest::BuildPackage(items, out);
-  std::vector<pptest::Picture> pictures = pptest::RenderPixels(out);
+  std::vector<pptest::Image> pictures = pptest::Render(out);
   EXPECT_EQ(pictures.size(), 1u);
   if (pictures.empty()) return d;
   d.picture = pictures[0];
   d.red = pptest::RedBox(d.picture);
   // The blue square, found as the red box is.
-  pptest::Picture blue = d.picture;
+  pptest::Image blue = d.picture;
   for (size_t i = 0; i + 2 < blue.rgb.size(); i += 3) {
     std::swap(blue.rgb[i], blue.rgb[i + 2]);
   }
