@@ -39,19 +39,7 @@ class PreprocessPipelineTest : public hosttest::HostTest {
     return Tool("xpspipeline", args, "timeout 300 env " + env);
   }
 
-  std::vector<std::string> StandInLines(const std::string& module) const {
-    std::vector<std::string> lines;
-    std::string text = fs::exists(standinLog_) ? ReadHostFile(standinLog_) : "", line;
-    for (char c : text) {
-      if (c != '\n') {
-        line += c;
-      } else {
-        if (line.rfind(module + " ", 0) == 0) lines.push_back(line.substr(module.size() + 1));
-        line.clear();
-      }
-    }
-    return lines;
-  }
+  std::vector<std::string> StandInLines(const std::string& module) const { return LinesOf(standinLog_, module); }
 
   fs::path standinLog_;
 };

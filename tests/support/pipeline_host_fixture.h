@@ -123,9 +123,13 @@ class HostTest : public brnt::testing::MachineTest {
   }
 
   // The lines one filter logged, without its name.
-  std::vector<std::string> LogOf(const std::string& module) const {
+  std::vector<std::string> LogOf(const std::string& module) const { return LinesOf(log_, module); }
+
+  // The lines of a log that `module` wrote ("<module> <line>"), without its
+  // name; none when there is no log.
+  static std::vector<std::string> LinesOf(const fs::path& log, const std::string& module) {
     std::vector<std::string> lines;
-    std::string text = fs::exists(log_) ? ReadHostFile(log_) : "", line;
+    std::string text = fs::exists(log) ? ReadHostFile(log) : "", line;
     for (char c : text) {
       if (c != '\n') {
         line += c;
