@@ -116,8 +116,8 @@ TEST(BufferedWriter, LargeDataFlushesOrGoesStraightThrough) {
   };
   for (const WriterRow& row : rows) {
     SCOPED_TRACE(row.name);
-    auto* stream = new FakeWriteStream;
-    BufferedStreamWriter writer(stream, false);
+    auto stream = ComPtr<FakeWriteStream>::Adopt(new FakeWriteStream);
+    BufferedStreamWriter writer(stream.Get(), false);
     ASSERT_EQ(S_OK, writer.Allocate(kMiB));
     std::string first(row.held, 'a'), second(row.added, 'b');
     EXPECT_EQ(S_OK, writer.WriteBytes(first.data(), first.size()));
@@ -126,7 +126,6 @@ TEST(BufferedWriter, LargeDataFlushesOrGoesStraightThrough) {
     EXPECT_EQ(row.used, writer.Used());
     EXPECT_EQ(S_OK, writer.FlushBytes());
     EXPECT_EQ(first + second, stream->bytes) << "bytes lost or reordered";
-    stream->Release();
   }
 }
 
@@ -150,48 +149,44 @@ TEST(BufferedWriter, Utf16TextLeavesAsUtf8) {
   const std::u16string text = u"Gr\u00FC\u00DFe \U0001D11E!";
   for (INT32 capacity : {4, 6, 16, 64}) {
     SCOPED_TRACE("capacity " + std::to_string(capacity));
-    auto* stream = new FakeWriteStream;
-    BufferedStreamWriter writer(stream, true);
+    auto stream = ComPtr<FakeWriteStream>::Adopt(new FakeWriteStream);
+    BufferedStreamWriter writer(stream.Get(), true);
     ASSERT_EQ(S_OK, writer.Allocate(capacity));
     for (char16_t c : text) ASSERT_EQ(S_OK, writer.WriteWide(&c, 2));
     EXPECT_EQ(S_OK, writer.FlushUtf8());
     EXPECT_EQ(std::string("Gr\xC3\xBC\xC3\x9F"
                           "e \xF0\x9D\x84\x9E!"),
               stream->bytes);
-    stream->Release();
   }
   BufferedStreamWriter off(nullptr, false);
   ASSERT_EQ(S_OK, off.Allocate(16));
   EXPECT_EQ(S_OK, off.WriteString(u"ignored"));
   EXPECT_EQ(0, off.Used());
-  auto* stream = new FakeWriteStream;
-  BufferedStreamWriter writer(stream, true);
+  auto stream = ComPtr<FakeWriteStream>::Adopt(new FakeWriteStream);
+  BufferedStreamWriter writer(stream.Get(), true);
   ASSERT_EQ(S_OK, writer.Allocate(64));
   EXPECT_EQ(E_FAIL, writer.WriteAsUtf8(u"", 0));
   EXPECT_EQ(S_OK, writer.WriteFormat(u"<Canvas Width=\"%d\" Scale=\"%.1f\">", 816, 1.5));
   EXPECT_EQ(S_OK, writer.FlushUtf8());
   EXPECT_EQ("<Canvas Width=\"816\" Scale=\"1.5\">", stream->bytes);
-  stream->Release();
 }
 
 TEST(BufferedWriter, AFailingStreamIsReported) {
-  auto* stream = new FakeWriteStream;
+  auto stream = ComPtr<FakeWriteStream>::Adopt(new FakeWriteStream);
   stream->failFrom = 0;
   stream->failure = HRESULT_FROM_WIN32(ERROR_DISK_FULL);
-  BufferedStreamWriter writer(stream, false);
+  BufferedStreamWriter writer(stream.Get(), false);
   ASSERT_EQ(S_OK, writer.Allocate(8));
   EXPECT_EQ(S_OK, writer.WriteBytes("1234", 4));
   EXPECT_EQ(HRESULT_FROM_WIN32(ERROR_DISK_FULL), writer.WriteBytes("56789", 5));
   EXPECT_EQ(HRESULT_FROM_WIN32(ERROR_DISK_FULL), writer.FlushBytes());
-  stream->Release();
   // A stream that takes a little at a time still gets everything.
-  auto* slow = new FakeWriteStream;
+  auto slow = ComPtr<FakeWriteStream>::Adopt(new FakeWriteStream);
   slow->chunk = 3;
-  BufferedStreamWriter patient(slow, false);
+  BufferedStreamWriter patient(slow.Get(), false);
   ASSERT_EQ(S_OK, patient.Allocate(4));
   EXPECT_EQ(S_OK, patient.WriteBytes("abcdefghijk", 11));
   EXPECT_EQ("abcdefghijk", slow->bytes);
-  slow->Release();
 }
 
 TEST(BufferedWriter, RepeatedPlaceholdersAreSubstituted) {
@@ -221,13 +216,12 @@ TEST(BufferedWriter, RepeatedPlaceholdersAreSubstituted) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    auto* stream = new FakeWriteStream;
-    BufferedStreamWriter writer(stream, false);
+    auto stream = ComPtr<FakeWriteStream>::Adopt(new FakeWriteStream);
+    BufferedStreamWriter writer(stream.Get(), false);
     ASSERT_EQ(S_OK, writer.Allocate(256));
     EXPECT_EQ(row.result, writer.WriteFormatRepeatedA(row.format, row.value, row.count));
     EXPECT_EQ(S_OK, writer.FlushBytes());
     EXPECT_EQ(row.text, stream->bytes);
-    stream->Release();
   }
 }
 
@@ -260,8 +254,8 @@ class FakeReadStream : public filter_test::Counted<IPrintReadStream> {
 };
 
 TEST(StreamAdapters, PrintStreamAdapterReadsSeeksAndStats) {
-  auto* inner = new FakeReadStream("0123456789");
-  PrintStreamAdapter* adapter = PrintStreamAdapter::Create(inner);
+  auto inner = ComPtr<FakeReadStream>::Adopt(new FakeReadStream("0123456789"));
+  PrintStreamAdapter* adapter = PrintStreamAdapter::Create(inner.Get());
   char buf[4];
   ULONG read = 0;
   EXPECT_EQ(E_POINTER, adapter->Read(buf, 4, nullptr));
@@ -293,20 +287,19 @@ TEST(StreamAdapters, PrintStreamAdapterReadsSeeksAndStats) {
   EXPECT_EQ(E_NOTIMPL, adapter->Write("x", 1, &read));
   IStream* clone = nullptr;
   EXPECT_EQ(E_NOTIMPL, adapter->Clone(&clone));
-  IUnknown* unknown = nullptr;
-  EXPECT_EQ(S_OK, adapter->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&unknown)));
-  unknown->Release();
-  EXPECT_EQ(E_NOINTERFACE, adapter->QueryInterface(IID_ISequentialStream, reinterpret_cast<void**>(&unknown)));
+  ComPtr<IUnknown> unknown;
+  EXPECT_EQ(S_OK, adapter->QueryInterface(IID_IUnknown, unknown.ReleaseAndGetVoidAddress()));
+  unknown.Reset();
+  EXPECT_EQ(E_NOINTERFACE, adapter->QueryInterface(IID_ISequentialStream, unknown.ReleaseAndGetVoidAddress()));
   EXPECT_EQ(0u, adapter->Release());
   EXPECT_EQ(1u, inner->refs()) << "the adapter released its reference";
-  inner->Release();
   EXPECT_EQ(E_POINTER, Thrown([] { PrintStreamAdapter::Create(nullptr); }));
 }
 
 TEST(StreamAdapters, SequentialStreamAdapterReadsToTheEnd) {
-  auto* inner = new FakeReadStream("abcdef");
+  auto inner = ComPtr<FakeReadStream>::Adopt(new FakeReadStream("abcdef"));
   ISequentialStream* adapter = nullptr;
-  ASSERT_EQ(S_OK, SequentialStreamAdapter::Create(inner, &adapter));
+  ASSERT_EQ(S_OK, SequentialStreamAdapter::Create(inner.Get(), &adapter));
   std::string all;
   char buf[4];
   ULONG read = 0;
@@ -315,7 +308,6 @@ TEST(StreamAdapters, SequentialStreamAdapterReadsToTheEnd) {
   EXPECT_EQ(E_NOTIMPL, adapter->Write("x", 1, &read));
   adapter->Release();
   EXPECT_EQ(1u, inner->refs());
-  inner->Release();
   EXPECT_EQ(E_POINTER, SequentialStreamAdapter::Create(nullptr, &adapter));
   EXPECT_EQ(nullptr, adapter);
 }

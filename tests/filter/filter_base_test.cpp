@@ -3,6 +3,7 @@
 // the module entry points of a filter built on it.
 #include "../platform/spooler_fixture.h"
 #include "filter_fakes.h"
+#include "job_bag.h"
 
 #include <gtest/gtest.h>
 #include <win/module.h>
@@ -34,8 +35,8 @@ class TestFilter : public XpsFilterBase {
   PageMode pageMode = PageMode::Default;
   HRESULT ProcessFixedPage(IFixedPage* page) override {
     if (pageMode == PageMode::Default) return XpsFilterBase::ProcessFixedPage(page);
+    auto held = ComPtr<IFixedPage>::Adopt(page);
     if (pageMode == PageMode::SendThenGiveBack) consumer->SendFixedPage(page);
-    page->Release();
     return E_NOINTERFACE;
   }
   HANDLE Printer() const { return printerHandle; }
@@ -47,45 +48,33 @@ class FilterBaseTest : public spooler_test::SpoolerTest {
  protected:
   void SetUp() override {
     SpoolerTest::SetUp();
-    ASSERT_EQ(S_OK, winplat::pipeline::CreatePropertyBag(&bag_));
-    IPrintReadStreamFactory* factory = nullptr;
-    ASSERT_EQ(S_OK, winplat::pipeline::CreateReadStreamFactory(
-                        std::vector<uint8_t>(kTicket, kTicket + std::strlen(kTicket)), &factory));
-    VARIANT v;
-    VariantInit(&v);
-    v.vt = VT_UNKNOWN;
-    v.punkVal = factory;
-    ASSERT_EQ(S_OK, bag_->AddProperty(u"PerUserPrintTicket", &v));
-    factory->Release();
-    v.vt = VT_BSTR;
-    v.bstrVal = SysAllocString(spooler_test::kPrinter.c_str());
-    ASSERT_EQ(S_OK, bag_->AddProperty(u"PrinterName", &v));
-    VariantClear(&v);
     printer_ = Open(PRINTER_ALL_ACCESS);
-    v.vt = VT_BYREF | VT_UI1;
-    v.byref = printer_;
-    ASSERT_EQ(S_OK, bag_->AddProperty(u"PrinterHandle", &v));
-    consumer_ = new FakeConsumer;
-    control_ = new FakeControl;
-    filter_ = new TestFilter;
+    jobbag::JobBagSettings settings;
+    settings.ticket = kTicket;
+    settings.printer = spooler_test::kPrinter;
+    settings.printerHandle = printer_;
+    bag_ = jobbag::NewJobBag(settings);
+    ASSERT_TRUE(bag_);
+    consumer_ = ComPtr<FakeConsumer>::Adopt(new FakeConsumer);
+    control_ = ComPtr<FakeControl>::Adopt(new FakeControl);
+    filter_ = ComPtr<TestFilter>::Adopt(new TestFilter);
   }
   void TearDown() override {
-    filter_->Release();
-    consumer_->Release();
-    control_->Release();
-    bag_->Release();
+    filter_.Reset();
+    consumer_.Reset();
+    control_.Reset();
+    bag_.Reset();
     winplat::test::ResetFaults();
     SpoolerTest::TearDown();
   }
 
-  // Binds the filter to a reader of these parts.
+  // Binds the filter to a reader of these parts, which is lent: the
+  // filter holds it.
   FakeProvider* Bind(std::vector<FakePart*> parts) {
-    auto* provider = new FakeProvider(std::move(parts));
-    auto* communicator = new FakeCommunicator(provider, consumer_);
-    EXPECT_EQ(S_OK, filter_->InitializeFilter(communicator, bag_, control_));
-    communicator->Release();
-    provider->Release();
-    return provider;
+    auto provider = ComPtr<FakeProvider>::Adopt(new FakeProvider(std::move(parts)));
+    auto communicator = ComPtr<FakeCommunicator>::Adopt(new FakeCommunicator(provider.Get(), consumer_.Get()));
+    EXPECT_EQ(S_OK, filter_->InitializeFilter(communicator.Get(), bag_.Get(), control_.Get()));
+    return provider.Get();
   }
 
   static std::vector<FakePart*> Job() {
@@ -95,11 +84,11 @@ class FilterBaseTest : public spooler_test::SpoolerTest {
             new FakePart(Kind::Page, "p2")};
   }
 
-  IPrintPipelinePropertyBag* bag_ = nullptr;
+  ComPtr<IPrintPipelinePropertyBag> bag_;
   HANDLE printer_ = nullptr;
-  FakeConsumer* consumer_ = nullptr;
-  FakeControl* control_ = nullptr;
-  TestFilter* filter_ = nullptr;
+  ComPtr<FakeConsumer> consumer_;
+  ComPtr<FakeControl> control_;
+  ComPtr<TestFilter> filter_;
 };
 
 TEST_F(FilterBaseTest, EveryPartIsSentOnByItsKind) {
@@ -131,16 +120,13 @@ TEST_F(FilterBaseTest, APageItsHandlerGivesBackIsSentOnceAsUnknown) {
     SCOPED_TRACE(row.name);
     consumer_->log.clear();
     control_->log.clear();
-    auto* filter = new TestFilter;
+    auto filter = ComPtr<TestFilter>::Adopt(new TestFilter);
     filter->pageMode = row.mode;
-    auto* provider = new FakeProvider({new FakePart(Kind::Page, "p1")});
-    auto* communicator = new FakeCommunicator(provider, consumer_);
-    ASSERT_EQ(S_OK, filter->InitializeFilter(communicator, bag_, control_));
+    auto provider = ComPtr<FakeProvider>::Adopt(new FakeProvider({new FakePart(Kind::Page, "p1")}));
+    auto communicator = ComPtr<FakeCommunicator>::Adopt(new FakeCommunicator(provider.Get(), consumer_.Get()));
+    ASSERT_EQ(S_OK, filter->InitializeFilter(communicator.Get(), bag_.Get(), control_.Get()));
     EXPECT_EQ(S_OK, filter->StartOperation());
     EXPECT_EQ(row.sent, consumer_->log);
-    communicator->Release();
-    provider->Release();
-    filter->Release();
   }
 }
 
@@ -174,13 +160,13 @@ TEST_F(FilterBaseTest, AFailureEndsTheLoopAndIsReportedBeforeFinishing) {
     consumer_->log.clear();
     consumer_->failures.clear();
     control_->log.clear();
-    auto* filter = new TestFilter;
+    auto filter = ComPtr<TestFilter>::Adopt(new TestFilter);
     std::vector<FakePart*> parts = Job();
     for (FakePart* p : parts) p->AddRef();
-    auto* provider = new FakeProvider(parts);
-    row.arrange(provider, parts);
-    auto* communicator = new FakeCommunicator(provider, consumer_);
-    ASSERT_EQ(S_OK, filter->InitializeFilter(communicator, bag_, control_));
+    auto provider = ComPtr<FakeProvider>::Adopt(new FakeProvider(parts));
+    row.arrange(provider.Get(), parts);
+    auto communicator = ComPtr<FakeCommunicator>::Adopt(new FakeCommunicator(provider.Get(), consumer_.Get()));
+    ASSERT_EQ(S_OK, filter->InitializeFilter(communicator.Get(), bag_.Get(), control_.Get()));
     EXPECT_EQ(row.result, filter->StartOperation());
     EXPECT_EQ(row.sent, consumer_->log);
     char shutdown[40];
@@ -190,9 +176,6 @@ TEST_F(FilterBaseTest, AFailureEndsTheLoopAndIsReportedBeforeFinishing) {
       EXPECT_EQ(2u, p->refs()) << p->name() << ": a reference was lost or kept";
       p->Release();
     }
-    communicator->Release();
-    provider->Release();
-    filter->Release();
   }
 }
 
@@ -218,10 +201,10 @@ TEST_F(FilterBaseTest, SetUpFailuresStillCloseAndFinish) {
     SCOPED_TRACE(row.name);
     consumer_->log.clear();
     control_->log.clear();
-    auto* filter = new TestFilter;
-    auto* provider = new FakeProvider(Job());
-    auto* communicator = new FakeCommunicator(provider, consumer_);
-    ASSERT_EQ(S_OK, filter->InitializeFilter(communicator, bag_, control_));
+    auto filter = ComPtr<TestFilter>::Adopt(new TestFilter);
+    auto provider = ComPtr<FakeProvider>::Adopt(new FakeProvider(Job()));
+    auto communicator = ComPtr<FakeCommunicator>::Adopt(new FakeCommunicator(provider.Get(), consumer_.Get()));
+    ASSERT_EQ(S_OK, filter->InitializeFilter(communicator.Get(), bag_.Get(), control_.Get()));
     row.arrange();
     EXPECT_EQ(row.result, filter->StartOperation());
     EXPECT_EQ(0, provider->calls);
@@ -229,26 +212,21 @@ TEST_F(FilterBaseTest, SetUpFailuresStillCloseAndFinish) {
     char shutdown[40];
     std::snprintf(shutdown, sizeof shutdown, "RequestShutdown 0x%08X", static_cast<unsigned>(row.result));
     EXPECT_EQ((std::vector<std::string>{shutdown, "FilterFinished"}), control_->log);
-    communicator->Release();
-    provider->Release();
-    filter->Release();
   }
 }
 
 TEST_F(FilterBaseTest, InitializeFilterStopsAtTheFirstFailure) {
-  auto* provider = new FakeProvider({});
-  auto* communicator = new FakeCommunicator(provider, consumer_);
+  auto provider = ComPtr<FakeProvider>::Adopt(new FakeProvider({}));
+  auto communicator = ComPtr<FakeCommunicator>::Adopt(new FakeCommunicator(provider.Get(), consumer_.Get()));
   communicator->readerFailure = E_ACCESSDENIED;
-  EXPECT_EQ(E_ACCESSDENIED, filter_->InitializeFilter(communicator, bag_, control_));
+  EXPECT_EQ(E_ACCESSDENIED, filter_->InitializeFilter(communicator.Get(), bag_.Get(), control_.Get()));
   EXPECT_EQ(0, communicator->writerRequests);
   EXPECT_EQ(nullptr, filter_->Printer());
   communicator->readerFailure = S_OK;
   communicator->writerFailure = E_UNEXPECTED;
-  EXPECT_EQ(E_UNEXPECTED, filter_->InitializeFilter(communicator, bag_, control_));
+  EXPECT_EQ(E_UNEXPECTED, filter_->InitializeFilter(communicator.Get(), bag_.Get(), control_.Get()));
   EXPECT_EQ(nullptr, filter_->Printer());
-  EXPECT_EQ(E_POINTER, filter_->InitializeFilter(nullptr, bag_, control_));
-  communicator->Release();
-  provider->Release();
+  EXPECT_EQ(E_POINTER, filter_->InitializeFilter(nullptr, bag_.Get(), control_.Get()));
 }
 
 std::vector<BYTE> Records(std::initializer_list<std::pair<int, int>> rows) {

@@ -1,5 +1,6 @@
 // The job and page records: unit conversions, the page list and its
 // nodes across modules, and publication in the pipeline property bag.
+#include "job_bag.h"
 #include "machine_fixture.h"
 
 #include <gtest/gtest.h>
@@ -176,10 +177,7 @@ TEST(JobRecordsTest, NodesCrossModulesBothWays) {
 
 class BagFilter : public XpsFilterBase {
  public:
-  explicit BagFilter(IPrintPipelinePropertyBag* bag) {
-    bag->AddRef();
-    propertyBag = bag;
-  }
+  explicit BagFilter(IPrintPipelinePropertyBag* bag) { propertyBag = ComPtr<IPrintPipelinePropertyBag>(bag); }
 };
 
 // A bag that refuses additions of names that start with a prefix.
@@ -204,17 +202,11 @@ class RefusingBag : public IPrintPipelinePropertyBag {
 class PublicationTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_EQ(S_OK, winplat::pipeline::CreatePropertyBag(&bag_));
-    VARIANT id;
-    VariantInit(&id);
-    id.vt = VT_I4;
-    id.lVal = 1234;
-    ASSERT_EQ(S_OK, bag_->AddProperty(u"PrintJobId", &id));
-    filter_ = new BagFilter(bag_);
-  }
-  void TearDown() override {
-    filter_->Release();
-    bag_->Release();
+    jobbag::JobBagSettings settings;
+    settings.jobId = 1234;
+    bag_ = jobbag::NewJobBag(settings);
+    ASSERT_TRUE(bag_);
+    filter_ = ComPtr<BagFilter>::Adopt(new BagFilter(bag_.Get()));
   }
   void* Stored(LPCWSTR key) {
     VARIANT v;
@@ -225,27 +217,27 @@ class PublicationTest : public ::testing::Test {
     VariantClear(&v);
     return p;
   }
-  IPrintPipelinePropertyBag* bag_ = nullptr;
-  BagFilter* filter_ = nullptr;
+  ComPtr<IPrintPipelinePropertyBag> bag_;
+  ComPtr<BagFilter> filter_;
   JobProperty job_{};
   PagePropertyList pages_;
 };
 
 TEST_F(PublicationTest, RecordsArePublishedFoundAndRemoved) {
-  ASSERT_EQ(S_OK, PublishJobRecords(*filter_, bag_, &job_, &pages_));
+  ASSERT_EQ(S_OK, PublishJobRecords(*filter_, bag_.Get(), &job_, &pages_));
   EXPECT_EQ(&job_, Stored(u"VELNORA-JobProperty-1234"));
   EXPECT_EQ(&pages_, Stored(u"VELNORA-PageProperty-1234"));
 
   JobProperty* job = nullptr;
   PagePropertyList* pages = nullptr;
-  ASSERT_EQ(S_OK, FindJobRecords(*filter_, bag_, &job, &pages));
+  ASSERT_EQ(S_OK, FindJobRecords(*filter_, bag_.Get(), &job, &pages));
   EXPECT_EQ(&job_, job);
   EXPECT_EQ(&pages_, pages);
 
-  RemoveJobRecords(*filter_, bag_);
+  RemoveJobRecords(*filter_, bag_.Get());
   EXPECT_EQ(nullptr, Stored(u"VELNORA-JobProperty-1234"));
   EXPECT_EQ(nullptr, Stored(u"VELNORA-PageProperty-1234"));
-  EXPECT_EQ(HRESULT_FROM_WIN32(ERROR_NOT_FOUND), FindJobRecords(*filter_, bag_, &job, &pages));
+  EXPECT_EQ(HRESULT_FROM_WIN32(ERROR_NOT_FOUND), FindJobRecords(*filter_, bag_.Get(), &job, &pages));
   EXPECT_EQ(nullptr, job);
   EXPECT_EQ(nullptr, pages);
 }
@@ -258,7 +250,7 @@ TEST_F(PublicationTest, AValueOfAnotherTypeIsNoRecord) {
   ASSERT_EQ(S_OK, bag_->AddProperty(u"VELNORA-JobProperty-1234", &v));
   JobProperty* job = &job_;
   PagePropertyList* pages = &pages_;
-  EXPECT_EQ(E_UNEXPECTED, FindJobRecords(*filter_, bag_, &job, &pages));
+  EXPECT_EQ(E_UNEXPECTED, FindJobRecords(*filter_, bag_.Get(), &job, &pages));
   EXPECT_EQ(nullptr, job);
   EXPECT_EQ(nullptr, pages);
 }
@@ -275,8 +267,8 @@ TEST_F(PublicationTest, ARefusedJobRecordLeavesThePagesUnpublished) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    RemoveJobRecords(*filter_, bag_);
-    RefusingBag refusing(bag_, row.refused);
+    RemoveJobRecords(*filter_, bag_.Get());
+    RefusingBag refusing(bag_.Get(), row.refused);
     EXPECT_EQ(row.expected, PublishJobRecords(*filter_, &refusing, &job_, &pages_));
     EXPECT_EQ(row.job, Stored(u"VELNORA-JobProperty-1234") != nullptr);
     EXPECT_EQ(row.pages, Stored(u"VELNORA-PageProperty-1234") != nullptr);

@@ -2,6 +2,7 @@
 // inheritance, merges and the default ticket.
 #include "../platform/spooler_fixture.h"
 #include "filter_fakes.h"
+#include "job_bag.h"
 
 #include <gtest/gtest.h>
 #include <print_ticket_manager.h>
@@ -23,24 +24,15 @@ std::string Ticket(const std::string& media, const std::string& more = "") {
          "\"/></psf:Feature>" + more + "</psf:PrintTicket>";
 }
 
-IPrintReadStream* StreamOf(const std::string& bytes) {
-  IPrintReadStreamFactory* factory = nullptr;
-  EXPECT_EQ(S_OK,
-            winplat::pipeline::CreateReadStreamFactory(std::vector<uint8_t>(bytes.begin(), bytes.end()), &factory));
-  IPrintReadStream* stream = nullptr;
-  EXPECT_EQ(S_OK, factory->GetStream(&stream));
-  factory->Release();
-  return stream;
-}
+using jobbag::ReadStreamOf;
 
 // The option chosen for the page's media size, or "" when there is none.
 std::string MediaOf(PrintTicketManager& tickets) {
   IXMLDOMDocument2* doc = nullptr;
   if (FAILED(tickets.GetPageTicket(&doc)) || !doc) return "(no ticket)";
-  BSTR xml = nullptr;
-  doc->get_xml(&xml);
-  std::string text = spooler_test::Narrow(std::u16string(xml ? xml : u""));
-  SysFreeString(xml);
+  ComBstr xml;
+  doc->get_xml(xml.ReleaseAndGetAddressOf());
+  std::string text = spooler_test::Narrow(std::u16string(xml ? xml.Get() : u""));
   size_t at = text.find("psk:PageMediaSize");
   at = at == std::string::npos ? at : text.find("Option name=\"", at);
   if (at == std::string::npos) return "";
@@ -59,9 +51,8 @@ class PrintTicketManagerTest : public spooler_test::SpoolerTest {
     SpoolerTest::TearDown();
   }
   void LoadDefault(PrintTicketManager& tickets, const std::string& ticket = Ticket("ISOA4")) {
-    IPrintReadStream* stream = StreamOf(ticket);
-    ASSERT_EQ(S_OK, tickets.SetDefaultTicket(stream, spooler_test::kPrinter.c_str()));
-    stream->Release();
+    ComPtr<IPrintReadStream> stream = ReadStreamOf(ticket);
+    ASSERT_EQ(S_OK, tickets.SetDefaultTicket(stream.Get(), spooler_test::kPrinter.c_str()));
   }
 };
 
@@ -87,36 +78,29 @@ TEST_F(PrintTicketManagerTest, LevelsInheritAndMerge) {
     SCOPED_TRACE(row.name);
     PrintTicketManager tickets;
     LoadDefault(tickets);
-    auto* seq = new FakePart(Kind::Sequence, "seq", row.job);
-    auto* doc = new FakePart(Kind::Document, "doc", row.document);
-    auto* page = new FakePart(Kind::Page, "page", row.page);
-    EXPECT_EQ(S_OK, tickets.SetJobTicket(seq));
-    EXPECT_EQ(S_OK, tickets.SetDocumentTicket(doc));
-    EXPECT_EQ(S_OK, tickets.SetPageTicket(page));
+    auto seq = ComPtr<FakePart>::Adopt(new FakePart(Kind::Sequence, "seq", row.job));
+    auto doc = ComPtr<FakePart>::Adopt(new FakePart(Kind::Document, "doc", row.document));
+    auto page = ComPtr<FakePart>::Adopt(new FakePart(Kind::Page, "page", row.page));
+    EXPECT_EQ(S_OK, tickets.SetJobTicket(seq.Get()));
+    EXPECT_EQ(S_OK, tickets.SetDocumentTicket(doc.Get()));
+    EXPECT_EQ(S_OK, tickets.SetPageTicket(page.Get()));
     EXPECT_EQ(row.media, MediaOf(tickets));
-    seq->Release();
-    doc->Release();
-    page->Release();
   }
 }
 
 TEST_F(PrintTicketManagerTest, ANewPageReplacesOnlyThePageLevel) {
   PrintTicketManager tickets;
   LoadDefault(tickets);
-  auto* seq = new FakePart(Kind::Sequence, "seq");
-  auto* doc = new FakePart(Kind::Document, "doc", Ticket("ISOA3"));
-  auto* page1 = new FakePart(Kind::Page, "p1", Ticket("ISOA5"));
-  auto* page2 = new FakePart(Kind::Page, "p2");
-  EXPECT_EQ(S_OK, tickets.SetJobTicket(seq));
-  EXPECT_EQ(S_OK, tickets.SetDocumentTicket(doc));
-  EXPECT_EQ(S_OK, tickets.SetPageTicket(page1));
+  auto seq = ComPtr<FakePart>::Adopt(new FakePart(Kind::Sequence, "seq"));
+  auto doc = ComPtr<FakePart>::Adopt(new FakePart(Kind::Document, "doc", Ticket("ISOA3")));
+  auto page1 = ComPtr<FakePart>::Adopt(new FakePart(Kind::Page, "p1", Ticket("ISOA5")));
+  auto page2 = ComPtr<FakePart>::Adopt(new FakePart(Kind::Page, "p2"));
+  EXPECT_EQ(S_OK, tickets.SetJobTicket(seq.Get()));
+  EXPECT_EQ(S_OK, tickets.SetDocumentTicket(doc.Get()));
+  EXPECT_EQ(S_OK, tickets.SetPageTicket(page1.Get()));
   EXPECT_EQ("psk:ISOA5", MediaOf(tickets));
-  EXPECT_EQ(S_OK, tickets.SetPageTicket(page2));
+  EXPECT_EQ(S_OK, tickets.SetPageTicket(page2.Get()));
   EXPECT_EQ("psk:ISOA3", MediaOf(tickets)) << "a page without a ticket inherits its document's";
-  seq->Release();
-  doc->Release();
-  page1->Release();
-  page2->Release();
 }
 
 TEST_F(PrintTicketManagerTest, FailuresAndTheDefaultTicket) {
@@ -125,32 +109,26 @@ TEST_F(PrintTicketManagerTest, FailuresAndTheDefaultTicket) {
   EXPECT_EQ(E_UNEXPECTED, empty.GetPageTicket(&doc));
   EXPECT_EQ(E_POINTER, empty.GetPageTicket(nullptr));
   EXPECT_EQ(E_POINTER, empty.SetPageTicket(nullptr));
-  IPrintReadStream* stream = StreamOf(Ticket("ISOA4"));
-  EXPECT_EQ(E_INVALIDARG, empty.SetDefaultTicket(stream, u""));
+  ComPtr<IPrintReadStream> stream = ReadStreamOf(Ticket("ISOA4"));
+  EXPECT_EQ(E_INVALIDARG, empty.SetDefaultTicket(stream.Get(), u""));
   EXPECT_EQ(E_POINTER, empty.SetDefaultTicket(nullptr, spooler_test::kPrinter.c_str()));
-  EXPECT_EQ(HRESULT_FROM_WIN32(ERROR_INVALID_PRINTER_NAME), empty.SetDefaultTicket(stream, u"Nobody's Printer"));
-  stream->Release();
+  EXPECT_EQ(HRESULT_FROM_WIN32(ERROR_INVALID_PRINTER_NAME), empty.SetDefaultTicket(stream.Get(), u"Nobody's Printer"));
   // Without an open provider nothing can be merged.
-  auto* page = new FakePart(Kind::Page, "p", Ticket("ISOA5"));
-  EXPECT_EQ(E_UNEXPECTED, empty.SetPageTicket(page));
-  page->Release();
+  auto page = ComPtr<FakePart>::Adopt(new FakePart(Kind::Page, "p", Ticket("ISOA5")));
+  EXPECT_EQ(E_UNEXPECTED, empty.SetPageTicket(page.Get()));
 
   PrintTicketManager tickets;
-  IPrintReadStream* broken = StreamOf("not a ticket");
-  EXPECT_EQ(E_FAIL, tickets.SetDefaultTicket(broken, spooler_test::kPrinter.c_str()));
-  broken->Release();
+  EXPECT_EQ(E_FAIL, tickets.SetDefaultTicket(ReadStreamOf("not a ticket").Get(), spooler_test::kPrinter.c_str()));
   LoadDefault(tickets);
   // Before any part, the page level is filled from the default ticket.
   EXPECT_EQ("psk:ISOA4", MediaOf(tickets));
   // A delta that is well-formed XML but no ticket fails the merge, and the
   // failure is returned.
-  auto* bad = new FakePart(Kind::Sequence, "seq", std::string("<other/>"));
-  EXPECT_EQ(E_DELTA_PRINTTICKET_FORMAT, tickets.SetJobTicket(bad));
-  bad->Release();
-  auto* failing = new FakePart(Kind::Page, "p");
+  auto bad = ComPtr<FakePart>::Adopt(new FakePart(Kind::Sequence, "seq", std::string("<other/>")));
+  EXPECT_EQ(E_DELTA_PRINTTICKET_FORMAT, tickets.SetJobTicket(bad.Get()));
+  auto failing = ComPtr<FakePart>::Adopt(new FakePart(Kind::Page, "p"));
   failing->ticketFailure = E_ACCESSDENIED;
-  EXPECT_EQ(E_ACCESSDENIED, tickets.SetPageTicket(failing));
-  failing->Release();
+  EXPECT_EQ(E_ACCESSDENIED, tickets.SetPageTicket(failing.Get()));
 }
 
 }  // namespace

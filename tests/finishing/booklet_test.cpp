@@ -105,13 +105,13 @@ TEST_F(BookletTest, EveryPageLandsOnceInFoldingOrder) {
     records.job.layout.booklet.rightToLeft = c.rightToLeft;
     for (int p = 0; p < c.pages; ++p) ASSERT_EQ(records.pages.Append(PageRecord(4800, 6000, c.firstPortrait)), S_OK);
     records.Publish();
-    ChainResult result = RunChain(in, {new FinishingFilter}, records.bag, out);
+    ChainResult result = RunChain(in, {new FinishingFilter}, records.bag.Get(), out);
     ASSERT_EQ(result.results, std::vector<HRESULT>{S_OK});
     std::vector<std::string> names;
     for (const std::string& uri : result.Pages()) names.push_back(fs::path(uri).filename().string());
     EXPECT_EQ(names, c.sides);
     EXPECT_EQ(records.job.layout.booklet.signaturePages, c.twoPagesBooklet ? 2 * c.signature : c.signature);
-    std::vector<PageProperty> after = Copy(records.pages);
+    std::vector<PageProperty> after = RecordsOf(records.pages);
     EXPECT_EQ(after.size(), static_cast<size_t>(c.pages) + 1) << "one record more, for a last side of its own";
     EXPECT_GE(after.size(), c.sides.size()) << "every side finds a record";
 
@@ -166,7 +166,7 @@ TEST_F(BookletTest, PagesAreTurnedTowardsTheFold) {
     records.job.layout.booklet.rightToLeft = c.rightToLeft;
     for (int p = 0; p < 4; ++p) ASSERT_EQ(records.pages.Append(PageRecord(4800, 6000, true)), S_OK);
     records.Publish();
-    ChainResult result = RunChain(in, {new FinishingFilter}, records.bag, out);
+    ChainResult result = RunChain(in, {new FinishingFilter}, records.bag.Get(), out);
     ASSERT_EQ(result.results, std::vector<HRESULT>{S_OK});
     std::vector<Image> sides = Render(out);
     ASSERT_FALSE(sides.empty());
@@ -189,7 +189,7 @@ TEST_F(BookletTest, TheGutterKeepsPagesClearOfTheFold) {
     records.job.layout.booklet.bookletGutter = gutter;
     for (int p = 0; p < 4; ++p) ASSERT_EQ(records.pages.Append(PageRecord(4800, 6000, true)), S_OK);
     records.Publish();
-    ChainResult result = RunChain(in, {new FinishingFilter}, records.bag, out);
+    ChainResult result = RunChain(in, {new FinishingFilter}, records.bag.Get(), out);
     ASSERT_EQ(result.results, std::vector<HRESULT>{S_OK});
     std::vector<Image> sides = Render(out);
     ASSERT_EQ(sides.size(), 2u);

@@ -2,8 +2,8 @@
 // driver's pipeline configuration lists them, on a Ghostscript document with
 // the sample tickets: no page is lost, and N-up sheets, booklets and
 // posters come out as their sheets, sides and tiles.
-#include "../pipeline/host_support.h"
-#include "../rotation/chain_support.h"
+#include "filter_chain.h"
+#include "pipeline_host_fixture.h"
 
 namespace {
 
@@ -17,16 +17,9 @@ class ThreeFilterChainTest : public hosttest::HostTest {
  protected:
   void SetUp() override {
     hosttest::HostTest::SetUp();
-    fs::path package = dir_ / "sample-package";
-    fs::create_directories(package);
-    WriteHostFile(package / "driver.ini",
-                  "[Driver]\nName=Sample Driver\nDriverFile=mxdwdrv.dll\n[DependentFiles]\n"
-                  "BRNT-pipelineconfig.xml\nBRNTFilterPreprocess.dll\nBRNTFilterFinishing.dll\n"
-                  "BRNTFilterRotation.dll\n");
-    fs::copy_file(brnt::testing::SourceDir() / "data" / "driver" / "BRNT-pipelineconfig.xml",
-                  package / "BRNT-pipelineconfig.xml");
-    ASSERT_EQ(Tool("printcore", {"install-driver", package.string()}).rc, 0);
-    ASSERT_EQ(Tool("printcore", {"add-printer", kPrinter, "--driver", "Sample Driver"}).rc, 0);
+    ASSERT_NO_FATAL_FAILURE(
+        InstallDriver("Sample Driver", kPrinter, SourceConfig("data/driver/BRNT-pipelineconfig.xml"),
+                      {"BRNTFilterPreprocess.dll", "BRNTFilterFinishing.dll", "BRNTFilterRotation.dll"}));
   }
 };
 
@@ -82,9 +75,8 @@ TEST_F(ThreeFilterChainTest, SampleTicketsOnAGhostscriptDocument) {
     fs::remove(out);
     fs::path ticket = brnt::testing::SourceDir() / "data" / "tickets" / c.ticket;
     ASSERT_TRUE(fs::exists(ticket));
-    hosttest::Result r = Tool("xpspipeline", {"--printer", kPrinter, "--ticket", ticket.string(), in.string(),
-                                              out.string()},
-                              "timeout 300");
+    hosttest::Result r = Tool(
+        "xpspipeline", {"--printer", kPrinter, "--ticket", ticket.string(), in.string(), out.string()}, "timeout 300");
     ASSERT_EQ(r.rc, 0) << r.err;
     std::vector<std::string> pages = xpstest::RenderPages(out);
     EXPECT_EQ(pages.size(), c.sheets) << "no page lost";

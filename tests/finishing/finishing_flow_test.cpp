@@ -2,7 +2,7 @@
 // imposition passes every page, discard-control part and the first
 // document on unchanged; layouts that need an engine end cleanly; and the
 // finishing and rotation filters together keep pages and records in step.
-#include "../rotation/chain_support.h"
+#include "filter_chain.h"
 
 #include <finishing_filter.h>
 #include <rotation_filter.h>
@@ -20,12 +20,6 @@ const std::string kTicket =
     "<?xml version=\"1.0\" encoding=\"utf-8\"?><psf:PrintTicket "
     "xmlns:psf=\"http://schemas.microsoft.com/windows/2003/08/printing/printschemaframework\" version=\"1\"/>";
 
-std::string Rels(const std::string& type, const std::string& target) {
-  return "<?xml version=\"1.0\" encoding=\"utf-8\"?><Relationships "
-         "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship Id=\"R1\" Type=\"" +
-         type + "\" Target=\"" + target + "\"/></Relationships>";
-}
-
 // Two documents of two and one pages, a discard-control part before the
 // sequence and a PrintTicket on the second page.
 void TwoDocumentPackage(const fs::path& out, std::vector<std::string>* pages) {
@@ -34,20 +28,9 @@ void TwoDocumentPackage(const fs::path& out, std::vector<std::string>* pages) {
             FixedPage(400, 400, Box(30, 30, 50, 50, "#0000FF"))};
   std::map<std::string, std::string> i;
   i["[Content_Types].xml"] =
-      "<?xml version=\"1.0\" encoding=\"utf-8\"?><Types "
-      "xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-      "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
-      "<Default Extension=\"fdseq\" ContentType=\"application/vnd.ms-package.xps-fixeddocumentsequence+xml\"/>"
-      "<Default Extension=\"fdoc\" ContentType=\"application/vnd.ms-package.xps-fixeddocument+xml\"/>"
-      "<Default Extension=\"fpage\" ContentType=\"application/vnd.ms-package.xps-fixedpage+xml\"/>"
-      "<Default Extension=\"xml\" ContentType=\"application/vnd.ms-printing.printticket+xml\"/>"
-      "<Override PartName=\"/DiscardControl.dc\" ContentType=\"application/vnd.ms-package.xps-discard-control+xml\"/>"
-      "</Types>";
-  i["_rels/.rels"] =
-      "<?xml version=\"1.0\" encoding=\"utf-8\"?><Relationships "
-      "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-      "<Relationship Id=\"R1\" Type=\"" + ns + "/fixedrepresentation\" Target=\"/Job.fdseq\"/>"
-      "<Relationship Id=\"R2\" Type=\"" + ns + "/discard-control\" Target=\"/DiscardControl.dc\"/></Relationships>";
+      xpspages::ContentTypes({{"/DiscardControl.dc", "application/vnd.ms-package.xps-discard-control+xml"}});
+  i["_rels/.rels"] = xpspages::Relationships(
+      {{xpspages::kStartPart, "/Job.fdseq"}, {xpspages::kDiscardControlPart, "/DiscardControl.dc"}});
   i["DiscardControl.dc"] = "<DiscardControl xmlns=\"" + ns +
                            "/discard-control\"><Discard SentinelPage=\"/Documents/2/Pages/1.fpage\" "
                            "Target=\"/Documents/1/Pages/1.fpage\"/></DiscardControl>";
@@ -59,7 +42,8 @@ void TwoDocumentPackage(const fs::path& out, std::vector<std::string>* pages) {
                                         "<PageContent Source=\"Pages/2.fpage\"/></FixedDocument>";
   i["Documents/1/Pages/1.fpage"] = (*pages)[0];
   i["Documents/1/Pages/2.fpage"] = (*pages)[1];
-  i["Documents/1/Pages/_rels/2.fpage.rels"] = Rels(ns + "/printticket", "/Tickets/page2.xml");
+  i["Documents/1/Pages/_rels/2.fpage.rels"] =
+      xpspages::Relationships({{xpspages::kPrintTicketPart, "/Tickets/page2.xml"}});
   i["Tickets/page2.xml"] = kTicket;
   i["Documents/2/FixedDocument.fdoc"] =
       "<FixedDocument xmlns=\"" + ns + "\"><PageContent Source=\"Pages/1.fpage\"/></FixedDocument>";
@@ -91,7 +75,7 @@ TEST_F(FinishingFlowTest, WithoutImpositionEveryPartPassesUnchangedIntoOneDocume
     Records records;
     for (int p = 0; p < 3; ++p) ASSERT_EQ(records.pages.Append(PageRecord(4960, 7014, true)), S_OK);
     if (published) records.Publish();
-    ChainResult result = RunChain(in, {new FinishingFilter}, records.bag);
+    ChainResult result = RunChain(in, {new FinishingFilter}, records.bag.Get());
     ASSERT_EQ(result.results, std::vector<HRESULT>{S_OK});
     EXPECT_EQ(result.finished, 1);
     EXPECT_EQ(Kinds(result), expected);
@@ -118,7 +102,7 @@ TEST_F(FinishingFlowTest, LayoutsWithoutAnEngineEndTheJobCleanly) {
     records.job.layout.nup.pagesPerSheet = 2;
     for (int p = 0; p < 2; ++p) ASSERT_EQ(records.pages.Append(PageRecord(4800, 6000, true)), S_OK);
     records.Publish();
-    ChainResult result = RunChain(in, {new FinishingFilter, new RotationFilter}, records.bag);
+    ChainResult result = RunChain(in, {new FinishingFilter, new RotationFilter}, records.bag.Get());
     EXPECT_EQ(result.results[0], E_NOTIMPL);
     // The rotation filter may report the stop it was woken by as well.
     ASSERT_FALSE(result.shutdowns.empty());
@@ -144,7 +128,7 @@ TEST_F(FinishingFlowTest, GhostscriptDocumentThroughFinishingAndRotationLosesNoP
   records.job.firstPagePortrait = 1;
   for (int p = 0; p < 2; ++p) ASSERT_EQ(records.pages.Append(PageRecord(4960, 7014, true)), S_OK);
   records.Publish();
-  ChainResult result = RunChain(in, {new FinishingFilter, new RotationFilter}, records.bag, out);
+  ChainResult result = RunChain(in, {new FinishingFilter, new RotationFilter}, records.bag.Get(), out);
   ASSERT_EQ(result.results, (std::vector<HRESULT>{S_OK, S_OK}));
   EXPECT_EQ(result.Pages(), (std::vector<std::string>{"/Documents/1/Pages/1.fpage", "/Documents/1/Pages/2.fpage"}));
   EXPECT_TRUE(records.Signalled());

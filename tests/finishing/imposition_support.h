@@ -2,7 +2,7 @@
 // its own, so that a rendered side or tile shows which page lands where.
 #pragma once
 
-#include "../rotation/chain_support.h"
+#include "filter_chain.h"
 
 #include <cstdio>
 #include <set>
@@ -69,12 +69,6 @@ inline std::vector<std::string> ColouredPages(int n, bool portrait = true) {
   std::vector<std::string> pages;
   for (int p = 1; p <= n; ++p) pages.push_back(portrait ? ColouredPage(p) : ColouredPage(p, 960, 768));
   return pages;
-}
-
-inline std::vector<PageProperty> Copy(const PagePropertyList& list) {
-  std::vector<PageProperty> out(list.GetCount());
-  out.resize(list.CopyOut(0, out.data(), out.size()));
-  return out;
 }
 
 }  // namespace imposetest

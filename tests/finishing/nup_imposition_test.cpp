@@ -3,7 +3,7 @@
 // across the job's orientation are turned; border lines are drawn when
 // asked; and the page-record list holds one record per sheet.
 #include "../platform/xml_test_support.h"
-#include "../rotation/chain_support.h"
+#include "filter_chain.h"
 
 #include <finishing_filter.h>
 
@@ -121,7 +121,7 @@ class NupTest : public brnt::testing::MachineTest {
     records->Publish();
     // The rotation filter would turn landscape sheets onto the paper; the
     // sheets are looked at as the imposition made them.
-    ChainResult result = RunChain(in, {new FinishingFilter}, records->bag, out);
+    ChainResult result = RunChain(in, {new FinishingFilter}, records->bag.Get(), out);
     if (rendered && fs::exists(out)) *rendered = Render(out);
     return result;
   }
@@ -377,7 +377,7 @@ TEST_F(NupTest, ASheetTakesThePrintTicketOfItsFirstPage) {
   records.job.layout.nup = {2, RightBottom, RightBottom, 0};
   for (int p = 0; p < 3; ++p) ASSERT_EQ(records.pages.Append(Record(true)), S_OK);
   records.Publish();
-  ChainResult result = RunChain(in, {new FinishingFilter}, records.bag, out);
+  ChainResult result = RunChain(in, {new FinishingFilter}, records.bag.Get(), out);
   ASSERT_EQ(result.results, std::vector<HRESULT>{S_OK});
   std::vector<std::string> sheets = result.Pages();
   ASSERT_EQ(sheets.size(), 2u);

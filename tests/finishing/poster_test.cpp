@@ -50,7 +50,7 @@ TEST_F(PosterTest, TilesCoverThePageAndOverlapByExactlyTheAskedMargin) {
     records.job.layoutType = JobLayoutPoster;
     ASSERT_EQ(records.pages.Append(PosterRecord(1, overlap)), S_OK);
     records.Publish();
-    ChainResult result = RunChain(in, {new FinishingFilter}, records.bag, out);
+    ChainResult result = RunChain(in, {new FinishingFilter}, records.bag.Get(), out);
     ASSERT_EQ(result.results, std::vector<HRESULT>{S_OK});
     std::vector<Image> tiles = Render(out);
     ASSERT_EQ(tiles.size(), 4u);
@@ -137,7 +137,7 @@ TEST_F(PosterTest, EachPageBecomesItsTilesWithARecordForEach) {
       ASSERT_EQ(records.pages.Append(r), S_OK);
     }
     records.Publish();
-    ChainResult result = RunChain(in, {new FinishingFilter}, records.bag);
+    ChainResult result = RunChain(in, {new FinishingFilter}, records.bag.Get());
     ASSERT_EQ(result.results, std::vector<HRESULT>{S_OK});
     int tiles = c.across * c.down;
     std::vector<std::string> expected;
@@ -159,7 +159,7 @@ TEST_F(PosterTest, EachPageBecomesItsTilesWithARecordForEach) {
       EXPECT_EQ(value(start, "Width"), c.tileWidth) << start;
       EXPECT_EQ(value(start, "Height"), c.tileHeight) << start;
     }
-    std::vector<PageProperty> after = Copy(records.pages);
+    std::vector<PageProperty> after = RecordsOf(records.pages);
     ASSERT_EQ(after.size(), expected.size()) << "one record per tile";
     for (size_t i = 0; i < after.size(); ++i) {
       SCOPED_TRACE("record " + std::to_string(i));
@@ -190,7 +190,7 @@ TEST_F(PosterTest, APosterOfNoTilesFailsTheJobInsteadOfDroppingThePage) {
   r.posterTilesY = 3;
   ASSERT_EQ(records.pages.Append(r), S_OK);
   records.Publish();
-  ChainResult result = RunChain(in, {new FinishingFilter}, records.bag);
+  ChainResult result = RunChain(in, {new FinishingFilter}, records.bag.Get());
   EXPECT_EQ(result.results, std::vector<HRESULT>{E_INVALIDARG});
   EXPECT_EQ(result.finished, 1);
   EXPECT_TRUE(result.Pages().empty());
@@ -211,36 +211,22 @@ TEST_F(PosterTest, TilesCarryThePagesResourcesAndTicket) {
             0);
   const std::string ns = "http://schemas.microsoft.com/xps/2005/06";
   std::map<std::string, std::string> i;
-  i["[Content_Types].xml"] =
-      "<?xml version=\"1.0\" encoding=\"utf-8\"?><Types "
-      "xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-      "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
-      "<Default Extension=\"fdseq\" ContentType=\"application/vnd.ms-package.xps-fixeddocumentsequence+xml\"/>"
-      "<Default Extension=\"fdoc\" ContentType=\"application/vnd.ms-package.xps-fixeddocument+xml\"/>"
-      "<Default Extension=\"fpage\" ContentType=\"application/vnd.ms-package.xps-fixedpage+xml\"/>"
-      "<Default Extension=\"png\" ContentType=\"image/png\"/>"
-      "<Default Extension=\"xml\" ContentType=\"application/vnd.ms-printing.printticket+xml\"/></Types>";
-  i["_rels/.rels"] =
-      "<?xml version=\"1.0\" encoding=\"utf-8\"?><Relationships "
-      "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship Id=\"R1\" Type=\"" +
-      ns + "/fixedrepresentation\" Target=\"/Job.fdseq\"/></Relationships>";
+  i["[Content_Types].xml"] = xpspages::ContentTypes();
+  i["_rels/.rels"] = xpspages::Relationships({{xpspages::kStartPart, "/Job.fdseq"}});
   i["Job.fdseq"] = "<FixedDocumentSequence xmlns=\"" + ns +
                    "\"><DocumentReference Source=\"/Documents/1/FixedDocument.fdoc\"/></FixedDocumentSequence>";
   i["Documents/1/FixedDocument.fdoc"] =
       "<FixedDocument xmlns=\"" + ns + "\"><PageContent Source=\"Pages/1.fpage\"/></FixedDocument>";
-  i["Documents/1/Pages/1.fpage"] = FixedPage(
-      768, 960,
-      "<Path Data=\"M 16,16 L 752,16 L 752,944 L 16,944 Z\"><Path.Fill><ImageBrush ImageSource=\"/Resources/swatch.png\" "
-      "Viewbox=\"0,0,16,16\" ViewboxUnits=\"Absolute\" Viewport=\"16,16,736,928\" "
-      "ViewportUnits=\"Absolute\"/></Path.Fill></Path>");
+  i["Documents/1/Pages/1.fpage"] =
+      FixedPage(768, 960,
+                "<Path Data=\"M 16,16 L 752,16 L 752,944 L 16,944 Z\"><Path.Fill><ImageBrush "
+                "ImageSource=\"/Resources/swatch.png\" "
+                "Viewbox=\"0,0,16,16\" ViewboxUnits=\"Absolute\" Viewport=\"16,16,736,928\" "
+                "ViewportUnits=\"Absolute\"/></Path.Fill></Path>");
   i["Documents/1/Pages/_rels/1.fpage.rels"] =
-      "<?xml version=\"1.0\" encoding=\"utf-8\"?><Relationships "
-      "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-      "<Relationship Id=\"R1\" Type=\"" + ns + "/required-resource\" Target=\"/Resources/swatch.png\"/>"
-      "<Relationship Id=\"R2\" Type=\"" + ns + "/printticket\" Target=\"/Tickets/page1.xml\"/>"
-      "<Relationship Id=\"R3\" "
-      "Type=\"http://schemas.openxmlformats.org/package/2006/relationships/metadata/thumbnail\" "
-      "Target=\"/Thumbs/page1.png\"/></Relationships>";
+      xpspages::Relationships({{xpspages::kRequiredResource, "/Resources/swatch.png"},
+                               {xpspages::kPrintTicketPart, "/Tickets/page1.xml"},
+                               {xpspages::kThumbnailPart, "/Thumbs/page1.png"}});
   i["Resources/swatch.png"] = brnt::testing::ReadHostFile(png);
   i["Thumbs/page1.png"] = brnt::testing::ReadHostFile(png);
   i["Tickets/page1.xml"] =
@@ -252,7 +238,7 @@ TEST_F(PosterTest, TilesCarryThePagesResourcesAndTicket) {
   records.job.layoutType = JobLayoutPoster;
   ASSERT_EQ(records.pages.Append(PosterRecord(1, 50)), S_OK);
   records.Publish();
-  ChainResult result = RunChain(in, {new FinishingFilter}, records.bag, out);
+  ChainResult result = RunChain(in, {new FinishingFilter}, records.bag.Get(), out);
   ASSERT_EQ(result.results, std::vector<HRESULT>{S_OK});
   std::vector<Image> tiles = Render(out);
   ASSERT_EQ(tiles.size(), 4u);

@@ -2,7 +2,7 @@
 // default PrintTicket as its plug-in's provider makes it from the printer's
 // default DEVMODE; a printer whose plug-in cannot be loaded still prints,
 // with the ticket that sets nothing and one line saying why.
-#include "host_support.h"
+#include "pipeline_host_fixture.h"
 
 #include <win/devmode.h>
 #include <win/spooler.h>
@@ -32,14 +32,8 @@ class DefaultTicketTest : public HostTest {
     ASSERT_EQ(Tool("printcore", {"install-driver", package.string()}).rc, 0);
     ASSERT_EQ(Tool("printcore", {"add-printer", kPlugged, "--driver", "Plugged Driver"}).rc, 0);
 
-    fs::path broken = dir_ / "unloadable-package";
-    fs::create_directories(broken);
-    WriteHostFile(broken / "driver.ini",
-                  "[Driver]\nName=Unloadable Driver\nDriverFile=mxdwdrv.dll\nConfigFile=NOSUCHUI.dll\n"
-                  "[DependentFiles]\nPASS-pipelineconfig.xml\nTstFilterA.dll\n");
-    WriteHostFile(broken / "PASS-pipelineconfig.xml", FilterConfig({"TstFilterA"}));
-    ASSERT_EQ(Tool("printcore", {"install-driver", broken.string()}).rc, 0);
-    ASSERT_EQ(Tool("printcore", {"add-printer", kUnloadable, "--driver", "Unloadable Driver"}).rc, 0);
+    ASSERT_NO_FATAL_FAILURE(InstallDriver("Unloadable Driver", kUnloadable, FilterConfig({"TstFilterA"}),
+                                          {"TstFilterA.dll"}, "ConfigFile=NOSUCHUI.dll\n"));
 
     in_ = dir_ / "in.xps";
     GhostscriptXps(brnt::testing::SourceDir() / "tests/data/xps/two_pages.ps", in_);

@@ -1,6 +1,6 @@
 // Jobs that fail or are stopped: every filter thread ends, the host exits
 // non-zero with one message, and no output (nor a temporary file) is left.
-#include "host_support.h"
+#include "pipeline_host_fixture.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 // Real documents through the host and three pass-through filters, each on
 // its own thread: MuPDF renders every output page as it rendered the input.
-#include "host_support.h"
+#include "pipeline_host_fixture.h"
+#include "xps_pages.h"
 
 #include <win/errors.h>
 #include <win/spooler.h>
@@ -9,22 +10,13 @@ namespace {
 
 using namespace hosttest;
 
-const std::string kStart = "http://schemas.microsoft.com/xps/2005/06/fixedrepresentation";
-const std::string kResource = "http://schemas.microsoft.com/xps/2005/06/required-resource";
-const std::string kTicket = "http://schemas.microsoft.com/xps/2005/06/printticket";
-const std::string kThumbnail = "http://schemas.openxmlformats.org/package/2006/relationships/metadata/thumbnail";
-const std::string kDiscard = "http://schemas.microsoft.com/xps/2005/06/discard-control";
+const std::string& kStart = xpspages::kStartPart;
+const std::string& kResource = xpspages::kRequiredResource;
+const std::string& kTicket = xpspages::kPrintTicketPart;
+const std::string& kThumbnail = xpspages::kThumbnailPart;
+const std::string& kDiscard = xpspages::kDiscardControlPart;
 
-std::string Rels(const std::vector<std::pair<std::string, std::string>>& links) {
-  std::string xml =
-      "<?xml version=\"1.0\" encoding=\"utf-8\"?><Relationships "
-      "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
-  int id = 0;
-  for (const auto& [type, target] : links) {
-    xml += "<Relationship Id=\"R" + std::to_string(++id) + "\" Type=\"" + type + "\" Target=\"" + target + "\"/>";
-  }
-  return xml + "</Relationships>";
-}
+using xpspages::Relationships;
 
 std::string Ticket(const std::string& level) {
   return "<?xml version=\"1.0\" encoding=\"utf-8\"?><psf:PrintTicket "
@@ -62,20 +54,9 @@ std::map<std::string, std::string> HandMadePackage(const fs::path& png, const fs
   const std::string pngBytes = ReadHostFile(png), jpegBytes = ReadHostFile(jpeg);
   std::map<std::string, std::string> i;
   i["[Content_Types].xml"] =
-      "<?xml version=\"1.0\" encoding=\"utf-8\"?><Types "
-      "xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-      "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
-      "<Default Extension=\"fdseq\" ContentType=\"application/vnd.ms-package.xps-fixeddocumentsequence+xml\"/>"
-      "<Default Extension=\"fdoc\" ContentType=\"application/vnd.ms-package.xps-fixeddocument+xml\"/>"
-      "<Default Extension=\"fpage\" ContentType=\"application/vnd.ms-package.xps-fixedpage+xml\"/>"
-      "<Default Extension=\"ttf\" ContentType=\"application/vnd.ms-opentype\"/>"
-      "<Default Extension=\"png\" ContentType=\"image/png\"/>"
-      "<Default Extension=\"jpg\" ContentType=\"image/jpeg\"/>"
-      "<Default Extension=\"xml\" ContentType=\"application/vnd.ms-printing.printticket+xml\"/>"
-      "<Override PartName=\"/DiscardControl.dc\" ContentType=\"application/vnd.ms-package.xps-discard-control+xml\"/>"
-      "</Types>";
+      xpspages::ContentTypes({{"/DiscardControl.dc", "application/vnd.ms-package.xps-discard-control+xml"}});
   i["_rels/.rels"] =
-      Rels({{kStart, "/Job.fdseq"}, {kThumbnail, "/Thumbnails/job.png"}, {kDiscard, "/DiscardControl.dc"}});
+      Relationships({{kStart, "/Job.fdseq"}, {kThumbnail, "/Thumbnails/job.png"}, {kDiscard, "/DiscardControl.dc"}});
   i["DiscardControl.dc"] =
       "<DiscardControl xmlns=\"http://schemas.microsoft.com/xps/2005/06/discard-control\">"
       "<Discard SentinelPage=\"/Documents/2/Pages/1.fpage\" Target=\"/Resources/bold.ttf\"/></DiscardControl>";
@@ -84,12 +65,12 @@ std::map<std::string, std::string> HandMadePackage(const fs::path& png, const fs
       "<FixedDocumentSequence xmlns=\"http://schemas.microsoft.com/xps/2005/06\">"
       "<DocumentReference Source=\"/Documents/1/FixedDocument.fdoc\"/>"
       "<DocumentReference Source=\"Documents/2/FixedDocument.fdoc\"/></FixedDocumentSequence>";
-  i["_rels/Job.fdseq.rels"] = Rels({{kTicket, "/Tickets/job.xml"}});
+  i["_rels/Job.fdseq.rels"] = Relationships({{kTicket, "/Tickets/job.xml"}});
   i["Tickets/job.xml"] = Ticket("job");
   i["Documents/1/FixedDocument.fdoc"] =
       "<FixedDocument xmlns=\"http://schemas.microsoft.com/xps/2005/06\"><PageContent Source=\"Pages/1.fpage\"/>"
       "<PageContent Source=\"Pages/2.fpage\"/></FixedDocument>";
-  i["Documents/1/_rels/FixedDocument.fdoc.rels"] = Rels({{kTicket, "/Tickets/document1.xml"}});
+  i["Documents/1/_rels/FixedDocument.fdoc.rels"] = Relationships({{kTicket, "/Tickets/document1.xml"}});
   i["Tickets/document1.xml"] = Ticket("document 1");
   std::string page1 =
       Page(480, 320,
@@ -98,11 +79,11 @@ std::map<std::string, std::string> HandMadePackage(const fs::path& png, const fs
   size_t half = page1.size() / 2;
   i["Documents/1/Pages/1.fpage/[0].piece"] = page1.substr(0, half);
   i["Documents/1/Pages/1.fpage/[1].last.piece"] = page1.substr(half);
-  i["Documents/1/Pages/_rels/1.fpage.rels"] = Rels({{kResource, "/Resources/sans.ttf"},
-                                                    {kResource, "/Resources/swatch.png"},
-                                                    {kResource, "/Resources/photo.jpg"},
-                                                    {kTicket, "/Tickets/page1.xml"},
-                                                    {kThumbnail, "/Thumbnails/page1.png"}});
+  i["Documents/1/Pages/_rels/1.fpage.rels"] = Relationships({{kResource, "/Resources/sans.ttf"},
+                                                             {kResource, "/Resources/swatch.png"},
+                                                             {kResource, "/Resources/photo.jpg"},
+                                                             {kTicket, "/Tickets/page1.xml"},
+                                                             {kThumbnail, "/Thumbnails/page1.png"}});
   i["Tickets/page1.xml"] = Ticket("page 1");
   i["Thumbnails/page1.png"] = pngBytes;
   i["Documents/1/Pages/2.fpage"] =
@@ -111,9 +92,9 @@ std::map<std::string, std::string> HandMadePackage(const fs::path& png, const fs
                Glyphs("/Resources/sans.ttf", 16, 20, 90, "and the shared font", "#FF804000") +
                "<Path Data=\"M 40,150 L 280,150 L 160,420 Z\" Fill=\"#FF20A060\" Stroke=\"#FF000000\" "
                "StrokeThickness=\"3\"/>");
-  i["Documents/1/Pages/_rels/2.fpage.rels"] = Rels({{kResource, "../../../Resources/bold.ttf"},
-                                                    {kResource, "/Resources/sans.ttf"},
-                                                    {kTicket, "/Tickets/page2.xml"}});
+  i["Documents/1/Pages/_rels/2.fpage.rels"] = Relationships({{kResource, "../../../Resources/bold.ttf"},
+                                                             {kResource, "/Resources/sans.ttf"},
+                                                             {kTicket, "/Tickets/page2.xml"}});
   i["Tickets/page2.xml"] = Ticket("page 2");
   i["Documents/2/FixedDocument.fdoc"] =
       "<FixedDocument xmlns=\"http://schemas.microsoft.com/xps/2005/06\"><PageContent "
@@ -122,7 +103,7 @@ std::map<std::string, std::string> HandMadePackage(const fs::path& png, const fs
                                         Glyphs("/Resources/sans.ttf", 24, 30, 60, "Second document", "#FF700070") +
                                             Image("/Resources/swatch.png", 100, 100, 200, 200));
   i["Documents/2/Pages/_rels/1.fpage.rels"] =
-      Rels({{kResource, "/Resources/sans.ttf"}, {kResource, "/Resources/swatch.png"}});
+      Relationships({{kResource, "/Resources/sans.ttf"}, {kResource, "/Resources/swatch.png"}});
   size_t third = sans.size() / 3;
   i["Resources/sans.ttf/[0].piece"] = sans.substr(0, third);
   i["Resources/sans.ttf/[1].piece"] = sans.substr(third, third);

@@ -1,6 +1,6 @@
 // What the host reads before a job runs: its command line, the printer and
 // its driver's pipeline configuration, the filter modules and the ticket.
-#include "host_support.h"
+#include "pipeline_host_fixture.h"
 
 namespace {
 

@@ -209,7 +209,7 @@ TEST_F(MarkupRewriteTest, EveryRuleWritesSoundPagesThatDrawAsTheirInput) {
     SCOPED_TRACE(c.name);
     xpstest::TempDir dir;
     fs::path in = dir.path / "in.xps", out = dir.path / "out.xps";
-    Items items = pptest::Package({{kPageName, c.page}}, c.extra);
+    Items items = pptest::PackageItems({{kPageName, c.page}}, c.extra);
     xpstest::BuildPackage(items, in);
     pptest::Rewritten r = pptest::RewriteFirstPage(in, job, record);
     if (!c.ok) {
@@ -227,7 +227,7 @@ TEST_F(MarkupRewriteTest, EveryRuleWritesSoundPagesThatDrawAsTheirInput) {
       items[kPageName] = c.reference;
       xpstest::BuildPackage(items, in);
     }
-    std::vector<pptest::Picture> before = pptest::RenderPixels(in), after = pptest::RenderPixels(out);
+    std::vector<pptest::Image> before = pptest::Render(in), after = pptest::Render(out);
     ASSERT_EQ(before.size(), 1u);
     ASSERT_EQ(after.size(), 1u);
     EXPECT_TRUE(before[0].rgb == after[0].rgb) << "renders differently";
@@ -238,10 +238,10 @@ TEST_F(MarkupRewriteTest, KeyNamespaceIsDeclaredOnceOnTheRoot) {
   JobProperty job{};
   xpstest::TempDir dir;
   fs::path in = dir.path / "in.xps";
-  xpstest::BuildPackage(pptest::Package({{kPageName, Page("",
-                                                          "<Canvas xmlns:x=\"http://schemas.microsoft.com/xps/"
-                                                          "2005/06/resourcedictionary-key\">" +
-                                                              std::string(kRed) + "</Canvas>")}}),
+  xpstest::BuildPackage(pptest::PackageItems({{kPageName, Page("",
+                                                               "<Canvas xmlns:x=\"http://schemas.microsoft.com/xps/"
+                                                               "2005/06/resourcedictionary-key\">" +
+                                                                   std::string(kRed) + "</Canvas>")}}),
                         in);
   pptest::Rewritten r = pptest::RewriteFirstPage(in, job, pptest::PlainRecord(816, 1056));
   ASSERT_EQ(r.hr, S_OK);
@@ -270,7 +270,7 @@ TEST_F(MarkupRewriteTest, ContentAndBleedBoxesAreMarkedOnlyWhenTheyLeaveThePage)
     SCOPED_TRACE(row.attributes);
     xpstest::TempDir dir;
     fs::path in = dir.path / "in.xps";
-    xpstest::BuildPackage(pptest::Package({{kPageName, Page(row.attributes, kRed)}}), in);
+    xpstest::BuildPackage(pptest::PackageItems({{kPageName, Page(row.attributes, kRed)}}), in);
     pptest::Rewritten r = pptest::RewriteFirstPage(in, job, pptest::PlainRecord(816, 1056));
     ASSERT_EQ(r.hr, S_OK);
     std::string tag = r.page.substr(0, r.page.find('>'));
@@ -285,7 +285,7 @@ TEST_F(MarkupRewriteTest, ContentAndBleedBoxesAreMarkedOnlyWhenTheyLeaveThePage)
     SCOPED_TRACE(bad);
     xpstest::TempDir dir;
     fs::path in = dir.path / "in.xps";
-    xpstest::BuildPackage(pptest::Package({{kPageName, Page(bad, kRed)}}), in);
+    xpstest::BuildPackage(pptest::PackageItems({{kPageName, Page(bad, kRed)}}), in);
     EXPECT_EQ(pptest::RewriteFirstPage(in, job, pptest::PlainRecord(816, 1056)).hr, E_FAIL);
   }
 }

@@ -6,6 +6,7 @@
 // under ThreadSanitizer, the later filter's walks of the list race with
 // nothing.
 #include "../platform/spooler_fixture.h"
+#include "job_bag.h"
 #include "preprocess_support.h"
 
 #include <preprocess_filter.h>
@@ -52,26 +53,15 @@ class PageRoadTest : public spooler_test::SpoolerTest {
  protected:
   void SetUp() override {
     SpoolerTest::SetUp();
-    ASSERT_EQ(S_OK, winplat::pipeline::CreatePropertyBag(&bag_));
-    IPrintReadStreamFactory* factory = nullptr;
-    ASSERT_EQ(S_OK, winplat::pipeline::CreateReadStreamFactory(
-                        std::vector<uint8_t>(kTicket, kTicket + std::strlen(kTicket)), &factory));
-    VARIANT v;
-    VariantInit(&v);
-    v.vt = VT_UNKNOWN;
-    v.punkVal = factory;
-    ASSERT_EQ(S_OK, bag_->AddProperty(u"PerUserPrintTicket", &v));
-    factory->Release();
-    v.vt = VT_BSTR;
-    v.bstrVal = SysAllocString(spooler_test::kPrinter.c_str());
-    ASSERT_EQ(S_OK, bag_->AddProperty(u"PrinterName", &v));
-    VariantClear(&v);
-    v.vt = VT_I4;
-    v.lVal = 77;
-    ASSERT_EQ(S_OK, bag_->AddProperty(u"PrintJobId", &v));
+    jobbag::JobBagSettings settings;
+    settings.jobId = 77;
+    settings.printer = spooler_test::kPrinter;
+    settings.ticket = kTicket;
+    bag_ = jobbag::NewJobBag(settings);
+    ASSERT_TRUE(bag_);
   }
   void TearDown() override {
-    if (bag_) bag_->Release();
+    bag_.Reset();
     SpoolerTest::TearDown();
   }
 
@@ -86,17 +76,18 @@ class PageRoadTest : public spooler_test::SpoolerTest {
   // Runs the filter over the package's parts while `later` plays the
   // filters after it; returns StartOperation's result.
   HRESULT Run(const std::vector<std::pair<std::string, std::string>>& pages, bool signal, Seen* seen,
-              Filter** kept = nullptr) {
+              ComPtr<Filter>* kept = nullptr) {
     xpstest::TempDir dir;
     fs::path xps = dir.path / "job.xps";
-    xpstest::BuildPackage(pptest::Package(pages), xps);
+    xpstest::BuildPackage(pptest::PackageItems(pages), xps);
     std::unique_ptr<winplat::pipeline::XpsPackageReader> reader;
     std::string error;
     EXPECT_EQ(S_OK, winplat::pipeline::OpenXpsPackageReader(xps.string(), &reader, &error)) << error;
     auto input = winplat::pipeline::CreatePartQueue(4), output = winplat::pipeline::CreatePartQueue(2);
-    IInterFilterCommunicator* communicator = nullptr;
-    EXPECT_EQ(S_OK, winplat::pipeline::CreateInterFilterCommunicator(input, output, &communicator));
-    auto* filter = new Filter;
+    ComPtr<IInterFilterCommunicator> communicator;
+    EXPECT_EQ(S_OK,
+              winplat::pipeline::CreateInterFilterCommunicator(input, output, communicator.ReleaseAndGetAddressOf()));
+    auto filter = ComPtr<Filter>::Adopt(new Filter);
     std::atomic<bool> failed{false};
     winplat::pipeline::ManagerCallbacks callbacks;
     // As the pipeline does: a failure stops every filter of the job.
@@ -105,29 +96,24 @@ class PageRoadTest : public spooler_test::SpoolerTest {
       filter->ShutdownOperation();
     };
     callbacks.filterFinished = [] {};
-    IPrintPipelineManagerControl* control = nullptr;
-    EXPECT_EQ(S_OK, winplat::pipeline::CreateManagerControl(std::move(callbacks), &control));
-    EXPECT_EQ(S_OK, filter->InitializeFilter(communicator, bag_, control));
+    ComPtr<IPrintPipelineManagerControl> control;
+    EXPECT_EQ(S_OK, winplat::pipeline::CreateManagerControl(std::move(callbacks), control.ReleaseAndGetAddressOf()));
+    EXPECT_EQ(S_OK, filter->InitializeFilter(communicator.Get(), bag_.Get(), control.Get()));
     std::thread feeder([&] {
-      for (IUnknown* part = nullptr; SUCCEEDED(reader->NextPart(&part)) && part; part = nullptr) {
-        HRESULT hr = input->Push(part);
-        part->Release();
-        if (FAILED(hr)) break;
+      for (;;) {
+        ComPtr<IUnknown> part;
+        if (FAILED(reader->NextPart(part.ReleaseAndGetAddressOf())) || !part) break;
+        if (FAILED(input->Push(part.Get()))) break;
       }
       input->Close();
     });
-    std::thread later([&] { PlayLaterFilters(output.get(), signal, filter, seen); });
+    std::thread later([&] { PlayLaterFilters(output.get(), signal, filter.Get(), seen); });
     HRESULT hr = filter->StartOperation();
     input->EndReader();
     output->Close();
     feeder.join();
     later.join();
-    communicator->Release();
-    control->Release();
-    if (kept)
-      *kept = filter;
-    else
-      filter->Release();
+    if (kept) *kept = filter;
     return hr;
   }
 
@@ -135,27 +121,24 @@ class PageRoadTest : public spooler_test::SpoolerTest {
     JobProperty* job = nullptr;
     PagePropertyList* list = nullptr;
     for (;;) {
-      IUnknown* part = nullptr;
-      if (queue->Pop(&part) != S_OK || !part) break;
-      IFixedDocumentSequence* sequence = nullptr;
-      IFixedPage* page = nullptr;
-      if (SUCCEEDED(part->QueryInterface(IID_PPV_ARGS(&sequence)))) {
-        sequence->Release();
+      ComPtr<IUnknown> part;
+      if (queue->Pop(part.ReleaseAndGetAddressOf()) != S_OK || !part) break;
+      ComPtr<IFixedDocumentSequence> sequence;
+      ComPtr<IFixedPage> page;
+      if (SUCCEEDED(part.As(&sequence))) {
         job = static_cast<JobProperty*>(Lookup(u"VELNORA-JobProperty-77"));
         list = static_cast<PagePropertyList*>(Lookup(u"VELNORA-PageProperty-77"));
         seen->recordsFound = job && list;
-      } else if (SUCCEEDED(part->QueryInterface(IID_PPV_ARGS(&page)))) {
-        page->Release();
+      } else if (SUCCEEDED(part.As(&page))) {
         ++seen->pages;
         if (list) {
-          std::vector<PageProperty> records = pptest::RecordsOf(list);
+          std::vector<PageProperty> records = pptest::RecordsOf(*list);
           if (records.size() < static_cast<size_t>(seen->pages))
             seen->everyPageHadItsRecord = false;
           else
             seen->numbers.push_back(records[static_cast<size_t>(seen->pages) - 1].pageNumber);
         }
       }
-      part->Release();
     }
     if (job && signal) {
       HANDLE done = job->completionEvent;
@@ -169,7 +152,7 @@ class PageRoadTest : public spooler_test::SpoolerTest {
     seen->keysGoneAtEnd = !Lookup(u"VELNORA-JobProperty-77");
   }
 
-  IPrintPipelinePropertyBag* bag_ = nullptr;
+  ComPtr<IPrintPipelinePropertyBag> bag_;
 };
 
 std::vector<std::pair<std::string, std::string>> Pages(int n) {
@@ -192,16 +175,16 @@ TEST_F(PageRoadTest, EveryPageArrivesAfterItsRecordAndTheRecordsGoAfterTheSignal
 
 TEST_F(PageRoadTest, StoppedJobEndsWithoutTheSignalAndLeavesTheRecordsInPlace) {
   Seen seen;
-  Filter* filter = nullptr;
+  ComPtr<Filter> filter;
   EXPECT_EQ(S_OK, Run(Pages(3), false, &seen, &filter));
   EXPECT_EQ(seen.pages, 3);
   EXPECT_FALSE(Lookup(u"VELNORA-JobProperty-77"));
   EXPECT_FALSE(Lookup(u"VELNORA-PageProperty-77"));
   PublishedRecords* records = filter->records_;
-  filter->Release();
+  filter.Reset();
   // Another filter may still hold them: they must still be readable, and
   // their event still there to be signalled.
-  EXPECT_EQ(pptest::RecordsOf(&records->pages).size(), 3u);
+  EXPECT_EQ(pptest::RecordsOf(records->pages).size(), 3u);
   EXPECT_TRUE(SetEvent(records->job.completionEvent));
   // The test is that other filter, which lets them go at last.
   CloseHandle(records->job.completionEvent);
@@ -210,13 +193,12 @@ TEST_F(PageRoadTest, StoppedJobEndsWithoutTheSignalAndLeavesTheRecordsInPlace) {
 
 TEST_F(PageRoadTest, FailingPageIsNeitherSentNorRecordedAndTheJobEnds) {
   Seen seen;
-  Filter* filter = nullptr;
+  ComPtr<Filter> filter;
   auto pages = Pages(3);
   pages[1].second = kBadPage;
   EXPECT_EQ(E_FAIL, Run(pages, true, &seen, &filter));
   EXPECT_EQ(seen.pages, 1);
   EXPECT_EQ(filter->pages->GetCount(), 1u);
-  filter->Release();
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 // Ghostscript go through with every sample ticket, no page is lost, every
 // page sent meets the invariants and draws as it came in, and a job whose
 // later filter fails ends without hanging.
-#include "../pipeline/host_support.h"
+#include "pipeline_host_fixture.h"
 #include "preprocess_support.h"
 
 #include <algorithm>
@@ -21,16 +21,9 @@ class PreprocessPipelineTest : public hosttest::HostTest {
  protected:
   void SetUp() override {
     hosttest::HostTest::SetUp();
-    fs::path package = dir_ / "preprocess-package";
-    fs::create_directories(package);
-    WriteHostFile(package / "driver.ini",
-                  "[Driver]\nName=Preprocess Driver\nDriverFile=mxdwdrv.dll\n[DependentFiles]\n"
-                  "PRE-pipelineconfig.xml\nBRNTFilterPreprocess.dll\nTstStandInFinishing.dll\n"
-                  "TstStandInRotation.dll\n");
-    fs::copy_file(brnt::testing::SourceDir() / "data" / "samples" / "standin-pipelineconfig.xml",
-                  package / "PRE-pipelineconfig.xml");
-    ASSERT_EQ(Tool("printcore", {"install-driver", package.string()}).rc, 0);
-    ASSERT_EQ(Tool("printcore", {"add-printer", kPrinter, "--driver", "Preprocess Driver"}).rc, 0);
+    ASSERT_NO_FATAL_FAILURE(
+        InstallDriver("Preprocess Driver", kPrinter, SourceConfig("data/samples/standin-pipelineconfig.xml"),
+                      {"BRNTFilterPreprocess.dll", "TstStandInFinishing.dll", "TstStandInRotation.dll"}));
     standinLog_ = dir_ / "standin.log";
   }
 
@@ -46,19 +39,7 @@ class PreprocessPipelineTest : public hosttest::HostTest {
     return Tool("xpspipeline", args, "timeout 300 env " + env);
   }
 
-  std::vector<std::string> StandInLines(const std::string& module) const {
-    std::vector<std::string> lines;
-    std::string text = fs::exists(standinLog_) ? ReadHostFile(standinLog_) : "", line;
-    for (char c : text) {
-      if (c != '\n') {
-        line += c;
-      } else {
-        if (line.rfind(module + " ", 0) == 0) lines.push_back(line.substr(module.size() + 1));
-        line.clear();
-      }
-    }
-    return lines;
-  }
+  std::vector<std::string> StandInLines(const std::string& module) const { return LinesOf(standinLog_, module); }
 
   fs::path standinLog_;
 };
@@ -154,7 +135,7 @@ TEST_F(PreprocessPipelineTest, PagesKeepTheirLookWhenNoLayoutIsAsked) {
   hosttest::GhostscriptXps(brnt::testing::SourceDir() / "data" / "samples" / "sample.ps", in);
   hosttest::Result r = Print(in, out, "");
   ASSERT_EQ(r.rc, 0) << r.err;
-  std::vector<pptest::Picture> before = pptest::RenderPixels(in), after = pptest::RenderPixels(out);
+  std::vector<pptest::Image> before = pptest::Render(in), after = pptest::Render(out);
   ASSERT_EQ(before.size(), 3u);
   ASSERT_EQ(after.size(), before.size());
   for (size_t i = 0; i < before.size(); ++i) {
@@ -166,7 +147,7 @@ TEST_F(PreprocessPipelineTest, PagesKeepTheirLookWhenNoLayoutIsAsked) {
     size_t differing = 0;
     for (int y = 0; y < before[i].height - 1; ++y)
       for (int x = 0; x < before[i].width - 1; ++x)
-        if (std::memcmp(before[i].At(x, y), after[i].At(x, y), 3) != 0) ++differing;
+        if (std::memcmp(before[i].Pixel(x, y), after[i].Pixel(x, y), 3) != 0) ++differing;
     EXPECT_EQ(differing, 0u);
   }
 }
@@ -185,10 +166,11 @@ TEST_F(PreprocessPipelineTest, FailingLaterFilterOrPageEndsTheJobWithoutHanging)
   }
   // A page the filter cannot read fails the job, which still ends.
   fs::path bad = dir_ / "bad.xps";
-  xpstest::BuildPackage(pptest::Package({{"Documents/1/Pages/1.fpage",
-                                          "<FixedPage xmlns=\"http://schemas.microsoft.com/xps/2005/06\" "
-                                          "Width=\"816\" Height=\"1056\"><v:Thing xmlns:v=\"urn:v\"/></FixedPage>"}}),
-                        bad);
+  xpstest::BuildPackage(
+      pptest::PackageItems({{"Documents/1/Pages/1.fpage",
+                             "<FixedPage xmlns=\"http://schemas.microsoft.com/xps/2005/06\" "
+                             "Width=\"816\" Height=\"1056\"><v:Thing xmlns:v=\"urn:v\"/></FixedPage>"}}),
+      bad);
   hosttest::Result r = Print(bad, dir_ / "out.xps", "");
   EXPECT_EQ(r.rc, 1) << r.err;
   EXPECT_NE(r.err.find("preprocess"), std::string::npos) << r.err;

@@ -3,12 +3,14 @@
 // meet, and pages rendered by MuPDF as pixels.
 #pragma once
 
-#include "../platform/xps_support.h"
+#include "page_records.h"
+#include "xps_pages.h"
 
 #include <fixed_page_sax_handler.h>
 #include <page_parse.h>
 
 #include <win/codepage.h>
+#include <win/comptr.h>
 #include <winplat/pipeline_host.h>
 
 #include <libxml/parser.h>
@@ -24,56 +26,13 @@
 namespace pptest {
 
 namespace fs = std::filesystem;
-using Items = std::map<std::string, std::string>;
+using xpspages::Items;
 
 inline const char kXps[] = "http://schemas.microsoft.com/xps/2005/06";
 inline const char kKey[] = "http://schemas.microsoft.com/xps/2005/06/resourcedictionary-key";
 
-// The package skeleton around pages given by name (in page order).
-inline Items Package(const std::vector<std::pair<std::string, std::string>>& pages, Items extra = {}) {
-  Items items = std::move(extra);
-  items["[Content_Types].xml"] =
-      "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Types "
-      "xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-      "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
-      "<Default Extension=\"fdseq\" ContentType=\"application/vnd.ms-package.xps-fixeddocumentsequence+xml\"/>"
-      "<Default Extension=\"fdoc\" ContentType=\"application/vnd.ms-package.xps-fixeddocument+xml\"/>"
-      "<Default Extension=\"fpage\" ContentType=\"application/vnd.ms-package.xps-fixedpage+xml\"/>"
-      "<Default Extension=\"dict\" ContentType=\"application/vnd.ms-package.xps-resourcedictionary+xml\"/>"
-      "<Default Extension=\"png\" ContentType=\"image/png\"/></Types>";
-  items["_rels/.rels"] =
-      "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships "
-      "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship Id=\"R0\" "
-      "Type=\"http://schemas.microsoft.com/xps/2005/06/fixedrepresentation\" Target=\"/FixedDocumentSequence.fdseq\"/>"
-      "</Relationships>";
-  items["FixedDocumentSequence.fdseq"] =
-      "<FixedDocumentSequence xmlns=\"http://schemas.microsoft.com/xps/2005/06\"><DocumentReference "
-      "Source=\"/Documents/1/FixedDocument.fdoc\"/></FixedDocumentSequence>";
-  // Every resource is required by every page, as a page's relationships
-  // say for what it uses.
-  std::string rels =
-      "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships "
-      "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
-  int id = 0;
-  for (const auto& [name, bytes] : items) {
-    if (name.starts_with("[") || name.starts_with("_rels") || name.ends_with(".fdseq") || name.ends_with(".fdoc"))
-      continue;
-    std::string target;
-    for (char c : name) target += c == '&' ? std::string("&amp;") : std::string(1, c);
-    rels += "<Relationship Id=\"R" + std::to_string(++id) +
-            "\" Type=\"http://schemas.microsoft.com/xps/2005/06/required-resource\" Target=\"/" + target + "\"/>";
-  }
-  rels += "</Relationships>";
-  std::string doc = "<FixedDocument xmlns=\"http://schemas.microsoft.com/xps/2005/06\">";
-  for (const auto& [name, markup] : pages) {
-    doc += "<PageContent Source=\"/" + name + "\"/>";
-    items[name] = markup;
-    size_t slash = name.rfind('/');
-    items[name.substr(0, slash + 1) + "_rels/" + name.substr(slash + 1) + ".rels"] = rels;
-  }
-  items["Documents/1/FixedDocument.fdoc"] = doc + "</FixedDocument>";
-  return items;
-}
+using xpspages::PackageItems;
+using xpspages::RecordsOf;
 
 // A small red PNG, drawn by Ghostscript.
 inline std::string RedPng() {
@@ -83,16 +42,6 @@ inline std::string RedPng() {
                            " -c '1 0 0 setrgbcolor 0 0 8 8 rectfill showpage' 2>/dev/null"),
             0);
   return fs::exists(png) ? brnt::testing::ReadHostFile(png) : std::string();
-}
-
-// A copy of every record of the list, in order.
-inline std::vector<PageProperty> RecordsOf(PagePropertyList* list) {
-  std::vector<PageProperty> records;
-  list->Walk([&](size_t, PageProperty& r) {
-    records.push_back(r);
-    return true;
-  });
-  return records;
 }
 
 inline std::string Utf8Of(const BYTE* data, INT32 bytes) {
@@ -105,14 +54,11 @@ inline std::string Utf8Of(const BYTE* data, INT32 bytes) {
   return out;
 }
 
-// The records of a page that keeps its own size: no fit, no scaling.
+// The records of the first page, of `widthPx` x `heightPx` (1/96 inch),
+// that keeps its own size: no fit, no scaling.
 inline PageProperty PlainRecord(double widthPx, double heightPx) {
-  PageProperty r{};
-  r.mediaWidth = r.targetWidth = static_cast<INT32>(std::lround(widthPx * 600 / 96));
-  r.mediaHeight = r.targetHeight = static_cast<INT32>(std::lround(heightPx * 600 / 96));
-  r.mediaMarginX = r.mediaMarginY = r.targetMarginX = r.targetMarginY = 100;
-  r.portrait = 1;
-  r.scalingPercent = 100;
+  PageProperty r = xpspages::PageRecord(static_cast<INT32>(std::lround(widthPx * 600 / 96)),
+                                        static_cast<INT32>(std::lround(heightPx * 600 / 96)));
   r.pageNumber = 1;
   return r;
 }
@@ -139,29 +85,25 @@ inline Rewritten RewriteFirstPage(const fs::path& package, const JobProperty& jo
     return result;
   }
   for (;;) {
-    IUnknown* part = nullptr;
-    if (FAILED(reader->NextPart(&part)) || !part) break;
-    IFixedPage* page = nullptr;
-    bool isPage = SUCCEEDED(part->QueryInterface(IID_PPV_ARGS(&page)));
-    part->Release();
-    if (!isPage) continue;
-    std::string uri = xpstest::UriOf(page);
+    ComPtr<IUnknown> part;
+    if (FAILED(reader->NextPart(part.ReleaseAndGetAddressOf())) || !part) break;
+    ComPtr<IFixedPage> page;
+    if (FAILED(part.As(&page))) continue;
+    std::string uri = xpstest::UriOf(page.Get());
     BufferedStreamWriter writer(nullptr, true);
     EXPECT_EQ(writer.Allocate(1 << 16), S_OK);
-    CanvasCounter counter;
-    auto* handler = new FixedPageSaxHandler(&writer, page, &counter, &job, &record, FixedPageSaxHandler::kPageMode);
+    CanvasStack counter;
+    auto handler = ComPtr<FixedPageSaxHandler>::Adopt(
+        new FixedPageSaxHandler(&writer, page.Get(), &counter, &job, &record, FixedPageSaxHandler::kPageMode));
     size_t slash = uri.rfind('/');
     std::u16string folder;
     for (char c : (slash == 0 ? std::string("/") : uri.substr(0, slash + 1))) folder += static_cast<char16_t>(c);
     handler->SetBaseFolder(folder);
-    IPrintReadStream* in = nullptr;
-    result.hr = page->GetStream(&in);
-    if (SUCCEEDED(result.hr)) result.hr = ParseWithHandler(in, handler);
-    if (in) in->Release();
-    handler->Release();
-    page->Release();
+    ComPtr<IPrintReadStream> in;
+    result.hr = page->GetStream(in.ReleaseAndGetAddressOf());
+    if (SUCCEEDED(result.hr)) result.hr = ParseWithHandler(in.Get(), handler.Get());
     result.page = Utf8Of(writer.Data(), writer.Used());
-    for (int i = 0; i < counter.count; ++i) result.page += "</Canvas>";
+    for (int i = 0; i < counter.Count(); ++i) result.page += "</Canvas>";
     result.page += "</FixedPage>";
     break;
   }
@@ -238,43 +180,18 @@ inline std::vector<std::string> PageProblems(const std::string& page, double wid
   return problems;
 }
 
-// A page rendered by MuPDF at 96 dpi as RGB pixels.
-struct Picture {
-  int width = 0, height = 0;
-  std::string rgb;
-  const unsigned char* At(int x, int y) const {
-    return reinterpret_cast<const unsigned char*>(rgb.data()) + (static_cast<size_t>(y) * width + x) * 3;
-  }
-};
-
-inline std::vector<Picture> RenderPixels(const fs::path& xps) {
-  xpstest::TempDir out;
-  std::vector<Picture> pages;
-  if (xpstest::Shell("mutool draw -q -r 96 -o " + xpstest::Quote(out.path / "p%d.ppm") + " " + xpstest::Quote(xps) +
-                     " 2>/dev/null") != 0)
-    return pages;
-  for (int n = 1;; ++n) {
-    fs::path p = out.path / ("p" + std::to_string(n) + ".ppm");
-    if (!fs::exists(p)) break;
-    std::string bytes = brnt::testing::ReadHostFile(p);
-    Picture pic;
-    int maxval = 0, consumed = 0;
-    if (std::sscanf(bytes.c_str(), "P6 %d %d %d%n", &pic.width, &pic.height, &maxval, &consumed) != 3) break;
-    pic.rgb = bytes.substr(static_cast<size_t>(consumed) + 1);
-    pages.push_back(std::move(pic));
-  }
-  return pages;
-}
+using xpspages::Image;
+using xpspages::Render;
 
 // The box of pixels that are clearly red, as [x0, x1) x [y0, y1).
 struct Box {
   int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
 };
-inline Box RedBox(const Picture& p) {
+inline Box RedBox(const Image& p) {
   Box b{p.width, p.height, 0, 0};
   for (int y = 0; y < p.height; ++y)
     for (int x = 0; x < p.width; ++x) {
-      const unsigned char* c = p.At(x, y);
+      const unsigned char* c = p.Pixel(x, y);
       if (c[0] > 200 && c[1] < 80 && c[2] < 80) {
         b.x0 = std::min(b.x0, x);
         b.y0 = std::min(b.y0, y);

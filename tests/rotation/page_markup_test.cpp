@@ -1,6 +1,7 @@
 // Reading a page's start tag and body without a parser, and the narrow
 // writer operations the composed pages are written with.
-#include "../filter/filter_fakes.h"
+#include "filter_fakes.h"
+#include "job_bag.h"
 
 #include <page_markup.h>
 
@@ -15,13 +16,7 @@ namespace {
 // A read stream over bytes that counts the reads asked of it.
 class CountingStream : public filter_test::Counted<IPrintReadStream> {
  public:
-  explicit CountingStream(std::string bytes) {
-    IPrintReadStreamFactory* factory = nullptr;
-    EXPECT_EQ(winplat::pipeline::CreateReadStreamFactory(std::vector<uint8_t>(bytes.begin(), bytes.end()), &factory),
-              S_OK);
-    factory->GetStream(&inner_);
-    factory->Release();
-  }
+  explicit CountingStream(const std::string& bytes) : inner_(jobbag::ReadStreamOf(bytes)) {}
   std::vector<ULONG> reads;
   STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override { return Answer(riid, ppv, {IID_IPrintReadStream}); }
   STDMETHODIMP Seek(LONGLONG move, DWORD origin, ULONGLONG* at) override { return inner_->Seek(move, origin, at); }
@@ -31,8 +26,8 @@ class CountingStream : public filter_test::Counted<IPrintReadStream> {
   }
 
  private:
-  ~CountingStream() override { inner_->Release(); }
-  IPrintReadStream* inner_ = nullptr;
+  ~CountingStream() override = default;
+  ComPtr<IPrintReadStream> inner_;
 };
 
 std::string Page(const std::string& startTag, size_t bodyBytes) {
@@ -57,33 +52,32 @@ TEST(PageMarkupTest, StartTagAndBodyAreReadInBoundedChunks) {
        Page(kTag, 5 * MiB - kTag.size() - 12),
        {static_cast<ULONG>(MiB)},
        {MiB, MiB, MiB, MiB - 12}},
-      {"a start tag longer than 1 MiB: the chunk doubles", Page(hugeTag, 3 * MiB),
+      {"a start tag longer than 1 MiB: the chunk doubles",
+       Page(hugeTag, 3 * MiB),
        {static_cast<ULONG>(MiB), static_cast<ULONG>(2 * MiB)},
        {MiB, MiB, hugeTag.size() - MiB}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto* in = new CountingStream(c.page);
+    auto in = ComPtr<CountingStream>::Adopt(new CountingStream(c.page));
     SourcePage page;
-    ASSERT_EQ(page.Open(in), S_OK);
+    ASSERT_EQ(page.Open(in.Get()), S_OK);
     EXPECT_EQ(page.size, c.page.size());
     std::vector<ULONG> reads(in->reads.begin() + 1, in->reads.end());  // after the closing-tag check
     EXPECT_EQ(reads, c.startReads);
-    auto* out = new filter_test::FakeWriteStream;
-    BufferedStreamWriter writer(out, false);
+    auto out = ComPtr<filter_test::FakeWriteStream>::Adopt(new filter_test::FakeWriteStream);
+    BufferedStreamWriter writer(out.Get(), false);
     ASSERT_EQ(writer.Allocate(static_cast<INT32>(kPageChunkBytes)), S_OK);
     size_t offset = 0;
     ASSERT_EQ(CopyStartTagSwapSize(page.buffer.get(), page.chunk, false, &writer, &offset), S_OK);
     ASSERT_EQ(writer.WriteBytes(page.buffer.get() + offset, page.chunk - offset), S_OK);
-    ASSERT_EQ(writer.CopyFromStream(in, page.BodyLeft()), S_OK);
+    ASSERT_EQ(writer.CopyFromStream(in.Get(), page.BodyLeft()), S_OK);
     ASSERT_EQ(writer.Flush(), S_OK);
     EXPECT_EQ(out->bytes, c.page.substr(0, c.page.size() - 12)) << "the body, byte for byte";
     std::vector<size_t> copies(out->writes.begin() + (out->writes.size() - c.copies.size()), out->writes.end());
     if (!c.copies.empty()) {
       EXPECT_EQ(copies, c.copies);
     }
-    out->Release();
-    in->Release();
   }
 }
 
@@ -100,10 +94,9 @@ TEST(PageMarkupTest, PagesThatCannotBeSplitAreRefused) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto* in = new CountingStream(c.page);
+    auto in = ComPtr<CountingStream>::Adopt(new CountingStream(c.page));
     SourcePage page;
-    EXPECT_TRUE(FAILED(page.Open(in)));
-    in->Release();
+    EXPECT_TRUE(FAILED(page.Open(in.Get())));
   }
 }
 
@@ -115,9 +108,9 @@ TEST(PageMarkupTest, NamespaceDeclarationsOfTheStartTagOnly) {
   std::string buffer = tag + "<Canvas xmlns:later=\"urn:no\"/>";
   std::vector<std::string> declarations;
   size_t offset = 3;
-  ASSERT_EQ(CollectNamespaceDeclarations(reinterpret_cast<const BYTE*>(buffer.data()), buffer.size(), &offset,
-                                         &declarations),
-            S_OK);
+  ASSERT_EQ(
+      CollectNamespaceDeclarations(reinterpret_cast<const BYTE*>(buffer.data()), buffer.size(), &offset, &declarations),
+      S_OK);
   EXPECT_EQ(offset, 3 + tag.size());
   EXPECT_EQ(declarations,
             (std::vector<std::string>{"xmlns:x=\"http://schemas.microsoft.com/xps/2005/06/resourcedictionary-key\"",
@@ -137,7 +130,8 @@ TEST(PageMarkupTest, WidthAndHeightChangePlacesAndNothingElseMoves) {
        "<FixedPage  Width=\"1056\" xml:lang=\"en\"  Height=\"816\">"},
       {"Width before Height", "<FixedPage Width=\"8.5\" Height=\"11\">", true, S_OK,
        "<FixedPage Height=\"8.5\" Width=\"11\">"},
-      {"no exchange asked", "<FixedPage Width=\"8\" Height=\"11\">", false, S_OK, "<FixedPage Width=\"8\" Height=\"11\">"},
+      {"no exchange asked", "<FixedPage Width=\"8\" Height=\"11\">", false, S_OK,
+       "<FixedPage Width=\"8\" Height=\"11\">"},
       {"an XML declaration before the tag", "<?xml version=\"1.0\"?><FixedPage Width=\"1\" Height=\"2\">", true, S_OK,
        "<?xml version=\"1.0\"?><FixedPage Height=\"1\" Width=\"2\">"},
       {"no Height", "<FixedPage Width=\"8\" BleedHeight=\"11\">", true, E_FAIL, ""},
@@ -145,17 +139,16 @@ TEST(PageMarkupTest, WidthAndHeightChangePlacesAndNothingElseMoves) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::string buffer = c.tag + "<Path Width=\"3\"/>";
-    auto* out = new filter_test::FakeWriteStream;
-    BufferedStreamWriter writer(out, false);
+    auto out = ComPtr<filter_test::FakeWriteStream>::Adopt(new filter_test::FakeWriteStream);
+    BufferedStreamWriter writer(out.Get(), false);
     ASSERT_EQ(writer.Allocate(64), S_OK);
     size_t offset = 0;
-    EXPECT_EQ(CopyStartTagSwapSize(reinterpret_cast<const BYTE*>(buffer.data()), buffer.size(), c.exchange, &writer,
-                                   &offset),
-              c.hr);
+    EXPECT_EQ(
+        CopyStartTagSwapSize(reinterpret_cast<const BYTE*>(buffer.data()), buffer.size(), c.exchange, &writer, &offset),
+        c.hr);
     writer.Flush();
     EXPECT_EQ(out->bytes, c.written);
     EXPECT_EQ(offset, SUCCEEDED(c.hr) ? c.tag.size() : 0u);
-    out->Release();
   }
 }
 
@@ -163,18 +156,17 @@ TEST(PageMarkupTest, NumbersInMarkupIgnoreTheUsersLocale) {
   const char* previous = std::setlocale(LC_ALL, nullptr);
   std::string saved = previous ? previous : "C";
   if (!std::setlocale(LC_ALL, "de_DE.UTF-8")) GTEST_SKIP() << "no German locale on this machine";
-  auto* out = new filter_test::FakeWriteStream;
-  BufferedStreamWriter writer(out, false);
+  auto out = ComPtr<filter_test::FakeWriteStream>::Adopt(new filter_test::FakeWriteStream);
+  BufferedStreamWriter writer(out.Get(), false);
   ASSERT_EQ(writer.Allocate(16), S_OK);
-  EXPECT_EQ(writer.WriteFormatA("<Canvas RenderTransform=\"%6f,0,0,%.2f,%f,%d\" %.6x>", 0.5, 1234567.891, -2.25, 7,
-                                0xC0C0C0),
-            S_OK);
+  EXPECT_EQ(
+      writer.WriteFormatA("<Canvas RenderTransform=\"%6f,0,0,%.2f,%f,%d\" %.6x>", 0.5, 1234567.891, -2.25, 7, 0xC0C0C0),
+      S_OK);
   EXPECT_EQ(writer.Flush(), S_OK);
   std::setlocale(LC_ALL, saved.c_str());
   EXPECT_EQ(out->bytes, "<Canvas RenderTransform=\"0.500000,0,0,1234567.89,-2.250000,7\" c0c0c0>");
   writer.FreeBuffer();
   EXPECT_EQ(writer.Capacity(), 0);
-  out->Release();
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 // records missing), the preprocess filter is told the records are free and
 // no key is left in the bag; and each deliverable exports only its entry
 // points.
-#include "chain_support.h"
+#include "filter_chain.h"
 
 #include <rotation_filter.h>
 
@@ -33,7 +33,14 @@ TEST_F(RotationEndTest, SignalsAndRemovesBothKeysOnEveryPath) {
   const Case cases[] = {
       {"a whole job", {kPage, kPage, kPage}, true, true, false, 1, true, 3, true},
       {"stopped before the first part", {kPage, kPage}, true, true, true, -1, true, 0, true},
-      {"a sheet that cannot be rewritten fails the job", {kPage, kBrokenPage, kPage}, true, true, false, 1, false, 1,
+      {"a sheet that cannot be rewritten fails the job",
+       {kPage, kBrokenPage, kPage},
+       true,
+       true,
+       false,
+       1,
+       false,
+       1,
        true},
       {"only the job record was published", {kPage, kPage}, true, false, false, 0, true, 2, true},
       {"nothing was published", {kPage}, false, false, false, 0, true, 1, false},
@@ -52,7 +59,7 @@ TEST_F(RotationEndTest, SignalsAndRemovesBothKeysOnEveryPath) {
     fs::path in = dir_.path / "in.xps";
     PagesPackage(c.pages, in);
     auto* filter = new RotationFilter;
-    ChainResult result = RunChain(in, {filter}, records.bag, {}, [&] {
+    ChainResult result = RunChain(in, {filter}, records.bag.Get(), {}, [&] {
       if (c.stopFirst) filter->ShutdownOperation();
     });
     EXPECT_EQ(SUCCEEDED(result.results[0]), c.succeeds) << std::hex << result.results[0];

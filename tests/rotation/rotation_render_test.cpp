@@ -1,7 +1,7 @@
 // The rotation filter on real pipeline parts, rendered by MuPDF: each
 // sheet's content lands where its turn, offset and gutter put it.
-#include "../filter/filter_fakes.h"
-#include "chain_support.h"
+#include "filter_chain.h"
+#include "filter_fakes.h"
 
 #include <page_rotator.h>
 #include <rotation_filter.h>
@@ -14,8 +14,7 @@ using namespace chaintest;
 // and a green one in its top-right corner; the landscape page has the same
 // squares on 960 x 768.
 const std::string kPortraitPage = FixedPage(768, 960, Box(0, 0, 96, 96, "#FF0000") + Box(672, 0, 96, 96, "#00FF00"));
-const std::string kLandscapePage =
-    FixedPage(960, 768, Box(0, 0, 96, 96, "#FF0000") + Box(864, 0, 96, 96, "#00FF00"));
+const std::string kLandscapePage = FixedPage(960, 768, Box(0, 0, 96, 96, "#FF0000") + Box(864, 0, 96, 96, "#00FF00"));
 const std::string kFullPage = FixedPage(768, 960, Box(0, 0, 768, 960, "#0000FF"));
 
 // 768 x 960 in 600 dpi.
@@ -114,7 +113,9 @@ TEST_F(RotationRenderTest, SheetsLandWhereTheirTurnOffsetAndGutterPutThem) {
          j.bindingGutterMm = 10;
        },
        // s = (736 - 37.8) / 736; content from x 38.6 to 767.2, y 24.6 to 935.4.
-       {{768, 960, {{20, 480, 'w'}, {45, 480, 'b'}, {384, 12, 'w'}, {384, 40, 'b'}, {384, 948, 'w'}, {760, 480, 'b'}}}}},
+       {{768,
+         960,
+         {{20, 480, 'w'}, {45, 480, 'b'}, {384, 12, 'w'}, {384, 40, 'b'}, {384, 948, 'w'}, {760, 480, 'b'}}}}},
       {"binding at the left on the back of a two-sided sheet: the gutter is at the right",
        {kFullPage, kFullPage},
        {Portrait(), Portrait()},
@@ -142,7 +143,7 @@ TEST_F(RotationRenderTest, SheetsLandWhereTheirTurnOffsetAndGutterPutThem) {
     records.Publish();
     fs::path in = dir_.path / "in.xps", out = dir_.path / "out.xps";
     PagesPackage(c.pages, in);
-    ChainResult result = RunChain(in, {new RotationFilter}, records.bag, out);
+    ChainResult result = RunChain(in, {new RotationFilter}, records.bag.Get(), out);
     ASSERT_EQ(result.results, std::vector<HRESULT>{S_OK});
     EXPECT_EQ(result.finished, 1);
     EXPECT_TRUE(records.Signalled());
@@ -163,37 +164,26 @@ TEST_F(RotationRenderTest, SheetsLandWhereTheirTurnOffsetAndGutterPutThem) {
       EXPECT_EQ(pages[i].content.substr(pages[i].content.size() - 12), "</FixedPage>");
       EXPECT_EQ(images[i].width, e.width);
       EXPECT_EQ(images[i].height, e.height);
-      for (const Spot& s : e.spots)
-        EXPECT_EQ(images[i].At(s.x, s.y), s.colour) << "at " << s.x << "," << s.y;
+      for (const Spot& s : e.spots) EXPECT_EQ(images[i].At(s.x, s.y), s.colour) << "at " << s.x << "," << s.y;
     }
   }
 }
 
 // The rotator alone over one page's mark-up.
 std::string Rotate(const std::string& markup, const PageProperty& record, const JobProperty& job, int turns) {
-  IPrintReadStreamFactory* factory = nullptr;
-  EXPECT_EQ(winplat::pipeline::CreateReadStreamFactory(std::vector<uint8_t>(markup.begin(), markup.end()), &factory),
-            S_OK);
-  IPrintReadStream* in = nullptr;
-  factory->GetStream(&in);
-  factory->Release();
-  auto* out = new filter_test::FakeWriteStream;
-  std::string result;
+  ComPtr<IPrintReadStream> in = jobbag::ReadStreamOf(markup);
+  auto out = ComPtr<filter_test::FakeWriteStream>::Adopt(new filter_test::FakeWriteStream);
   {
-    PageRotator rotator(out, in, &job, &record, turns);
+    PageRotator rotator(out.Get(), in.Get(), &job, &record, turns);
     EXPECT_EQ(rotator.Rewrite(), S_OK);
   }
-  result = out->bytes;
-  out->Release();
-  in->Release();
-  return result;
+  return out->bytes;
 }
 
 TEST_F(RotationRenderTest, TurnsThatAddUpToWholeTurnsGiveTheOriginal) {
   const std::vector<std::vector<int>> sequences = {{1, 1, 1, 1}, {3, 3, 3, 3}, {2, 2}, {1, 3}, {3, 1}, {1, 2, 1}};
-  const std::string original = FixedPage(768, 960,
-                                         Box(0, 0, 96, 96, "#FF0000") + Box(672, 0, 96, 96, "#00FF00") +
-                                             Box(300, 700, 200, 120, "#0000FF"));
+  const std::string original = FixedPage(
+      768, 960, Box(0, 0, 96, 96, "#FF0000") + Box(672, 0, 96, 96, "#00FF00") + Box(300, 700, 200, 120, "#0000FF"));
   JobProperty job{};
   std::vector<std::string> pages = {original};
   for (const auto& turns : sequences) {
@@ -224,8 +214,9 @@ TEST_F(RotationRenderTest, RewrittenMarkupKeepsTheStartTagAndBodyAndClosesEveryC
   job.pageLeftOffset = 254;
   job.bindingEdge = 2;
   job.bindingGutterMm = 5;
-  std::string page = "<FixedPage xmlns=\"http://schemas.microsoft.com/xps/2005/06\" Height=\"960\"  Width=\"768\" "
-                     "xml:lang=\"und\"><Path Data=\"M 0,0 L 1,1\"/></FixedPage>";
+  std::string page =
+      "<FixedPage xmlns=\"http://schemas.microsoft.com/xps/2005/06\" Height=\"960\"  Width=\"768\" "
+      "xml:lang=\"und\"><Path Data=\"M 0,0 L 1,1\"/></FixedPage>";
   std::string out = Rotate(page, Portrait(), job, 1);
   EXPECT_EQ(out.rfind("<FixedPage xmlns=\"http://schemas.microsoft.com/xps/2005/06\" Width=\"960\"  Height=\"768\" "
                       "xml:lang=\"und\">"

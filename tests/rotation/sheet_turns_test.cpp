@@ -1,5 +1,7 @@
 // The turns of a sheet per paper feed, bin and duplex side; the sheet
 // orientation of N-up and poster jobs; the poster orientation test.
+#include "page_records.h"
+
 #include <job_records.h>
 #include <poster_orientation.h>
 #include <sheet_turns.h>
@@ -11,11 +13,9 @@
 
 namespace {
 
+// An A4 sheet.
 PageProperty Sheet(bool portrait, int rotationCode, int pageNumber) {
-  PageProperty r{};
-  r.targetWidth = 4960;
-  r.targetHeight = 7014;
-  r.portrait = portrait;
+  PageProperty r = xpspages::PageRecord(4960, 7014, portrait);
   r.rotationCode = rotationCode;
   r.pageNumber = pageNumber;
   return r;

@@ -2,7 +2,7 @@
 // carrying what the DEVMODE writers plan, with the private namespace bound
 // to ns0000 as the plug-in's first generated prefix, read through the
 // filter's own PrintTicket reader.
-#include "../filter/ticket_fixtures.h"
+#include "ticket_fixtures.h"
 
 #include <devmode_to_ticket.h>
 #include <print_ticket_reader.h>
@@ -170,10 +170,10 @@ TEST(TicketFilterRead, FilterReadsTheSettingsTheDevmodeHeld) {
     TicketPlan plan;
     PlanTicketFromDevmode(Model(), devmode, part, &plan);
     const std::string xml = TicketXml(plan);
-    ticket_test::DomPtr doc(xml);
-    ASSERT_NE(doc.p, nullptr) << xml;
+    ComPtr<IXMLDOMDocument2> doc = ticket_test::Dom(xml);
+    ASSERT_NE(doc.Get(), nullptr) << xml;
     try {
-      PrintTicketReader reader(doc.p);
+      PrintTicketReader reader(doc.Get());
       EXPECT_EQ(std::u16string(reader.PrivatePrefix()), u"ns0000:");
       row.check(reader);
     } catch (const CXDException& e) {

@@ -38,10 +38,7 @@ class PageRoad : public PreprocessFilter {
   int renders() const { return watermark ? watermark->pathCount : 0; }
 };
 
-struct FilterDeleter {
-  void operator()(PageRoad* p) const { p->Release(); }
-};
-using Road = std::unique_ptr<PageRoad, FilterDeleter>;
+using Road = ComPtr<PageRoad>;
 
 std::vector<std::string> Names(const std::string& markup) {
   std::vector<std::string> names;
@@ -50,7 +47,7 @@ std::vector<std::string> Names(const std::string& markup) {
 }
 
 TEST(WatermarkPages, EveryPageGetsItsOwnNames) {
-  Road road(new PageRoad);
+  Road road = Road::Adopt(new PageRoad);
   WatermarkSettings s = Settings(u"AB");
   s.trim = 2;
   std::set<std::string> seen;
@@ -72,7 +69,7 @@ TEST(WatermarkPages, EveryPageGetsItsOwnNames) {
 }
 
 TEST(WatermarkPages, FirstPageOnly) {
-  Road road(new PageRoad);
+  Road road = Road::Adopt(new PageRoad);
   WatermarkSettings s = Settings(u"DRAFT");
   s.firstPageOnly = 1;
   EXPECT_EQ(Names(road->Page(s, A4())).size(), 5u);
@@ -84,7 +81,7 @@ TEST(WatermarkPages, FirstPageOnly) {
 }
 
 TEST(WatermarkPages, DisabledPagesGetNothing) {
-  Road road(new PageRoad);
+  Road road = Road::Adopt(new PageRoad);
   WatermarkSettings off{};
   EXPECT_EQ(road->Page(off, A4()), "");
   EXPECT_EQ(road->Context(), nullptr);
@@ -111,7 +108,7 @@ TEST(WatermarkPages, ChangedSettingsOrPageRenderAnew) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    Road road(new PageRoad);
+    Road road = Road::Adopt(new PageRoad);
     WatermarkSettings s = Settings(u"AB");
     PageProperty page = A4();
     std::string before = road->Page(s, page);
@@ -133,7 +130,7 @@ TEST(WatermarkPages, FontSizeOutOfRangeLeavesThePageWithoutWatermark) {
   } rows[] = {{0, false}, {-5, false}, {601, false}, {32000, false}, {1, true}, {600, true}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.size);
-    Road road(new PageRoad);
+    Road road = Road::Adopt(new PageRoad);
     winplat::test::CaptureTrace(true);
     HRESULT hr = E_FAIL;
     std::string markup = road->Page(Settings(u"A", row.size), A4(), &hr);
@@ -151,7 +148,7 @@ TEST(WatermarkPages, FontSizeOutOfRangeLeavesThePageWithoutWatermark) {
 }
 
 TEST(WatermarkPages, RenderFailureFailsThePage) {
-  Road road(new PageRoad);
+  Road road = Road::Adopt(new PageRoad);
   WatermarkSettings s = Settings(u"A");
   s.position = 9;
   HRESULT hr = S_OK;

@@ -3,9 +3,9 @@
 // watermark ticket and once with the same ticket without its watermark, and
 // MuPDF draws both. The pixels that differ must lie where the placement
 // rule puts the text and its trim, cover it, and be nowhere else.
-#include "../pipeline/host_support.h"
 #include "../platform/dwrite_support.h"
 #include "../preprocess/preprocess_support.h"
+#include "pipeline_host_fixture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -60,8 +60,8 @@ Expected Place(const Watermark& w, bool landscape) {
   double units = face->units_per_EM, advances = 0;
   for (char32_t c : w.text) advances += face.Advance(face.Glyph(c));
   double size = std::trunc(w.fontSize * 600.0 / 72.0);
-  double width = advances * size / units;                                    // 600 dpi
-  double height = (face->ascender - face->descender) * size / units;         // 600 dpi
+  double width = advances * size / units;                             // 600 dpi
+  double height = (face->ascender - face->descender) * size / units;  // 600 dpi
   double boxW = w.trim == 2 ? width + 0.4 * height : width, boxH = w.trim == 2 ? 1.2 * height : height;
   double r = std::hypot(width, height) / 2;
   double a = w.angle * std::numbers::pi / 180;
@@ -119,14 +119,14 @@ struct Ink {
   size_t trimSides[4] = {0, 0, 0, 0};
 };
 
-Ink Compare(const pptest::Picture& plain, const pptest::Picture& marked, const Expected& e) {
+Ink Compare(const pptest::Image& plain, const pptest::Image& marked, const Expected& e) {
   Ink ink;
   // The trim's lines are plain geometry and must lie on their place
   // closely; anything near them is not taken for text.
   double reach = e.stroke / 2 + kTolerance, onLine = e.stroke / 2 + 2;
   for (int py = 0; py < plain.height; ++py)
     for (int px = 0; px < plain.width; ++px) {
-      if (std::memcmp(plain.At(px, py), marked.At(px, py), 3) == 0) continue;
+      if (std::memcmp(plain.Pixel(px, py), marked.Pixel(px, py), 3) == 0) continue;
       ++ink.changed;
       auto [x, y] = Local(e, px, py);
       double off = 0;  // from the nearest trim line
@@ -190,28 +190,19 @@ class WatermarkPrintTest : public hosttest::HostTest {
  protected:
   void SetUp() override {
     hosttest::HostTest::SetUp();
-    fs::path package = dir_ / "watermark-package";
-    fs::create_directories(package);
-    WriteHostFile(package / "driver.ini",
-                  "[Driver]\nName=Watermark Driver\nDriverFile=mxdwdrv.dll\n[DependentFiles]\n"
-                  "WM-pipelineconfig.xml\nBRNTFilterPreprocess.dll\nTstStandInFinishing.dll\n"
-                  "TstStandInRotation.dll\n");
-    fs::copy_file(brnt::testing::SourceDir() / "data" / "samples" / "standin-pipelineconfig.xml",
-                  package / "WM-pipelineconfig.xml");
-    ASSERT_EQ(Tool("printcore", {"install-driver", package.string()}).rc, 0);
-    ASSERT_EQ(Tool("printcore", {"add-printer", kPrinter, "--driver", "Watermark Driver"}).rc, 0);
+    ASSERT_NO_FATAL_FAILURE(
+        InstallDriver("Watermark Driver", kPrinter, SourceConfig("data/samples/standin-pipelineconfig.xml"),
+                      {"BRNTFilterPreprocess.dll", "TstStandInFinishing.dll", "TstStandInRotation.dll"}));
   }
 
   // The pages of the document printed with the ticket, as MuPDF draws them.
-  std::vector<pptest::Picture> PrintAndDraw(const fs::path& in, const std::string& ticketText,
-                                            const std::string& name) {
+  std::vector<pptest::Image> PrintAndDraw(const fs::path& in, const std::string& ticketText, const std::string& name) {
     fs::path ticket = dir_ / (name + ".xml"), out = dir_ / (name + ".xps");
     WriteHostFile(ticket, ticketText);
-    hosttest::Result r = Tool("xpspipeline", {"--printer", kPrinter, "--ticket", ticket.string(), in.string(),
-                                              out.string()},
-                              "timeout 300");
+    hosttest::Result r = Tool(
+        "xpspipeline", {"--printer", kPrinter, "--ticket", ticket.string(), in.string(), out.string()}, "timeout 300");
     EXPECT_EQ(r.rc, 0) << r.err;
-    return pptest::RenderPixels(out);
+    return pptest::Render(out);
   }
 };
 
@@ -254,11 +245,10 @@ TEST_F(WatermarkPrintTest, TextLandsWhereItsPositionPutsItAndNowhereElse) {
         marked = Replaced(marked, "<psf:Feature name=\"psk:PageOrientation\"><psf:Option name=\"psk:Portrait\"/>",
                           "<psf:Feature name=\"psk:PageOrientation\"><psf:Option name=\"psk:Landscape\"/>");
       // The same job without its watermark draws what lies beneath it.
-      std::string plain =
-          Replaced(marked, "<psf:Option name=\"ns0000:Text\">", "<psf:Option name=\"ns0000:None\">");
+      std::string plain = Replaced(marked, "<psf:Option name=\"ns0000:Text\">", "<psf:Option name=\"ns0000:None\">");
       const fs::path& in = turned ? landscape : portrait;
-      std::vector<pptest::Picture> without = PrintAndDraw(in, plain, "plain");
-      std::vector<pptest::Picture> with = PrintAndDraw(in, marked, "marked");
+      std::vector<pptest::Image> without = PrintAndDraw(in, plain, "plain");
+      std::vector<pptest::Image> with = PrintAndDraw(in, marked, "marked");
       ASSERT_GE(without.size(), 2u);
       ASSERT_EQ(with.size(), without.size());
       Expected expected = Place(sample, turned);

@@ -67,15 +67,18 @@ TEST(WatermarkPlace, EachPositionKeepsTheMargins) {
   }
 }
 
+// Text of 3000 x 600 (600 dpi) is 480 x 96 in 1/96 inch: half of it 240 x
+// 48. A frame adds 0.4 of the height across and 0.2 down: (3000 + 240) / 2
+// x 0.16 = 259.2 and 1.2 x 600 / 2 x 0.16 = 57.6. The circle's radius is
+// half the diagonal: sqrt(3000^2 + 600^2) / 2 x 0.16 = 3059.41 / 2 x 0.16 =
+// 244.75. The centre of an A4 page is 2480 x 0.16 = 396.8, 3507 x 0.16 =
+// 561.12.
 TEST(WatermarkPlace, SizesOfBoxFrameAndCircle) {
   const float w = 3000, h = 600;
   struct Row {
     INT32 trim;
     float halfX, halfY;
-  } rows[] = {{0, w * 0.08f, h * 0.08f},
-              {1, w * 0.08f, h * 0.08f},
-              {2, (w + 0.4f * h) / 2 * 0.16f, 1.2f * h / 2 * 0.16f},
-              {3, (w + 0.4f * h) / 2 * 0.16f, 1.2f * h / 2 * 0.16f}};
+  } rows[] = {{0, 240, 48}, {1, 240, 48}, {2, 259.2f, 57.6f}, {3, 259.2f, 57.6f}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.trim);
     WatermarkContext context;
@@ -87,7 +90,7 @@ TEST(WatermarkPlace, SizesOfBoxFrameAndCircle) {
     ASSERT_EQ(context.Place(600, w, h, &centre, &half, &r), S_OK);
     EXPECT_NEAR(half.x, row.halfX, 0.001);
     EXPECT_NEAR(half.y, row.halfY, 0.001);
-    EXPECT_NEAR(r, std::hypot(w, h) / 2 * 0.16, 0.01);
+    EXPECT_NEAR(r, 244.75, 0.01);
     EXPECT_NEAR(centre.x, 396.8, 0.001);
     EXPECT_NEAR(centre.y, 561.12, 0.001);
   }
@@ -210,10 +213,13 @@ TEST(WatermarkRender, GlyphsAreCentredOnTheOrigin) {
   EXPECT_GT(maxY - minY, 0.6 * 100 * 96 / 72.0);  // cap height of a 100-point H
 }
 
+// A 90-point watermark is stroked 90 x 96 / 600 x 0.5 = 7.2 thick, a double
+// frame with two strokes of 3.6; its inner frame sits 90 x 96 / 72 = 120
+// units, / 16 = 7.5, cut to 7, inside the outer one.
 TEST(WatermarkRender, Trims) {
   const INT16 size = 90;
-  const double thickness = size * 96 / 600.0 * 0.5;
-  const double inset = std::trunc(std::trunc(size * 96 / 72.0) / 16);
+  const double thickness = 7.2;
+  const double inset = 7;
   WatermarkSettings s = Settings(u"AB", size);
   std::vector<PathRecord> plain = Paths(Render(s));
   ASSERT_EQ(plain.size(), 2u);

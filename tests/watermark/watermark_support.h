@@ -2,6 +2,8 @@
 // them, and the stored mark-up read back into Path records.
 #pragma once
 
+#include "page_records.h"
+
 #include <watermark_context.h>
 
 #include <gtest/gtest.h>
@@ -30,10 +32,7 @@ inline WatermarkSettings Settings(const std::u16string& text, INT16 fontSize = 7
 }
 
 inline PageProperty A4(bool portrait = true) {
-  PageProperty p{};
-  p.mediaWidth = 4960;
-  p.mediaHeight = 7014;
-  p.portrait = portrait ? 1 : 0;
+  PageProperty p = xpspages::PageRecord(4960, 7014, portrait);
   p.pageNumber = 1;
   return p;
 }

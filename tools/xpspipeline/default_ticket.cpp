@@ -3,6 +3,7 @@
 #include "text.h"
 
 #include <printhost.h>
+#include <win/comptr.h>
 #include <win/xmldom.h>
 
 #include <cstring>
@@ -19,14 +20,6 @@ const char16_t kTicketSkeleton[] =
     u"xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
     u"xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" version=\"1\"/>";
 
-template <class T>
-struct Ref {
-  T* p = nullptr;
-  ~Ref() {
-    if (p) p->Release();
-  }
-};
-
 // The printer's global default DEVMODE, if it has one: public and private
 // part as stored, copied into `dm` when it fits the plug-in's part size.
 bool GlobalDefault(HANDLE printer, printhost::HostDevmode* dm) {
@@ -42,49 +35,47 @@ bool GlobalDefault(HANDLE printer, printhost::HostDevmode* dm) {
 }
 
 // The printer's default DEVMODE: the global default, else the plug-in's.
-std::string DefaultDevmode(printhost::ConfigModule& config, HANDLE printer, std::unique_ptr<printhost::HostDevmode>* dm) {
-  Ref<IPrintOemUI2> plugin;
-  HRESULT hr = config.Make(IID_IPrintOemUI2, reinterpret_cast<void**>(&plugin.p));
+std::string DefaultDevmode(printhost::ConfigModule& config, HANDLE printer,
+                           std::unique_ptr<printhost::HostDevmode>* dm) {
+  ComPtr<IPrintOemUI2> plugin;
+  HRESULT hr = config.Make(IID_IPrintOemUI2, plugin.ReleaseAndGetVoidAddress());
   if (FAILED(hr)) return "the config module makes no plug-in object: " + printhost::HResultText(hr);
-  auto* helper = new printhost::HostCoreHelper;
-  plugin.p->PublishDriverInterface(helper);
-  helper->Release();
+  auto helper = ComPtr<printhost::HostCoreHelper>::Adopt(new printhost::HostCoreHelper);
+  plugin->PublishDriverInterface(helper.Get());
   DWORD size = 0;
-  std::string error = printhost::PluginPartSize(plugin.p, printer, config.module(), &size);
+  std::string error = printhost::PluginPartSize(plugin.Get(), printer, config.module(), &size);
   if (!error.empty()) return error;
   *dm = std::make_unique<printhost::HostDevmode>(size);
   if (GlobalDefault(printer, dm->get())) return {};
-  return printhost::FillPluginDefaults(plugin.p, printer, config.module(), dm->get());
+  return printhost::FillPluginDefaults(plugin.Get(), printer, config.module(), dm->get());
 }
 
 std::string Convert(printhost::ConfigModule& config, HANDLE printer, printhost::HostDevmode& dm, std::string* ticket) {
-  Ref<IPrintOemPrintTicketProvider> provider;
-  HRESULT hr = config.MakeTicketProvider(&provider.p);
+  ComPtr<IPrintOemPrintTicketProvider> provider;
+  HRESULT hr = config.MakeTicketProvider(provider.ReleaseAndGetAddressOf());
   if (FAILED(hr)) return "the plug-in gives no PrintTicket provider: " + printhost::HResultText(hr);
   OEMPTOPTS options = OEMPT_DEFAULT;
   INT count = 0;
   BSTR* namespaces = nullptr;
-  hr = provider.p->BindPrinter(printer, 1, &options, &count, &namespaces);
+  hr = provider->BindPrinter(printer, 1, &options, &count, &namespaces);
   for (INT i = 0; namespaces && i < count; ++i) SysFreeString(namespaces[i]);
   CoTaskMemFree(namespaces);
   if (FAILED(hr)) return "the PrintTicket provider does not bind the printer: " + printhost::HResultText(hr);
 
-  Ref<IXMLDOMDocument2> doc;
-  hr = CoCreateInstance(CLSID_DOMDocument60, nullptr, CLSCTX_ALL, IID_IXMLDOMDocument2, reinterpret_cast<void**>(&doc.p));
+  ComPtr<IXMLDOMDocument2> doc;
+  hr = CoCreateInstance(CLSID_DOMDocument60, nullptr, CLSCTX_ALL, IID_IXMLDOMDocument2, doc.ReleaseAndGetVoidAddress());
   if (FAILED(hr)) return "cannot make an XML document: " + printhost::HResultText(hr);
-  BSTR source = SysAllocString(kTicketSkeleton);
+  ComBstr source = ComBstr::Copy(kTicketSkeleton);
   VARIANT_BOOL loaded = VARIANT_FALSE;
-  hr = doc.p->loadXML(source, &loaded);
-  SysFreeString(source);
+  hr = source ? doc->loadXML(source.Get(), &loaded) : E_OUTOFMEMORY;
   if (FAILED(hr) || loaded != VARIANT_TRUE) return "cannot start the ticket document";
-  hr = provider.p->ConvertDevModeToPrintTicket(sizeof(DEVMODEW), dm.pub(), dm.partSize(), dm.part(), doc.p);
+  hr = provider->ConvertDevModeToPrintTicket(sizeof(DEVMODEW), dm.pub(), dm.partSize(), dm.part(), doc.Get());
   if (FAILED(hr)) return "the PrintTicket provider cannot convert the default DEVMODE: " + printhost::HResultText(hr);
-  BSTR xml = nullptr;
-  hr = doc.p->get_xml(&xml);
+  ComBstr xml;
+  hr = doc->get_xml(xml.ReleaseAndGetAddressOf());
   if (FAILED(hr) || !xml) return "cannot serialise the default ticket";
-  std::string text = Narrow(std::u16string(xml));
+  std::string text = Narrow(std::u16string(xml.Get()));
   *ticket = text.starts_with("<?xml") ? text : "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + text;
-  SysFreeString(xml);
   return {};
 }
 

@@ -2,6 +2,7 @@
 
 #include "text.h"
 
+#include <win/comptr.h>
 #include <win/errors.h>
 #include <win/module.h>
 #include <winplat/pipeline_host.h>
@@ -28,21 +29,6 @@ using winplat::pipeline::XpsPackageWriter;
 // producer blocks once this many parts wait for its consumer.
 constexpr size_t kQueueCapacity = 8;
 
-template <class T>
-struct Ref {
-  T* p = nullptr;
-  Ref() = default;
-  Ref(const Ref&) = delete;
-  Ref& operator=(const Ref&) = delete;
-  ~Ref() { Reset(); }
-  void Reset() {
-    if (p) p->Release();
-    p = nullptr;
-  }
-  T** operator&() { return &p; }
-  T* operator->() const { return p; }
-};
-
 // A queue that remembers whether its reader took the end of the parts, so
 // that a filter that ends while parts still wait for it is noticed even
 // when its producer had nothing more to send.
@@ -68,7 +54,7 @@ class WatchedQueue final : public PartQueue {
 
 typedef HRESULT(WINAPI* DllGetClassObjectFn)(REFCLSID, REFIID, void**);
 
-bool LoadFilter(const FilterEntry& entry, const std::u16string& modulePath, IPrintPipelineFilter** filter,
+bool LoadFilter(const FilterEntry& entry, const std::u16string& modulePath, ComPtr<IPrintPipelineFilter>* filter,
                 std::string* error) {
   std::string module = Narrow(entry.dll);
   HMODULE library = LoadLibraryW(modulePath.c_str());
@@ -83,10 +69,11 @@ bool LoadFilter(const FilterEntry& entry, const std::u16string& modulePath, IPri
     *error = "module " + module + " has no DllGetClassObject";
     return false;
   }
-  HRESULT hr = entryPoint(entry.clsid, IID_IPrintPipelineFilter, reinterpret_cast<void**>(filter));
+  void* made = nullptr;
+  HRESULT hr = entryPoint(entry.clsid, IID_IPrintPipelineFilter, &made);
+  if (SUCCEEDED(hr)) filter->Attach(static_cast<IPrintPipelineFilter*>(made));
   if (FAILED(hr) || !*filter) {
     if (SUCCEEDED(hr)) hr = E_NOINTERFACE;
-    *filter = nullptr;
     *error = "module " + module + " gives no pipeline filter for its class ID: " + DescribeHresult(hr);
     return false;
   }
@@ -118,11 +105,14 @@ HRESULT FillPropertyBag(const JobSettings& job, IPrintPipelinePropertyBag* bag) 
   hr = bag->AddProperty(u"PrinterHandle", &v);
   VariantInit(&v);
   if (FAILED(hr)) return hr;
-  IPrintReadStreamFactory* factory = nullptr;
-  hr = winplat::pipeline::CreateReadStreamFactory(std::vector<uint8_t>(job.ticket.begin(), job.ticket.end()), &factory);
+  ComPtr<IPrintReadStreamFactory> factory;
+  hr = winplat::pipeline::CreateReadStreamFactory(std::vector<uint8_t>(job.ticket.begin(), job.ticket.end()),
+                                                  factory.ReleaseAndGetAddressOf());
   if (FAILED(hr)) return hr;
+  // The variant takes the reference over and AddProperty's clearing of it
+  // gives it back.
   v.vt = VT_UNKNOWN;
-  v.punkVal = factory;
+  v.punkVal = factory.Detach();
   return AddProperty(bag, u"PerUserPrintTicket", &v);
 }
 
@@ -148,10 +138,8 @@ class Progress {
 };
 
 bool IsPage(IUnknown* part) {
-  IFixedPage* page = nullptr;
-  if (FAILED(part->QueryInterface(IID_PPV_ARGS(&page)))) return false;
-  page->Release();
-  return true;
+  ComPtr<IFixedPage> page;
+  return SUCCEEDED(part->QueryInterface(IID_PPV_ARGS(page.ReleaseAndGetAddressOf())));
 }
 
 class Job {
@@ -208,15 +196,15 @@ class Job {
   // control object, before any of them runs.
   bool Prepare(std::string* why) {
     for (size_t i = 0; i <= count_; ++i) queues_.push_back(std::make_shared<WatchedQueue>());
-    HRESULT hr = winplat::pipeline::CreatePropertyBag(&bag_);
-    if (SUCCEEDED(hr)) hr = FillPropertyBag(settings_, bag_.p);
+    HRESULT hr = winplat::pipeline::CreatePropertyBag(bag_.ReleaseAndGetAddressOf());
+    if (SUCCEEDED(hr)) hr = FillPropertyBag(settings_, bag_.Get());
     if (FAILED(hr)) {
       *why = "cannot fill the pipeline's property bag: " + DescribeHresult(hr);
       return false;
     }
-    filters_ = std::vector<Ref<IPrintPipelineFilter>>(count_);
-    communicators_ = std::vector<Ref<IInterFilterCommunicator>>(count_);
-    controls_ = std::vector<Ref<IPrintPipelineManagerControl>>(count_);
+    filters_ = std::vector<ComPtr<IPrintPipelineFilter>>(count_);
+    communicators_ = std::vector<ComPtr<IInterFilterCommunicator>>(count_);
+    controls_ = std::vector<ComPtr<IPrintPipelineManagerControl>>(count_);
     for (size_t i = 0; i < count_; ++i) {
       std::string error;
       if (!LoadFilter(settings_.filters[i], settings_.modulePaths[i], &filters_[i], &error)) {
@@ -228,9 +216,11 @@ class Job {
       winplat::pipeline::ManagerCallbacks callbacks;
       callbacks.requestShutdown = [this, i](HRESULT reason) { FilterFailed(i, reason); };
       callbacks.filterFinished = [] {};
-      hr = winplat::pipeline::CreateInterFilterCommunicator(queues_[i], queues_[i + 1], &communicators_[i]);
-      if (SUCCEEDED(hr)) hr = winplat::pipeline::CreateManagerControl(std::move(callbacks), &controls_[i]);
-      if (SUCCEEDED(hr)) hr = filters_[i]->InitializeFilter(communicators_[i].p, bag_.p, controls_[i].p);
+      hr = winplat::pipeline::CreateInterFilterCommunicator(queues_[i], queues_[i + 1],
+                                                            communicators_[i].ReleaseAndGetAddressOf());
+      if (SUCCEEDED(hr))
+        hr = winplat::pipeline::CreateManagerControl(std::move(callbacks), controls_[i].ReleaseAndGetAddressOf());
+      if (SUCCEEDED(hr)) hr = filters_[i]->InitializeFilter(communicators_[i].Get(), bag_.Get(), controls_[i].Get());
       if (FAILED(hr)) {
         *why = FilterName(i) + " could not be initialised: " + DescribeHresult(hr);
         return false;
@@ -276,15 +266,14 @@ class Job {
 
   void Feed(XpsPackageReader* reader) {
     for (;;) {
-      IUnknown* part = nullptr;
-      HRESULT hr = reader->NextPart(&part);
+      ComPtr<IUnknown> part;
+      HRESULT hr = reader->NextPart(part.ReleaseAndGetAddressOf());
       if (FAILED(hr)) {
         Stop(hr, settings_.input + ": " + reader->LastError());
         break;
       }
       if (!part) break;
-      hr = queues_[0]->Push(part);
-      part->Release();
+      hr = queues_[0]->Push(part.Get());
       // A shut-down queue means the job has failed already; a first filter
       // that has ended is reported when its thread sees what it left.
       if (FAILED(hr)) break;
@@ -295,11 +284,10 @@ class Job {
   void Drain(XpsPackageWriter* writer) {
     Progress progress(settings_.progress);
     for (;;) {
-      IUnknown* part = nullptr;
-      if (queues_[count_]->Pop(&part) != S_OK || !part) break;
-      bool page = IsPage(part);
-      HRESULT hr = writer->AddPart(part);
-      part->Release();
+      ComPtr<IUnknown> part;
+      if (queues_[count_]->Pop(part.ReleaseAndGetAddressOf()) != S_OK || !part) break;
+      bool page = IsPage(part.Get());
+      HRESULT hr = writer->AddPart(part.Get());
       if (FAILED(hr)) {
         Stop(hr, settings_.output + ": " + writer->LastError());
         break;
@@ -330,10 +318,10 @@ class Job {
   const JobSettings& settings_;
   const size_t count_;
   std::vector<std::shared_ptr<WatchedQueue>> queues_;  // queue i feeds filter i
-  Ref<IPrintPipelinePropertyBag> bag_;
-  std::vector<Ref<IPrintPipelineFilter>> filters_;
-  std::vector<Ref<IInterFilterCommunicator>> communicators_;
-  std::vector<Ref<IPrintPipelineManagerControl>> controls_;
+  ComPtr<IPrintPipelinePropertyBag> bag_;
+  std::vector<ComPtr<IPrintPipelineFilter>> filters_;
+  std::vector<ComPtr<IInterFilterCommunicator>> communicators_;
+  std::vector<ComPtr<IPrintPipelineManagerControl>> controls_;
   std::mutex mutex_;
   HRESULT failure_ = S_OK;
   std::string message_;

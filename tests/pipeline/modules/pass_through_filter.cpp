@@ -13,6 +13,7 @@
 //   no-stop-flag  never look at the stop flag: keep asking for parts
 // TstFilterB rewrites every page through its write stream with the bytes it
 // read, so that the host carries rewritten pages too.
+#include <win/comptr.h>
 #include <win/errors.h>
 #include <win/filterpipeline.h>
 #include <win/module.h>
@@ -85,39 +86,28 @@ Mode ChosenMode() {
   return {};
 }
 
-template <class T>
-void ReleaseAndClear(T*& p) {
-  if (p) p->Release();
-  p = nullptr;
-}
-
 std::string UriOf(IUnknown* part) {
-  BSTR uri = nullptr;
-  IPartBase* base = nullptr;
-  IFixedDocument* doc = nullptr;
-  IFixedDocumentSequence* seq = nullptr;
-  if (SUCCEEDED(part->QueryInterface(IID_PPV_ARGS(&base)))) {
-    base->GetUri(&uri);
-    base->Release();
-  } else if (SUCCEEDED(part->QueryInterface(IID_PPV_ARGS(&doc)))) {
-    doc->GetUri(&uri);
-    doc->Release();
-  } else if (SUCCEEDED(part->QueryInterface(IID_PPV_ARGS(&seq)))) {
-    seq->GetUri(&uri);
-    seq->Release();
+  ComBstr uri;
+  ComPtr<IPartBase> base;
+  ComPtr<IFixedDocument> doc;
+  ComPtr<IFixedDocumentSequence> seq;
+  if (SUCCEEDED(part->QueryInterface(IID_PPV_ARGS(base.ReleaseAndGetAddressOf())))) {
+    base->GetUri(uri.ReleaseAndGetAddressOf());
+  } else if (SUCCEEDED(part->QueryInterface(IID_PPV_ARGS(doc.ReleaseAndGetAddressOf())))) {
+    doc->GetUri(uri.ReleaseAndGetAddressOf());
+  } else if (SUCCEEDED(part->QueryInterface(IID_PPV_ARGS(seq.ReleaseAndGetAddressOf())))) {
+    seq->GetUri(uri.ReleaseAndGetAddressOf());
   }
-  std::string text = uri ? Narrow(uri, SysStringLen(uri)) : "";
-  SysFreeString(uri);
-  return text;
+  return uri ? Narrow(uri.Get(), uri.Length()) : "";
 }
 
 // Copies the page's content into its write stream.
 HRESULT RewritePage(IFixedPage* page) {
-  IPrintReadStream* in = nullptr;
-  HRESULT hr = page->GetStream(&in);
+  ComPtr<IPrintReadStream> in;
+  HRESULT hr = page->GetStream(in.ReleaseAndGetAddressOf());
   if (FAILED(hr)) return hr;
-  IPrintWriteStream* out = nullptr;
-  hr = page->GetWriteStream(&out);
+  ComPtr<IPrintWriteStream> out;
+  hr = page->GetWriteStream(out.ReleaseAndGetAddressOf());
   char buffer[8192];
   while (SUCCEEDED(hr)) {
     ULONG got = 0, put = 0;
@@ -128,20 +118,11 @@ HRESULT RewritePage(IFixedPage* page) {
     if (end || !got) break;
   }
   if (out) out->Close();
-  ReleaseAndClear(out);
-  in->Release();
   return hr;
 }
 
 class PassThroughFilter final : public IPrintPipelineFilter {
  public:
-  ~PassThroughFilter() {
-    ReleaseAndClear(provider_);
-    ReleaseAndClear(consumer_);
-    ReleaseAndClear(bag_);
-    ReleaseAndClear(control_);
-  }
-
   STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
     if (!ppv) return E_POINTER;
     if (riid == IID_IUnknown || riid == IID_IPrintPipelineFilter) {
@@ -162,13 +143,11 @@ class PassThroughFilter final : public IPrintPipelineFilter {
   STDMETHODIMP InitializeFilter(IInterFilterCommunicator* communicator, IPrintPipelinePropertyBag* bag,
                                 IPrintPipelineManagerControl* control) override {
     if (!communicator || !bag || !control) return E_POINTER;
-    HRESULT hr = communicator->RequestReader(reinterpret_cast<void**>(&provider_));
-    if (SUCCEEDED(hr)) hr = communicator->RequestWriter(reinterpret_cast<void**>(&consumer_));
+    HRESULT hr = communicator->RequestReader(provider_.ReleaseAndGetVoidAddress());
+    if (SUCCEEDED(hr)) hr = communicator->RequestWriter(consumer_.ReleaseAndGetVoidAddress());
     if (FAILED(hr)) return hr;
-    bag->AddRef();
-    bag_ = bag;
-    control->AddRef();
-    control_ = control;
+    bag_ = ComPtr<IPrintPipelinePropertyBag>(bag);
+    control_ = ComPtr<IPrintPipelineManagerControl>(control);
     Log("init " + DescribeBag());
     return S_OK;
   }
@@ -220,44 +199,36 @@ class PassThroughFilter final : public IPrintPipelineFilter {
         Log("ends early");
         return S_OK;
       }
-      IUnknown* part = nullptr;
-      HRESULT hr = provider_->GetXpsPart(&part);
+      ComPtr<IUnknown> part;
+      HRESULT hr = provider_->GetXpsPart(part.ReleaseAndGetAddressOf());
       if (FAILED(hr)) {
         Log("GetXpsPart failed " + Hex(hr));
         return hr;
       }
       if (!part) return S_OK;
-      if (mode_.name == "return-only") {
-        part->Release();
-        return E_UNEXPECTED;
-      }
-      hr = Dispatch(part);
-      part->Release();
+      if (mode_.name == "return-only") return E_UNEXPECTED;
+      hr = Dispatch(part.Get());
       if (FAILED(hr)) return hr;
     }
   }
 
   HRESULT Dispatch(IUnknown* part) {
-    IXpsDocument* xps = nullptr;
-    IFixedDocumentSequence* sequence = nullptr;
-    IFixedDocument* document = nullptr;
-    IFixedPage* page = nullptr;
+    ComPtr<IXpsDocument> xps;
+    ComPtr<IFixedDocumentSequence> sequence;
+    ComPtr<IFixedDocument> document;
+    ComPtr<IFixedPage> page;
     HRESULT hr;
-    if (SUCCEEDED(part->QueryInterface(IID_PPV_ARGS(&xps)))) {
+    if (SUCCEEDED(part->QueryInterface(IID_PPV_ARGS(xps.ReleaseAndGetAddressOf())))) {
       Log("part xps");
-      hr = Sent(consumer_->SendXpsDocument(xps));
-      xps->Release();
-    } else if (SUCCEEDED(part->QueryInterface(IID_PPV_ARGS(&sequence)))) {
+      hr = Sent(consumer_->SendXpsDocument(xps.Get()));
+    } else if (SUCCEEDED(part->QueryInterface(IID_PPV_ARGS(sequence.ReleaseAndGetAddressOf())))) {
       Log("part sequence " + UriOf(part));
-      hr = Sent(consumer_->SendFixedDocumentSequence(sequence));
-      sequence->Release();
-    } else if (SUCCEEDED(part->QueryInterface(IID_PPV_ARGS(&document)))) {
+      hr = Sent(consumer_->SendFixedDocumentSequence(sequence.Get()));
+    } else if (SUCCEEDED(part->QueryInterface(IID_PPV_ARGS(document.ReleaseAndGetAddressOf())))) {
       Log("part document " + UriOf(part));
-      hr = Sent(consumer_->SendFixedDocument(document));
-      document->Release();
-    } else if (SUCCEEDED(part->QueryInterface(IID_PPV_ARGS(&page)))) {
-      hr = SendPage(part, page);
-      page->Release();
+      hr = Sent(consumer_->SendFixedDocument(document.Get()));
+    } else if (SUCCEEDED(part->QueryInterface(IID_PPV_ARGS(page.ReleaseAndGetAddressOf())))) {
+      hr = SendPage(part, page.Get());
     } else {
       Log("part other " + UriOf(part));
       hr = Sent(consumer_->SendXpsUnknown(part));
@@ -307,11 +278,11 @@ class PassThroughFilter final : public IPrintPipelineFilter {
   }
 
   static std::string TicketText(IUnknown* object) {
-    IPrintReadStreamFactory* factory = nullptr;
-    if (FAILED(object->QueryInterface(IID_PPV_ARGS(&factory)))) return "(no factory)";
-    IPrintReadStream* stream = nullptr;
+    ComPtr<IPrintReadStreamFactory> factory;
+    if (FAILED(object->QueryInterface(IID_PPV_ARGS(factory.ReleaseAndGetAddressOf())))) return "(no factory)";
+    ComPtr<IPrintReadStream> stream;
     std::string text;
-    if (SUCCEEDED(factory->GetStream(&stream))) {
+    if (SUCCEEDED(factory->GetStream(stream.ReleaseAndGetAddressOf()))) {
       char buffer[4096];
       for (;;) {
         ULONG got = 0;
@@ -320,9 +291,7 @@ class PassThroughFilter final : public IPrintPipelineFilter {
         text.append(buffer, got);
         if (end || !got) break;
       }
-      stream->Release();
     }
-    factory->Release();
     for (char& c : text) {
       if (c == '\n' || c == '\r') c = ' ';
     }
@@ -330,10 +299,10 @@ class PassThroughFilter final : public IPrintPipelineFilter {
   }
 
   std::atomic<ULONG> refs_{1};
-  IXpsDocumentProvider* provider_ = nullptr;
-  IXpsDocumentConsumer* consumer_ = nullptr;
-  IPrintPipelinePropertyBag* bag_ = nullptr;
-  IPrintPipelineManagerControl* control_ = nullptr;
+  ComPtr<IXpsDocumentProvider> provider_;
+  ComPtr<IXpsDocumentConsumer> consumer_;
+  ComPtr<IPrintPipelinePropertyBag> bag_;
+  ComPtr<IPrintPipelineManagerControl> control_;
   std::mutex mutex_;
   std::condition_variable stopped_;
   bool stop_ = false;
@@ -347,10 +316,8 @@ WINPLAT_EXPORT HRESULT DllGetClassObject(REFCLSID rclsid, REFIID riid, void** pp
   if (!ppv) return E_POINTER;
   *ppv = nullptr;
   if (!(rclsid == kClassId)) return CLASS_E_CLASSNOTAVAILABLE;
-  auto* filter = new PassThroughFilter;
-  HRESULT hr = filter->QueryInterface(riid, ppv);
-  filter->Release();
-  return hr;
+  auto filter = ComPtr<PassThroughFilter>::Adopt(new PassThroughFilter);
+  return filter->QueryInterface(riid, ppv);
 }
 
 WINPLAT_EXPORT HRESULT DllCanUnloadNow() { return S_FALSE; }

@@ -63,11 +63,9 @@ class StandInFilter : public XpsFilterBase {
   }
 
   HRESULT ProcessFixedPage(IFixedPage* part) override {
+    auto held = ComPtr<IFixedPage>::Adopt(part);
     ++pageCounter;
-    if (pageCounter == FailingPage()) {
-      part->Release();
-      return E_FAIL;
-    }
+    if (pageCounter == FailingPage()) return E_FAIL;
     if (pages_) {
       std::vector<PageProperty> records;
       pages_->Walk([&](size_t, PageProperty& r) {
@@ -82,9 +80,7 @@ class StandInFilter : public XpsFilterBase {
                     mine ? mine->mediaHeight : -1, mine ? mine->portrait : -1);
       Log(line);
     }
-    HRESULT hr = consumer->SendFixedPage(part);
-    part->Release();
-    return hr;
+    return consumer->SendFixedPage(part);
   }
 
  private:

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <win/com.h>
+#include <win/comptr.h>
 #include <win/module.h>
 #include <win/trace.h>
 
@@ -29,10 +30,9 @@ HRESULT CreateFilterObject(REFCLSID own, REFCLSID rclsid, REFIID riid, void** pp
   if (!ppv) return E_POINTER;
   *ppv = nullptr;
   if (rclsid != own) return CLASS_E_CLASSNOTAVAILABLE;
-  Filter* filter = new (std::nothrow) Filter();
+  auto filter = ComPtr<Filter>::Adopt(new (std::nothrow) Filter());
   if (!filter) return E_OUTOFMEMORY;
   HRESULT hr = filter->QueryInterface(riid, ppv);
-  filter->Release();
   if (SUCCEEDED(hr)) {
     RaiseModuleCount();
     TRACE_INFO(kTraceFlagModule, "DllGetClassObject: filter object created, module count %ld",

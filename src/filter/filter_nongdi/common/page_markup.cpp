@@ -1,5 +1,6 @@
 #include "page_markup.h"
 
+#include <win/comptr.h>
 #include <win/memory.h>
 #include <win/stream.h>
 
@@ -7,22 +8,6 @@
 #include <string_view>
 
 namespace {
-
-// Holds its own reference to a stream for the length of one call.
-class StreamHold {
- public:
-  explicit StreamHold(IUnknown* s) : s_(s) {
-    if (s_) s_->AddRef();
-  }
-  ~StreamHold() {
-    if (s_) s_->Release();
-  }
-  StreamHold(const StreamHold&) = delete;
-  StreamHold& operator=(const StreamHold&) = delete;
-
- private:
-  IUnknown* s_;
-};
 
 std::string_view View(const BYTE* buffer, size_t length) {
   return std::string_view(reinterpret_cast<const char*>(buffer), length);
@@ -45,7 +30,8 @@ void HeapBytesDeleter::operator()(BYTE* p) const {
 
 HRESULT ReadStreamSize(IPrintReadStream* in, ULONGLONG* size) {
   if (!in || !size) return E_POINTER;
-  StreamHold hold(in);
+  // The call holds a reference of its own, as every reader of a page does.
+  ComPtr<IPrintReadStream> hold(in);
   *size = 0;
   HRESULT hr = in->Seek(0, STREAM_SEEK_END, size);
   ULONGLONG ignored = 0;
@@ -55,7 +41,7 @@ HRESULT ReadStreamSize(IPrintReadStream* in, ULONGLONG* size) {
 
 HRESULT ReadStreamChunk(IPrintReadStream* in, ULONG count, BYTE* buffer) {
   if (!in || (!buffer && count)) return E_POINTER;
-  StreamHold hold(in);
+  ComPtr<IPrintReadStream> hold(in);
   // A stream may hand out less than asked for at a time; only a stream that
   // has nothing more is short.
   ULONG done = 0;
@@ -74,7 +60,7 @@ HRESULT ReadStreamChunk(IPrintReadStream* in, ULONG count, BYTE* buffer) {
 HRESULT CheckPageEnd(IPrintReadStream* in, ULONGLONG size) {
   if (!in) return E_POINTER;
   if (size < kFixedPageEndBytes) return E_FAIL;
-  StreamHold hold(in);
+  ComPtr<IPrintReadStream> hold(in);
   ULONGLONG at = 0;
   HRESULT hr = in->Seek(static_cast<LONGLONG>(size - kFixedPageEndBytes), STREAM_SEEK_SET, &at);
   BYTE tail[kFixedPageEndBytes];
@@ -95,7 +81,7 @@ long long FindStartTagEnd(const BYTE* buffer, size_t length) {
 
 HRESULT ReadPageStartTag(IPrintReadStream* in, ULONGLONG maximum, ULONG* length, HeapBytes* buffer) {
   if (!in || !length || !buffer) return E_POINTER;
-  StreamHold hold(in);
+  ComPtr<IPrintReadStream> hold(in);
   buffer->reset();
   if (maximum == 0 || *length == 0 || *length > maximum) return E_INVALIDARG;
   for (;;) {

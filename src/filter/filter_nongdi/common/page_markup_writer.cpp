@@ -4,6 +4,7 @@
 #include "buffered_stream_writer.h"
 #include "page_markup.h"
 
+#include <win/comptr.h>
 #include <win/memory.h>
 #include <win/strings.h>
 
@@ -39,7 +40,7 @@ HRESULT BufferedStreamWriter::Flush() { return FlushBytes(); }
 HRESULT BufferedStreamWriter::CopyFromStream(IPrintReadStream* in, ULONGLONG count) {
   if (!in) return E_POINTER;
   if (!cursor_ || capacity_ <= 0) return E_UNEXPECTED;
-  in->AddRef();
+  ComPtr<IPrintReadStream> hold(in);
   HRESULT hr = Flush();
   while (SUCCEEDED(hr) && count > 0) {
     ULONG chunk = static_cast<ULONG>(count < static_cast<ULONGLONG>(capacity_) ? count : capacity_);
@@ -47,7 +48,6 @@ HRESULT BufferedStreamWriter::CopyFromStream(IPrintReadStream* in, ULONGLONG cou
     if (SUCCEEDED(hr)) hr = WriteToStream(cursor_, chunk);
     count -= chunk;
   }
-  in->Release();
   return hr;
 }
 

@@ -27,3 +27,18 @@ bool PosterPortraitBetter(int width, int height, int overlap, int portrait, int 
   int64_t asLandscape = Enlargement(h, w, tilesX, tilesY, ov, pw, ph);
   return asPortrait >= asLandscape;
 }
+
+bool PosterTilesPortrait(const PageProperty& r) {
+  switch (r.posterType) {
+    case 0:
+      return !r.portrait;
+    case 1:
+    case 2:
+      return r.portrait != 0;
+    default:
+      if (r.posterSheetOrientation == 1) return true;
+      if (r.posterSheetOrientation == 2) return false;
+      return PosterPortraitBetter(r.targetWidth, r.targetHeight, r.posterOverlap, r.portrait, r.posterTilesX,
+                                  r.posterTilesY);
+  }
+}

@@ -5,25 +5,13 @@
 
 #include <win/stream.h>
 
+#include <utility>
+
 namespace {
 
-template <class T>
-void ReleaseInto(T*& slot, T* value) {
-  if (value) value->AddRef();
-  T* old = slot;
-  slot = value;
-  if (old) old->Release();
-}
-
-template <class T>
-void SafeRelease(T*& p) {
-  if (p) p->Release();
-  p = nullptr;
-}
-
-HRESULT NewDocument(IXMLDOMDocument2** doc) {
+HRESULT NewDocument(ComPtr<IXMLDOMDocument2>* doc) {
   HRESULT hr =
-      CoCreateInstance(CLSID_DOMDocument60, nullptr, CLSCTX_ALL, IID_IXMLDOMDocument2, reinterpret_cast<void**>(doc));
+      CoCreateInstance(CLSID_DOMDocument60, nullptr, CLSCTX_ALL, IID_IXMLDOMDocument2, doc->ReleaseAndGetVoidAddress());
   if (SUCCEEDED(hr)) (*doc)->put_async(VARIANT_FALSE);
   return hr;
 }
@@ -48,13 +36,13 @@ PrintTicketManager::~PrintTicketManager() {
 }
 
 void PrintTicketManager::ReleaseAll() {
-  SafeRelease(pageTicket_);
-  SafeRelease(documentTicket_);
-  SafeRelease(jobTicket_);
-  SafeRelease(defaultTicket_);
+  pageTicket_.Reset();
+  documentTicket_.Reset();
+  jobTicket_.Reset();
+  defaultTicket_.Reset();
 }
 
-IXMLDOMDocument2** PrintTicketManager::Level(int scope) {
+PrintTicketManager::Ticket* PrintTicketManager::Level(int scope) {
   switch (scope) {
     case kPTPageScope:
       return &pageTicket_;
@@ -79,126 +67,106 @@ HRESULT PrintTicketManager::SetDefaultTicket(IPrintReadStream* stream, LPCWSTR p
     provider_ = nullptr;
     return hr;
   }
-  PrintStreamAdapter* adapter = nullptr;
+  ComPtr<IStream> adapter;
   try {
-    adapter = PrintStreamAdapter::Create(stream);
+    adapter.Attach(PrintStreamAdapter::Create(stream));
   } catch (const CXDException& e) {
-    return e.GetHResult() == E_OUTOFMEMORY ? E_OUTOFMEMORY : e.GetHResult();
+    return e.GetHResult();
   }
   ReleaseAll();
-  hr = LoadTicket(adapter, &defaultTicket_);
-  adapter->Release();
-  return hr;
+  return LoadTicket(adapter.Get(), &defaultTicket_);
 }
 
-HRESULT PrintTicketManager::LoadTicket(IStream* stream, IXMLDOMDocument2** ticket) {
-  *ticket = nullptr;
-  IXMLDOMDocument2* doc = nullptr;
+HRESULT PrintTicketManager::LoadTicket(IStream* stream, Ticket* ticket) {
+  ticket->Reset();
+  Ticket doc;
   HRESULT hr = NewDocument(&doc);
   if (FAILED(hr)) return hr;
   LARGE_INTEGER zero{};
   hr = stream->Seek(zero, STREAM_SEEK_SET, nullptr);
-  if (SUCCEEDED(hr)) hr = LoadFrom(doc, stream) == S_OK ? S_OK : E_FAIL;
-  if (FAILED(hr)) {
-    doc->Release();
-    return hr;
-  }
-  *ticket = doc;
+  if (SUCCEEDED(hr)) hr = LoadFrom(doc.Get(), stream) == S_OK ? S_OK : E_FAIL;
+  if (FAILED(hr)) return hr;
+  *ticket = std::move(doc);
   return S_OK;
 }
 
-HRESULT PrintTicketManager::CopyTicket(IXMLDOMDocument2* source, IXMLDOMDocument2** copy) {
-  IStream* xml = nullptr;
-  HRESULT hr = source->QueryInterface(IID_IStream, reinterpret_cast<void**>(&xml));
+HRESULT PrintTicketManager::CopyTicket(IXMLDOMDocument2* source, Ticket* copy) {
+  ComPtr<IStream> xml;
+  HRESULT hr = source->QueryInterface(IID_IStream, xml.ReleaseAndGetVoidAddress());
   if (FAILED(hr)) return hr;
-  hr = LoadTicket(xml, copy);
-  xml->Release();
-  return hr;
+  return LoadTicket(xml.Get(), copy);
 }
 
 HRESULT PrintTicketManager::LoadPartTicket(int scope, IPartPrintTicket* partTicket) {
-  IXMLDOMDocument2* doc = nullptr;
+  Ticket doc;
   HRESULT hr = NewDocument(&doc);
   if (FAILED(hr)) return hr;
-  IPrintReadStream* read = nullptr;
-  hr = partTicket->GetStream(&read);
-  ISequentialStream* adapter = nullptr;
-  if (SUCCEEDED(hr)) hr = SequentialStreamAdapter::Create(read, &adapter);
-  if (SUCCEEDED(hr)) hr = LoadFrom(doc, adapter);
+  ComPtr<IPrintReadStream> read;
+  hr = partTicket->GetStream(read.ReleaseAndGetAddressOf());
+  ComPtr<ISequentialStream> adapter;
+  if (SUCCEEDED(hr)) hr = SequentialStreamAdapter::Create(read.Get(), adapter.ReleaseAndGetAddressOf());
+  if (SUCCEEDED(hr)) hr = LoadFrom(doc.Get(), adapter.Get());
   // A ticket that does not parse is treated like no ticket at all.
-  if (hr == S_OK)
-    hr = MergeIntoScope(scope, doc);
-  else if (SUCCEEDED(hr))
-    hr = S_FALSE;
-  if (adapter) adapter->Release();
-  if (read) read->Release();
-  doc->Release();
-  return hr;
+  if (hr == S_OK) return MergeIntoScope(scope, doc.Get());
+  return SUCCEEDED(hr) ? S_FALSE : hr;
 }
 
 HRESULT PrintTicketManager::MergeIntoScope(int scope, IXMLDOMDocument2* delta) {
-  IXMLDOMDocument2* parent = scope == kPTPageScope       ? documentTicket_
-                             : scope == kPTDocumentScope ? jobTicket_
-                             : scope == kPTJobScope      ? defaultTicket_
-                                                         : reinterpret_cast<IXMLDOMDocument2*>(-1);
-  if (parent == reinterpret_cast<IXMLDOMDocument2*>(-1)) return E_INVALIDARG;
-  if (!parent) return E_UNEXPECTED;
-  IXMLDOMDocument2* merged = nullptr;
-  HRESULT hr = MergeTickets(scope, delta, parent, &merged);
+  const Ticket* parent = scope == kPTPageScope       ? &documentTicket_
+                         : scope == kPTDocumentScope ? &jobTicket_
+                         : scope == kPTJobScope      ? &defaultTicket_
+                                                     : nullptr;
+  if (!parent) return E_INVALIDARG;
+  if (!*parent) return E_UNEXPECTED;
+  Ticket merged;
+  HRESULT hr = MergeTickets(scope, delta, parent->Get(), &merged);
   if (FAILED(hr)) return hr;
-  ReleaseInto(*Level(scope), merged);
-  merged->Release();
+  *Level(scope) = merged;
   return hr;
 }
 
-HRESULT PrintTicketManager::MergeTickets(int scope, IXMLDOMDocument2* delta, IXMLDOMDocument2* base,
-                                         IXMLDOMDocument2** result) {
+HRESULT PrintTicketManager::MergeTickets(int scope, IXMLDOMDocument2* delta, IXMLDOMDocument2* base, Ticket* result) {
   if (!provider_) return E_UNEXPECTED;
   if (!delta || !base || !result) return E_POINTER;
-  *result = nullptr;
-  IStream* merged = nullptr;
-  HRESULT hr = CreateStreamOnHGlobal(nullptr, TRUE, &merged);
+  result->Reset();
+  ComPtr<IStream> merged;
+  HRESULT hr = CreateStreamOnHGlobal(nullptr, TRUE, merged.ReleaseAndGetAddressOf());
   if (FAILED(hr)) return hr;
-  IStream* baseXml = nullptr;
-  IStream* deltaXml = nullptr;
-  hr = base->QueryInterface(IID_IStream, reinterpret_cast<void**>(&baseXml));
-  if (SUCCEEDED(hr)) hr = delta->QueryInterface(IID_IStream, reinterpret_cast<void**>(&deltaXml));
+  ComPtr<IStream> baseXml, deltaXml;
+  hr = base->QueryInterface(IID_IStream, baseXml.ReleaseAndGetVoidAddress());
+  if (SUCCEEDED(hr)) hr = delta->QueryInterface(IID_IStream, deltaXml.ReleaseAndGetVoidAddress());
   if (SUCCEEDED(hr)) {
-    BSTR error = nullptr;
-    hr = PTMergeAndValidatePrintTicket(provider_, baseXml, deltaXml, static_cast<EPrintTicketScope>(scope), merged,
-                                       &error);
-    SysFreeString(error);
+    ComBstr error;
+    hr = PTMergeAndValidatePrintTicket(provider_, baseXml.Get(), deltaXml.Get(), static_cast<EPrintTicketScope>(scope),
+                                       merged.Get(), error.ReleaseAndGetAddressOf());
   }
-  if (SUCCEEDED(hr)) hr = LoadTicket(merged, result);
-  if (deltaXml) deltaXml->Release();
-  if (baseXml) baseXml->Release();
-  merged->Release();
+  if (SUCCEEDED(hr)) hr = LoadTicket(merged.Get(), result);
   return hr;
 }
 
 HRESULT PrintTicketManager::FillMissingScopes(int scope) {
   if (!defaultTicket_) return E_UNEXPECTED;
   HRESULT hr = S_OK;
-  if (!jobTicket_) hr = CopyTicket(defaultTicket_, &jobTicket_);
-  if (SUCCEEDED(hr) && scope <= kPTDocumentScope && !documentTicket_) hr = CopyTicket(jobTicket_, &documentTicket_);
-  if (SUCCEEDED(hr) && scope == kPTPageScope && !pageTicket_) hr = CopyTicket(documentTicket_, &pageTicket_);
+  if (!jobTicket_) hr = CopyTicket(defaultTicket_.Get(), &jobTicket_);
+  if (SUCCEEDED(hr) && scope <= kPTDocumentScope && !documentTicket_)
+    hr = CopyTicket(jobTicket_.Get(), &documentTicket_);
+  if (SUCCEEDED(hr) && scope == kPTPageScope && !pageTicket_) hr = CopyTicket(documentTicket_.Get(), &pageTicket_);
   return hr;
 }
 
 void PrintTicketManager::DropScopes(int scope) {
-  SafeRelease(pageTicket_);
-  if (scope >= kPTDocumentScope) SafeRelease(documentTicket_);
-  if (scope >= kPTJobScope) SafeRelease(jobTicket_);
+  pageTicket_.Reset();
+  if (scope >= kPTDocumentScope) documentTicket_.Reset();
+  if (scope >= kPTJobScope) jobTicket_.Reset();
 }
 
 template <class Part>
 HRESULT PrintTicketManager::SetLevelTicket(Part* part, int scope) {
   if (!part) return E_POINTER;
-  IPartPrintTicket* ticket = nullptr;
-  HRESULT hr = part->GetPrintTicket(&ticket);
+  ComPtr<IPartPrintTicket> ticket;
+  HRESULT hr = part->GetPrintTicket(ticket.ReleaseAndGetAddressOf());
   if (SUCCEEDED(hr) && ticket) {
-    hr = LoadPartTicket(scope, ticket);
-    ticket->Release();
+    hr = LoadPartTicket(scope, ticket.Get());
     if (hr != S_FALSE) return hr;
   } else if (SUCCEEDED(hr) || hr == HRESULT_FROM_WIN32(ERROR_NOT_FOUND)) {
     hr = S_OK;
@@ -219,6 +187,6 @@ HRESULT PrintTicketManager::GetPageTicket(IXMLDOMDocument2** ticket) {
   HRESULT hr = FillMissingScopes(kPTPageScope);
   if (FAILED(hr)) return hr;
   if (!pageTicket_) return E_FAIL;
-  *ticket = pageTicket_;
+  *ticket = pageTicket_.Get();
   return S_OK;
 }

@@ -4,6 +4,7 @@
 // has no ticket, or one that does not parse, inherits its parent's.
 #pragma once
 
+#include <win/comptr.h>
 #include <win/prntvpt.h>
 #include <win/xmldom.h>
 #include <win/xpsparts.h>
@@ -25,21 +26,23 @@ class PrintTicketManager {
   HRESULT GetPageTicket(IXMLDOMDocument2** ticket);
 
  private:
+  using Ticket = ComPtr<IXMLDOMDocument2>;
+
   template <class Part>
   HRESULT SetLevelTicket(Part* part, int scope);
-  HRESULT LoadTicket(IStream* stream, IXMLDOMDocument2** ticket);
-  HRESULT CopyTicket(IXMLDOMDocument2* source, IXMLDOMDocument2** copy);
+  HRESULT LoadTicket(IStream* stream, Ticket* ticket);
+  HRESULT CopyTicket(IXMLDOMDocument2* source, Ticket* copy);
   HRESULT LoadPartTicket(int scope, IPartPrintTicket* partTicket);
   HRESULT MergeIntoScope(int scope, IXMLDOMDocument2* delta);
-  HRESULT MergeTickets(int scope, IXMLDOMDocument2* delta, IXMLDOMDocument2* base, IXMLDOMDocument2** result);
+  HRESULT MergeTickets(int scope, IXMLDOMDocument2* delta, IXMLDOMDocument2* base, Ticket* result);
   HRESULT FillMissingScopes(int scope);
   void DropScopes(int scope);
-  IXMLDOMDocument2** Level(int scope);
+  Ticket* Level(int scope);
   void ReleaseAll();
 
-  IXMLDOMDocument2* defaultTicket_ = nullptr;
-  IXMLDOMDocument2* jobTicket_ = nullptr;
-  IXMLDOMDocument2* documentTicket_ = nullptr;
-  IXMLDOMDocument2* pageTicket_ = nullptr;
+  Ticket defaultTicket_;
+  Ticket jobTicket_;
+  Ticket documentTicket_;
+  Ticket pageTicket_;
   HPTPROVIDER provider_ = nullptr;
 };

@@ -8,16 +8,14 @@ namespace {
 // whichever interface it was reached through.
 IUnknown* Identity(IUnknown* part) {
   if (!part) return nullptr;
-  IUnknown* identity = nullptr;
-  if (FAILED(part->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&identity))) || !identity) return part;
-  identity->Release();
-  return identity;
+  ComPtr<IUnknown> identity;
+  if (FAILED(part->QueryInterface(IID_IUnknown, identity.ReleaseAndGetVoidAddress())) || !identity) return part;
+  return identity.Get();
 }
 
 }  // namespace
 
-SendTracker::SendTracker(IXpsDocumentConsumer* inner) : inner_(inner) { inner_->AddRef(); }
-SendTracker::~SendTracker() { inner_->Release(); }
+SendTracker::SendTracker(IXpsDocumentConsumer* inner) : ComObjectBase(IID_IXpsDocumentConsumer), inner_(inner) {}
 
 SendTracker* SendTracker::Create(IXpsDocumentConsumer* inner) {
   return inner ? new (std::nothrow) SendTracker(inner) : nullptr;
@@ -33,25 +31,6 @@ bool SendTracker::WasSent(IUnknown* part, HRESULT* result) const {
 HRESULT SendTracker::Note(IUnknown* part, HRESULT result) {
   if (part) sent_[Identity(part)] = result;
   return result;
-}
-
-HRESULT SendTracker::QueryInterface(REFIID riid, void** ppv) {
-  if (!ppv) return E_POINTER;
-  if (riid == IID_IUnknown || riid == IID_IXpsDocumentConsumer) {
-    *ppv = static_cast<IXpsDocumentConsumer*>(this);
-    AddRef();
-    return S_OK;
-  }
-  *ppv = nullptr;
-  return E_NOINTERFACE;
-}
-
-ULONG SendTracker::AddRef() { return static_cast<ULONG>(InterlockedIncrement(&refCount_)); }
-
-ULONG SendTracker::Release() {
-  LONG count = InterlockedDecrement(&refCount_);
-  if (count == 0) delete this;
-  return static_cast<ULONG>(count);
 }
 
 HRESULT SendTracker::SendXpsUnknown(IUnknown* p) { return Note(p, inner_->SendXpsUnknown(p)); }

@@ -2,11 +2,14 @@
 // handler sent, so that the dispatcher never sends a part a second time.
 #pragma once
 
+#include "com_object_base.h"
+
+#include <win/comptr.h>
 #include <win/filterpipeline.h>
 
 #include <map>
 
-class SendTracker : public IXpsDocumentConsumer {
+class SendTracker : public ComObjectBase<IXpsDocumentConsumer> {
  public:
   // A tracker with a reference count of 1 over `inner` (its own reference).
   static SendTracker* Create(IXpsDocumentConsumer* inner);
@@ -17,9 +20,6 @@ class SendTracker : public IXpsDocumentConsumer {
   // the result of its last send.
   bool WasSent(IUnknown* part, HRESULT* result) const;
 
-  STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override;
-  STDMETHODIMP_(ULONG) AddRef() override;
-  STDMETHODIMP_(ULONG) Release() override;
   STDMETHODIMP SendXpsUnknown(IUnknown* pUnknown) override;
   STDMETHODIMP SendXpsDocument(IXpsDocument* pIXpsDocument) override;
   STDMETHODIMP SendFixedDocumentSequence(IFixedDocumentSequence* pIFixedDocumentSequence) override;
@@ -31,10 +31,9 @@ class SendTracker : public IXpsDocumentConsumer {
 
  private:
   explicit SendTracker(IXpsDocumentConsumer* inner);
-  virtual ~SendTracker();
+  ~SendTracker() override = default;
   HRESULT Note(IUnknown* part, HRESULT result);
 
-  LONG volatile refCount_ = 1;
-  IXpsDocumentConsumer* inner_;
+  ComPtr<IXpsDocumentConsumer> inner_;
   std::map<IUnknown*, HRESULT> sent_;  // by identity, compared only, never used
 };

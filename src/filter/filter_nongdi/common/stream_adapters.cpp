@@ -5,11 +5,7 @@
 #include <new>
 
 SequentialStreamAdapter::SequentialStreamAdapter(IPrintReadStream* inner)
-    : ComObjectBase(IID_ISequentialStream), inner_(inner) {
-  inner_->AddRef();
-}
-
-SequentialStreamAdapter::~SequentialStreamAdapter() { inner_->Release(); }
+    : ComObjectBase(IID_ISequentialStream), inner_(inner) {}
 
 HRESULT SequentialStreamAdapter::Create(IPrintReadStream* inner, ISequentialStream** adapter) {
   if (!adapter) return E_POINTER;
@@ -31,11 +27,7 @@ HRESULT SequentialStreamAdapter::Read(void* pv, ULONG cb, ULONG* pcbRead) {
 
 HRESULT SequentialStreamAdapter::Write(const void*, ULONG, ULONG*) { return E_NOTIMPL; }
 
-PrintStreamAdapter::PrintStreamAdapter(IPrintReadStream* inner) : ComObjectBase(IID_IStream), inner_(inner) {
-  inner_->AddRef();
-}
-
-PrintStreamAdapter::~PrintStreamAdapter() { inner_->Release(); }
+PrintStreamAdapter::PrintStreamAdapter(IPrintReadStream* inner) : ComObjectBase(IID_IStream), inner_(inner) {}
 
 PrintStreamAdapter* PrintStreamAdapter::Create(IPrintReadStream* inner) {
   if (!inner) throw CXDException(E_POINTER);

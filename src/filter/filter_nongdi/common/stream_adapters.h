@@ -4,6 +4,8 @@
 
 #include "com_object_base.h"
 
+#include <win/comptr.h>
+
 #include <win/printstreams.h>
 #include <win/stream.h>
 
@@ -20,9 +22,9 @@ class SequentialStreamAdapter : public ComObjectBase<ISequentialStream> {
 
  private:
   explicit SequentialStreamAdapter(IPrintReadStream* inner);
-  ~SequentialStreamAdapter() override;
+  ~SequentialStreamAdapter() override = default;
 
-  IPrintReadStream* inner_;
+  ComPtr<IPrintReadStream> inner_;
 };
 
 // IStream over an IPrintReadStream: reading, seeking and Stat; everything
@@ -48,10 +50,10 @@ class PrintStreamAdapter : public ComObjectBase<IStream> {
 
  private:
   explicit PrintStreamAdapter(IPrintReadStream* inner);
-  ~PrintStreamAdapter() override;
+  ~PrintStreamAdapter() override = default;
   HRESULT FindSize();
 
-  IPrintReadStream* inner_;
+  ComPtr<IPrintReadStream> inner_;
   ULONGLONG size_ = 0;  // 0 while unknown
   FILETIME modified_{};
   FILETIME created_{};

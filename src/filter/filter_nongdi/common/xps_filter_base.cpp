@@ -10,20 +10,6 @@
 
 namespace {
 
-template <class T>
-void SafeRelease(T*& p) {
-  if (p) p->Release();
-  p = nullptr;
-}
-
-template <class T>
-void Keep(T*& slot, T* value) {
-  if (value) value->AddRef();
-  T* old = slot;
-  slot = value;
-  if (old) old->Release();
-}
-
 // Clears the variants on every path.
 struct ScopedVariant {
   VARIANT v;
@@ -62,14 +48,7 @@ bool ReadInteger(const VARIANT& v, LONGLONG* out) {
 
 XpsFilterBase::XpsFilterBase() = default;
 
-XpsFilterBase::~XpsFilterBase() {
-  FreePrinterData();
-  SafeRelease(propertyBag);
-  tracker_ = nullptr;
-  SafeRelease(consumer);
-  SafeRelease(provider);
-  SafeRelease(managerControl);
-}
+XpsFilterBase::~XpsFilterBase() { FreePrinterData(); }
 
 HRESULT XpsFilterBase::QueryInterface(REFIID riid, void** ppv) {
   if (!ppv) return E_POINTER;
@@ -93,22 +72,22 @@ ULONG XpsFilterBase::Release() {
 HRESULT XpsFilterBase::InitializeFilter(IInterFilterCommunicator* communicator, IPrintPipelinePropertyBag* bag,
                                         IPrintPipelineManagerControl* control) {
   if (!communicator) return E_POINTER;
-  SafeRelease(provider);
-  HRESULT hr = communicator->RequestReader(reinterpret_cast<void**>(&provider));
-  if (FAILED(hr)) {
-    provider = nullptr;
-    return hr;
-  }
-  IXpsDocumentConsumer* writer = nullptr;
-  hr = communicator->RequestWriter(reinterpret_cast<void**>(&writer));
+  provider.Reset();
+  // Only what a request that succeeded hands over is a reference to keep.
+  void* reader = nullptr;
+  HRESULT hr = communicator->RequestReader(&reader);
   if (FAILED(hr)) return hr;
-  SafeRelease(consumer);
-  tracker_ = writer ? SendTracker::Create(writer) : nullptr;
-  if (writer) writer->Release();
+  provider.Attach(static_cast<IXpsDocumentProvider*>(reader));
+  void* handedOver = nullptr;
+  hr = communicator->RequestWriter(&handedOver);
+  if (FAILED(hr)) return hr;
+  auto writer = ComPtr<IXpsDocumentConsumer>::Adopt(static_cast<IXpsDocumentConsumer*>(handedOver));
+  consumer.Reset();
+  tracker_ = writer ? SendTracker::Create(writer.Get()) : nullptr;
   if (writer && !tracker_) return E_OUTOFMEMORY;
-  consumer = tracker_;
-  Keep(managerControl, control);
-  Keep(propertyBag, bag);
+  consumer.Attach(tracker_);
+  managerControl = ComPtr<IPrintPipelineManagerControl>(control);
+  propertyBag = ComPtr<IPrintPipelinePropertyBag>(bag);
   if (propertyBag) {
     ScopedVariant handle;
     if (SUCCEEDED(propertyBag->GetProperty(u"PrinterHandle", &handle.v))) printerHandle = handle.v.byref;
@@ -138,15 +117,14 @@ HRESULT XpsFilterBase::RunPartLoop() {
   if (!provider) return E_UNEXPECTED;
   HRESULT hr = S_OK;
   while (!stopRequested) {
-    IUnknown* part = nullptr;
-    hr = provider->GetXpsPart(&part);
+    ComPtr<IUnknown> part;
+    hr = provider->GetXpsPart(part.ReleaseAndGetAddressOf());
     if (FAILED(hr)) break;
     if (!part) {
       hr = S_OK;
       break;
     }
-    hr = DispatchPart(part);
-    part->Release();
+    hr = DispatchPart(part.Get());
     if (FAILED(hr)) break;
   }
   return FAILED(hr) ? hr : S_OK;
@@ -201,36 +179,31 @@ HRESULT XpsFilterBase::DispatchPart(IUnknown* part) {
 }
 
 HRESULT XpsFilterBase::ProcessXpsDocument(IXpsDocument* part) {
-  HRESULT hr = consumer->SendXpsDocument(part);
-  SafeRelease(part);
-  return hr;
+  auto held = ComPtr<IXpsDocument>::Adopt(part);
+  return consumer->SendXpsDocument(part);
 }
 
 HRESULT XpsFilterBase::ProcessFixedDocumentSequence(IFixedDocumentSequence* part) {
+  auto held = ComPtr<IFixedDocumentSequence>::Adopt(part);
   if (part) tickets.SetJobTicket(part);
-  HRESULT hr = consumer->SendFixedDocumentSequence(part);
-  SafeRelease(part);
-  return hr;
+  return consumer->SendFixedDocumentSequence(part);
 }
 
 HRESULT XpsFilterBase::ProcessFixedDocument(IFixedDocument* part) {
+  auto held = ComPtr<IFixedDocument>::Adopt(part);
   if (part) tickets.SetDocumentTicket(part);
-  HRESULT hr = consumer->SendFixedDocument(part);
-  SafeRelease(part);
-  return hr;
+  return consumer->SendFixedDocument(part);
 }
 
 HRESULT XpsFilterBase::ProcessFixedPage(IFixedPage* part) {
+  auto held = ComPtr<IFixedPage>::Adopt(part);
   if (part) tickets.SetPageTicket(part);
-  HRESULT hr = consumer->SendFixedPage(part);
-  SafeRelease(part);
-  return hr;
+  return consumer->SendFixedPage(part);
 }
 
 HRESULT XpsFilterBase::ProcessDiscardControl(IPartDiscardControl* part) {
-  HRESULT hr = consumer->SendXpsUnknown(part);
-  SafeRelease(part);
-  return hr;
+  auto held = ComPtr<IPartDiscardControl>::Adopt(part);
+  return consumer->SendXpsUnknown(part);
 }
 
 HRESULT XpsFilterBase::InitializePrintTickets() {
@@ -240,14 +213,12 @@ HRESULT XpsFilterBase::InitializePrintTickets() {
   if (SUCCEEDED(hr)) hr = propertyBag->GetProperty(u"PrinterName", &name.v);
   if (FAILED(hr)) return hr;
   if (ticket.v.vt != VT_UNKNOWN || !ticket.v.punkVal || name.v.vt != VT_BSTR) return E_INVALIDARG;
-  IPrintReadStreamFactory* factory = nullptr;
-  hr = ticket.v.punkVal->QueryInterface(IID_IPrintReadStreamFactory, reinterpret_cast<void**>(&factory));
+  ComPtr<IPrintReadStreamFactory> factory;
+  hr = ticket.v.punkVal->QueryInterface(IID_IPrintReadStreamFactory, factory.ReleaseAndGetVoidAddress());
   if (FAILED(hr)) return hr;
-  IPrintReadStream* stream = nullptr;
-  hr = factory->GetStream(&stream);
-  if (SUCCEEDED(hr)) hr = tickets.SetDefaultTicket(stream, name.v.bstrVal);
-  SafeRelease(stream);
-  factory->Release();
+  ComPtr<IPrintReadStream> stream;
+  hr = factory->GetStream(stream.ReleaseAndGetAddressOf());
+  if (SUCCEEDED(hr)) hr = tickets.SetDefaultTicket(stream.Get(), name.v.bstrVal);
   return hr;
 }
 

@@ -7,6 +7,7 @@
 #include "paper_feed_info.h"
 #include "print_ticket_manager.h"
 
+#include <win/comptr.h>
 #include <win/filterpipeline.h>
 
 #include <atomic>
@@ -31,7 +32,7 @@ class XpsFilterBase : public IPrintPipelineFilter {
   STDMETHODIMP StartOperation() override;
 
   // Slots 6-11. Each handler owns the reference it is given and releases it
-  // before it returns.
+  // before it returns (it adopts it into a ComPtr).
   virtual HRESULT ProcessDiscardControl(IPartDiscardControl* part);
   virtual HRESULT ProcessFixedPage(IFixedPage* part);
   virtual HRESULT ProcessXpsDocument(IXpsDocument* part);
@@ -64,10 +65,11 @@ class XpsFilterBase : public IPrintPipelineFilter {
   HRESULT RunPartLoop();
   HRESULT FinishOperation(HRESULT result, bool leaveApartment);
 
-  IPrintPipelineManagerControl* managerControl = nullptr;
-  IXpsDocumentProvider* provider = nullptr;
-  IXpsDocumentConsumer* consumer = nullptr;
-  IPrintPipelinePropertyBag* propertyBag = nullptr;
+  // Released in the reverse order, after the ticket manager.
+  ComPtr<IPrintPipelineManagerControl> managerControl;
+  ComPtr<IXpsDocumentProvider> provider;
+  ComPtr<IXpsDocumentConsumer> consumer;
+  ComPtr<IPrintPipelinePropertyBag> propertyBag;
   std::atomic<bool> stopRequested{false};
   LONG volatile refCount = 1;
   INT32 pageCounter = 0;

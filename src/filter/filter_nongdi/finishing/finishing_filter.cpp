@@ -3,16 +3,11 @@
 #include <win/trace.h>
 
 #include <new>
+#include <utility>
 
 namespace {
 
 constexpr ULONGLONG kTraceFinishing = 0x10;
-
-template <class T>
-void SafeRelease(T*& p) {
-  if (p) p->Release();
-  p = nullptr;
-}
 
 }  // namespace
 
@@ -31,7 +26,7 @@ HRESULT FinishingFilter::FinishEngines(HRESULT result) {
   if (nup) {
     // The open sheet goes out even after a failure; the first failure is
     // the one the job reports.
-    HRESULT finished = nup->FinishSheet(consumer);
+    HRESULT finished = nup->FinishSheet(consumer.Get());
     if (SUCCEEDED(result)) result = finished;
     nup.reset();
   }
@@ -47,7 +42,8 @@ HRESULT FinishingFilter::FinishEngines(HRESULT result) {
 }
 
 HRESULT FinishingFilter::ProcessFixedDocumentSequence(IFixedDocumentSequence* part) {
-  HRESULT found = FindJobRecords(*this, propertyBag, &job, &records);
+  auto held = ComPtr<IFixedDocumentSequence>::Adopt(part);
+  HRESULT found = FindJobRecords(*this, propertyBag.Get(), &job, &records);
   if (FAILED(found)) {
     // Without the preprocess filter's records nothing can be imposed; the
     // pages go on as they came.
@@ -62,27 +58,22 @@ HRESULT FinishingFilter::ProcessFixedDocumentSequence(IFixedDocumentSequence* pa
     if (passThrough) hr = SendDeferredParts();
     ReleaseDeferredParts();
   }
-  if (SUCCEEDED(hr)) {
-    hr = consumer->SendFixedDocumentSequence(part);
-  }
-  SafeRelease(part);
+  if (SUCCEEDED(hr)) hr = consumer->SendFixedDocumentSequence(part);
   return hr;
 }
 
 HRESULT FinishingFilter::SendDeferredParts() {
-  for (IUnknown* part : deferredParts) {
-    HRESULT hr = consumer->SendXpsUnknown(part);
+  for (const ComPtr<IUnknown>& part : deferredParts) {
+    HRESULT hr = consumer->SendXpsUnknown(part.Get());
     if (FAILED(hr)) return hr;
   }
   return S_OK;
 }
 
-void FinishingFilter::ReleaseDeferredParts() {
-  for (IUnknown*& part : deferredParts) SafeRelease(part);
-  deferredParts.clear();
-}
+void FinishingFilter::ReleaseDeferredParts() { deferredParts.clear(); }
 
 HRESULT FinishingFilter::ProcessFixedDocument(IFixedDocument* part) {
+  auto held = ComPtr<IFixedDocument>::Adopt(part);
   // Pages of later documents join the first one downstream, so that the
   // sheets composed across them stay in one document.
   HRESULT hr = S_OK;
@@ -90,28 +81,26 @@ HRESULT FinishingFilter::ProcessFixedDocument(IFixedDocument* part) {
     hr = consumer->SendFixedDocument(part);
     firstDocument = 0;
   }
-  SafeRelease(part);
   return hr;
 }
 
 HRESULT FinishingFilter::ProcessDiscardControl(IPartDiscardControl* part) {
+  auto held = ComPtr<IPartDiscardControl>::Adopt(part);
   HRESULT hr = S_OK;
   if (!recordsRead) {
-    IUnknown* kept = nullptr;
-    hr = part ? part->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&kept)) : E_POINTER;
+    ComPtr<IUnknown> kept;
+    hr = part ? held.As(&kept) : E_POINTER;
     if (SUCCEEDED(hr)) {
       try {
-        deferredParts.push_back(kept);
+        deferredParts.push_back(std::move(kept));
         partsDeferred = 1;
       } catch (...) {
-        kept->Release();
         hr = E_OUTOFMEMORY;
       }
     }
   } else if (passThrough) {
     hr = consumer->SendXpsUnknown(part);
   }
-  SafeRelease(part);
   return hr;
 }
 
@@ -139,7 +128,7 @@ HRESULT FinishingFilter::StartEngine() {
     case JobLayoutBooklet:
       currentRecord.settingsChanged = 0;
       records->SetAt(currentNode, currentRecord);
-      booklet.reset(new (std::nothrow) BookletCollector(consumer, job, currentRecord, records));
+      booklet.reset(new (std::nothrow) BookletCollector(consumer.Get(), job, currentRecord, records));
       if (!booklet) return E_OUTOFMEMORY;
       if (job->layout.booklet.twoPagesBooklet) job->layout.booklet.signaturePages *= 2;
       return S_OK;
@@ -155,6 +144,7 @@ HRESULT FinishingFilter::StartEngine() {
 
 HRESULT FinishingFilter::ProcessFixedPage(IFixedPage* page) {
   if (!page) return E_POINTER;
+  auto held = ComPtr<IFixedPage>::Adopt(page);
   ++pageCounter;
   bool haveRecord = TakePageRecord(pageCounter);
   HRESULT hr = S_OK;
@@ -166,20 +156,18 @@ HRESULT FinishingFilter::ProcessFixedPage(IFixedPage* page) {
     }
   }
   if (SUCCEEDED(hr)) hr = DispatchPage(page);
-  page->Release();
   return hr;
 }
 
 HRESULT FinishingFilter::DispatchPage(IFixedPage* page) {
   // A page that could not be placed would be missing from the print, so it
   // ends the job.
-  if (nup) return nup->PlacePage(consumer, page, currentRecord);
+  if (nup) return nup->PlacePage(consumer.Get(), page, currentRecord);
   if (booklet) {
-    IPrintReadStream* stream = nullptr;
-    HRESULT hr = page->GetStream(&stream);
+    ComPtr<IPrintReadStream> stream;
+    HRESULT hr = page->GetStream(stream.ReleaseAndGetAddressOf());
     if (FAILED(hr)) return hr;
-    booklet->AddPage(page, stream, currentNode);
-    stream->Release();
+    booklet->AddPage(page, stream.Get(), currentNode);
     return S_OK;
   }
   if (!passThrough && job->layoutType == JobLayoutPoster) return ProcessPosterPage(page);

@@ -11,6 +11,8 @@
 #include <job_records.h>
 #include <xps_filter_base.h>
 
+#include <win/comptr.h>
+
 #include <memory>
 #include <vector>
 
@@ -46,7 +48,7 @@ class FinishingFilter : public XpsFilterBase {
   std::unique_ptr<BookletCollector> booklet;
   std::unique_ptr<NupImposer> nup;
   PageResourceCopier posterCopier;
-  std::vector<IUnknown*> deferredParts;  // each holds a reference
+  std::vector<ComPtr<IUnknown>> deferredParts;
   INT32 partsDeferred = 0;
   INT32 recordsRead = 0;
   INT32 passThrough = 0;

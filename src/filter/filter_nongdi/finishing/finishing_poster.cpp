@@ -4,6 +4,7 @@
 #include "finishing_filter.h"
 #include "poster_tiler.h"
 
+#include <win/comptr.h>
 #include <win/trace.h>
 
 #include <cstdio>
@@ -19,12 +20,6 @@ std::u16string TileName(int page, int tile) {
   return std::u16string(name, name + std::char_traits<char>::length(name));
 }
 
-template <class T>
-void SafeRelease(T*& p) {
-  if (p) p->Release();
-  p = nullptr;
-}
-
 }  // namespace
 
 HRESULT FinishingFilter::ProcessPosterPage(IFixedPage* page) {
@@ -34,31 +29,33 @@ HRESULT FinishingFilter::ProcessPosterPage(IFixedPage* page) {
                 static_cast<int>(currentRecord.posterTilesX), static_cast<int>(currentRecord.posterTilesY));
     return E_INVALIDARG;
   }
-  IPrintReadStream* source = nullptr;
-  HRESULT hr = page->GetStream(&source);
+  ComPtr<IPrintReadStream> source;
+  HRESULT hr = page->GetStream(source.ReleaseAndGetAddressOf());
   if (FAILED(hr)) return hr;
-  IPartPrintTicket* ticket = nullptr;
-  if (FAILED(page->GetPrintTicket(&ticket))) ticket = nullptr;
-  for (int i = 1; i <= tiles && SUCCEEDED(hr); ++i) hr = SendPosterTile(page, source, ticket, i, i == tiles);
-  SafeRelease(ticket);
-  SafeRelease(source);
+  // A page without a ticket of its own gives its tiles none.
+  ComPtr<IPartPrintTicket> ticket;
+  IPartPrintTicket* own = nullptr;
+  if (SUCCEEDED(page->GetPrintTicket(&own))) ticket.Attach(own);
+  for (int i = 1; i <= tiles && SUCCEEDED(hr); ++i)
+    hr = SendPosterTile(page, source.Get(), ticket.Get(), i, i == tiles);
   return hr;
 }
 
 HRESULT FinishingFilter::SendPosterTile(IFixedPage* page, IPrintReadStream* source, IPartPrintTicket* ticket, int tile,
                                         bool last) {
   std::u16string name = TileName(pageCounter, tile);
-  IFixedPage* tilePage = nullptr;
-  IPrintWriteStream* out = nullptr;
-  HRESULT hr = consumer->GetNewEmptyPart(name.c_str(), IID_IFixedPage, reinterpret_cast<void**>(&tilePage), &out);
+  ComPtr<IFixedPage> tilePage;
+  ComPtr<IPrintWriteStream> out;
+  HRESULT hr = consumer->GetNewEmptyPart(name.c_str(), IID_IFixedPage, tilePage.ReleaseAndGetVoidAddress(),
+                                         out.ReleaseAndGetAddressOf());
   if (SUCCEEDED(hr) && (!tilePage || !out)) hr = E_UNEXPECTED;
   if (SUCCEEDED(hr)) {
-    PosterTile writer(out, source, job, &currentRecord, tile);
+    PosterTile writer(out.Get(), source, job, &currentRecord, tile);
     // A tile whose mark-up broke off half-way is never sent on.
     hr = writer.Write();
     if (FAILED(hr))
       TRACE_ERROR(kTracePoster, "tile %d of page %d: 0x%08X", tile, pageCounter, static_cast<unsigned>(hr));
-    if (SUCCEEDED(hr)) hr = posterCopier.CopyResources(page, tilePage);
+    if (SUCCEEDED(hr)) hr = posterCopier.CopyResources(page, tilePage.Get());
     if (SUCCEEDED(hr) && ticket) hr = tilePage->SetPrintTicket(ticket);
   }
   if (out) out->Close();
@@ -71,8 +68,6 @@ HRESULT FinishingFilter::SendPosterTile(IFixedPage* page, IPrintReadStream* sour
       if (SUCCEEDED(hr)) ++currentNode;
     }
   }
-  if (SUCCEEDED(hr)) hr = consumer->SendFixedPage(tilePage);
-  SafeRelease(out);
-  SafeRelease(tilePage);
+  if (SUCCEEDED(hr)) hr = consumer->SendFixedPage(tilePage.Get());
   return hr;
 }

@@ -1,5 +1,6 @@
 #include "nup_imposer.h"
 
+#include <page_geometry.h>
 #include <page_markup.h>
 #include <xd_exception.h>
 
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <new>
+#include <utility>
 
 namespace {
 
@@ -17,8 +19,6 @@ constexpr double kBorderThickness = 0.32;
 constexpr double kBorderInset = kBorderThickness / 2;
 constexpr int kVerticalDashOffset = 80;
 constexpr double kDot = 16.285714285714285;
-
-float From600Dpi(INT32 v) { return static_cast<float>(v) * 96.0f / 600.0f; }
 
 struct GridSize {
   UINT32 landscapeColumns, landscapeRows;
@@ -43,10 +43,18 @@ GridSize GridFor(INT32 pagesPerSheet) {
   }
 }
 
-template <class T>
-void SafeRelease(T*& p) {
-  if (p) p->Release();
-  p = nullptr;
+// m11..m22 of `m` times the turn. Each entry of the product is one entry of
+// m, negated or not, and is taken so rather than as a sum, which would make
+// a negated zero a plain one and change the mark-up ("-0.000000").
+void TurnAfter(float m[6], const QuarterTurn& q) {
+  auto term = [](float a, float b, int ra, int rb) {
+    return ra != 0 ? static_cast<float>(ra) * a : static_cast<float>(rb) * b;
+  };
+  float m11 = m[0], m12 = m[1], m21 = m[2], m22 = m[3];
+  m[0] = term(m11, m12, q.m11, q.m21);
+  m[1] = term(m11, m12, q.m12, q.m22);
+  m[2] = term(m21, m22, q.m11, q.m21);
+  m[3] = term(m21, m22, q.m12, q.m22);
 }
 
 // The dash values of a border style, in line thicknesses; none for a solid
@@ -120,6 +128,7 @@ void NupGrid::BuildOrderTable() {
 void NupGrid::ComputeCellTransform(float w, float h, float mx, float my, INT32 pagePortrait, float m[6]) const {
   float cw = areaWidth / static_cast<float>(columns), ch = areaHeight / static_cast<float>(rows);
   float wp = w - 2 * mx, hp = h - 2 * my;
+  // 1 a quarter turn to the right, 3 a quarter to the left.
   int turn = 0;
   bool leftToRight = direction == 0 || direction == 1;
   if (!pagePortrait != !firstPagePortrait) {
@@ -130,12 +139,9 @@ void NupGrid::ComputeCellTransform(float w, float h, float mx, float my, INT32 p
     else
       turn = leftToRight ? 1 : 3;
   }
-  float m11 = m[0], m12 = m[1], m21 = m[2], m22 = m[3];
-  if (turn == 1) {
-    m[0] = -m12, m[1] = m11, m[2] = -m22, m[3] = m21;
-  } else if (turn == 3) {
-    m[0] = m12, m[1] = -m11, m[2] = m22, m[3] = -m21;
-  }
+  // The turn follows what the matrix did so far (m times the turn); counted
+  // against the clock, a quarter to the right is three.
+  if (turn != 0) TurnAfter(m, QuarterTurnOf(4 - turn, 0, 0));
   float s = turn == 0 ? std::min(cw / wp, ch / hp) : std::min(cw / hp, ch / wp);
   for (int i = 0; i < 4; ++i) m[i] *= s;
   float ax, ay;
@@ -171,16 +177,17 @@ HRESULT NupCell::Write(BufferedStreamWriter* writer, INT32 pagePortrait) {
   float m[6] = {1, 0, 0, 1, 0, 0};
   grid_.ComputeCellTransform(width_, height_, marginX_, marginY_, pagePortrait, m);
   float w = width_, h = height_, mx = marginX_, my = marginY_;
+  CanvasStack canvases(writer);
   hr = writer->WriteFormatA(
       "<Canvas RenderTransform=\"%.6f,%.6f,%.6f,%.6f,%.6f,%.6f\" "
       "Clip=\"M%.6f,%.6fL%.6f,%.6fL%.6f,%.6fL%.6f,%.6fZ\" ",
       m[0], m[1], m[2], m[3], m[4], m[5], mx, my, w - mx, my, w - mx, h - my, mx, h - my);
   for (size_t i = 0; SUCCEEDED(hr) && i < namespaces_.size(); ++i)
     hr = writer->WriteFormatA(i ? " %s" : "%s", namespaces_[i].c_str());
-  if (SUCCEEDED(hr)) hr = writer->WriteFormatA(">");
+  if (SUCCEEDED(hr)) hr = canvases.Opened(writer->WriteFormatA(">"));
   if (SUCCEEDED(hr)) hr = writer->WriteBytes(source.buffer.get() + offset, source.chunk - offset);
   if (SUCCEEDED(hr)) hr = writer->CopyFromStream(stream_, source.BodyLeft());
-  if (SUCCEEDED(hr)) hr = writer->WriteFormatA("</Canvas>");
+  if (SUCCEEDED(hr)) hr = canvases.CloseAll();
   return hr;
 }
 
@@ -188,10 +195,7 @@ NupImposer::NupImposer(PageResourceCopier* pageCopier, JobProperty* jobRecord, P
                        PagePropertyNode* firstNode)
     : job(jobRecord), copier(pageCopier), records(list), sheetNode(firstNode) {
   INT32 n = job->layout.nup.pagesPerSheet;
-  if (job->firstPagePortrait)
-    landscapeSheet = n == 2 || n == 6 || n == 8;
-  else
-    landscapeSheet = n == 4 || n == 9 || n == 16;
+  landscapeSheet = NupSheetIsLandscape(n, job->firstPagePortrait);
   INT32 direction = job->firstPagePortrait ? job->layout.nup.portraitOrder : job->layout.nup.landscapeOrder;
   grid = std::make_unique<NupGrid>(landscapeSheet, n, direction, job->firstPagePortrait);
   grid->BuildOrderTable();
@@ -201,8 +205,9 @@ NupImposer::~NupImposer() { CloseSheet(); }
 
 void NupImposer::CloseSheet() {
   if (sheetStream) sheetStream->Close();
-  SafeRelease(sheetStream);
-  SafeRelease(sheetPage);
+  sheetStream.Reset();
+  sheetPage.Reset();
+  sheetCanvases = CanvasStack();
   writer.reset();
   sheetResult = S_OK;
 }
@@ -218,37 +223,35 @@ HRESULT NupImposer::StartSheet(IXpsDocumentConsumer* consumer, float b, float d,
 
   HRESULT hr = FinishSheet(consumer);
   if (FAILED(hr)) return hr;
-  IFixedPage* page = nullptr;
-  IPrintWriteStream* stream = nullptr;
-  hr = consumer->GetNewEmptyPart(name.c_str(), IID_IFixedPage, reinterpret_cast<void**>(&page), &stream);
-  if (FAILED(hr) || !page || !stream) {
-    SafeRelease(page);
-    SafeRelease(stream);
-    return FAILED(hr) ? hr : E_UNEXPECTED;
-  }
-  sheetPage = page;
-  sheetStream = stream;
-  writer.reset(new (std::nothrow) BufferedStreamWriter(sheetStream, false));
+  ComPtr<IFixedPage> page;
+  ComPtr<IPrintWriteStream> stream;
+  hr = consumer->GetNewEmptyPart(name.c_str(), IID_IFixedPage, page.ReleaseAndGetVoidAddress(),
+                                 stream.ReleaseAndGetAddressOf());
+  if (FAILED(hr) || !page || !stream) return FAILED(hr) ? hr : E_UNEXPECTED;
+  sheetPage = std::move(page);
+  sheetStream = std::move(stream);
+  writer.reset(new (std::nothrow) BufferedStreamWriter(sheetStream.Get(), false));
   hr = writer ? writer->Allocate(kSheetWriterBytes) : E_OUTOFMEMORY;
   float width = landscapeSheet ? 2 * my + d : 2 * mx + b;
   float height = landscapeSheet ? 2 * mx + b : 2 * my + d;
   float dx = landscapeSheet ? my : mx, dy = landscapeSheet ? mx : my;
+  sheetCanvases = CanvasStack(writer.get());
   if (SUCCEEDED(hr))
-    hr = writer->WriteFormatA(
-        "<FixedPage Width=\"%.2f\" Height=\"%.2f\" xml:lang=\"und\" "
-        "xmlns=\"http://schemas.microsoft.com/xps/2005/06\">"
-        "<Canvas RenderTransform=\"1,0,0,1,%.2f,%.2f\">",
-        width, height, dx, dy);
+    hr =
+        sheetCanvases.Opened(writer->WriteFormatA("<FixedPage Width=\"%.2f\" Height=\"%.2f\" xml:lang=\"und\" "
+                                                  "xmlns=\"http://schemas.microsoft.com/xps/2005/06\">"
+                                                  "<Canvas RenderTransform=\"1,0,0,1,%.2f,%.2f\">",
+                                                  width, height, dx, dy));
   if (FAILED(hr)) CloseSheet();
   return hr;
 }
 
 HRESULT NupImposer::PlacePage(IXpsDocumentConsumer* consumer, IFixedPage* page, const PageProperty& r) {
   if (!consumer || !page) return E_POINTER;
-  float mx = From600Dpi(r.targetMarginX), my = From600Dpi(r.targetMarginY);
-  float b = From600Dpi(r.targetWidth) - 2 * mx, d = From600Dpi(r.targetHeight) - 2 * my;
-  float w = From600Dpi(r.portrait ? r.mediaWidth : r.mediaHeight);
-  float h = From600Dpi(r.portrait ? r.mediaHeight : r.mediaWidth);
+  float mx = From600DpiFloat(r.targetMarginX), my = From600DpiFloat(r.targetMarginY);
+  float b = From600DpiFloat(r.targetWidth) - 2 * mx, d = From600DpiFloat(r.targetHeight) - 2 * my;
+  float w = From600DpiFloat(r.portrait ? r.mediaWidth : r.mediaHeight);
+  float h = From600DpiFloat(r.portrait ? r.mediaHeight : r.mediaWidth);
   HRESULT hr = S_OK;
   if (!sheetStream || b != lastWidth || d != lastHeight) {
     hr = StartSheet(consumer, b, d, mx, my);
@@ -257,11 +260,9 @@ HRESULT NupImposer::PlacePage(IXpsDocumentConsumer* consumer, IFixedPage* page, 
       TRACE_ERROR(kTraceNup, "sheet for page %d not started (0x%08X)", r.pageNumber, static_cast<unsigned>(hr));
       return hr;
     }
-    IPartPrintTicket* ticket = nullptr;
-    if (SUCCEEDED(page->GetPrintTicket(&ticket)) && ticket) {
-      sheetPage->SetPrintTicket(ticket);
-      ticket->Release();
-    }
+    ComPtr<IPartPrintTicket> ticket;
+    if (SUCCEEDED(page->GetPrintTicket(ticket.ReleaseAndGetAddressOf())) && ticket)
+      sheetPage->SetPrintTicket(ticket.Get());
     if (r.pageNumber != 1) sheetNode = records->Next(sheetNode);
     hr = sheetNode ? records->Write(sheetNode, r) : E_UNEXPECTED;
     if (FAILED(hr)) {
@@ -275,21 +276,20 @@ HRESULT NupImposer::PlacePage(IXpsDocumentConsumer* consumer, IFixedPage* page, 
   grid->areaHeight = landscapeSheet ? b : d;
   grid->cellIndex = placed;
 
-  IPrintReadStream* stream = nullptr;
-  hr = page->GetStream(&stream);
+  ComPtr<IPrintReadStream> stream;
+  hr = page->GetStream(stream.ReleaseAndGetAddressOf());
   if (SUCCEEDED(hr) && !stream) hr = E_UNEXPECTED;
   if (SUCCEEDED(hr)) {
-    NupCell cell(stream, *grid, w, h, mx, my);
+    NupCell cell(stream.Get(), *grid, w, h, mx, my);
     hr = cell.Write(writer.get(), r.portrait);
   }
-  SafeRelease(stream);
   if (FAILED(hr)) {
     // Half a page in the sheet's mark-up: the sheet cannot be sent.
     TRACE_ERROR(kTraceNup, "page %d not placed (0x%08X)", r.pageNumber, static_cast<unsigned>(hr));
     if (SUCCEEDED(sheetResult)) sheetResult = hr;
     return hr;
   }
-  hr = copier->CopyResources(page, sheetPage);
+  hr = copier->CopyResources(page, sheetPage.Get());
   ++placed;
   if (SUCCEEDED(hr) && static_cast<UINT32>(placed) >= grid->Cells()) {
     hr = FinishSheet(consumer);
@@ -322,17 +322,16 @@ HRESULT NupImposer::FinishSheet(IXpsDocumentConsumer* consumer) {
     hr = sheetResult;
     try {
       if (SUCCEEDED(hr)) hr = WriteBorders();
-      if (SUCCEEDED(hr)) hr = writer->WriteFormatA("</Canvas></FixedPage>");
-      if (SUCCEEDED(hr)) hr = writer->Flush();
+      if (SUCCEEDED(hr)) hr = sheetCanvases.ClosePage();
     } catch (const CXDException& e) {
       hr = e.GetHResult();
     }
     sheetStream->Close();
-    SafeRelease(sheetStream);
+    sheetStream.Reset();
   }
   if (sheetPage) {
     if (SUCCEEDED(hr)) {
-      hr = consumer->SendFixedPage(sheetPage);
+      hr = consumer->SendFixedPage(sheetPage.Get());
     } else {
       TRACE_ERROR(kTraceNup, "sheet not written (0x%08X); it is not sent", static_cast<unsigned>(hr));
     }

@@ -7,8 +7,10 @@
 #include "page_resource_copier.h"
 
 #include <buffered_stream_writer.h>
+#include <canvas_stack.h>
 #include <job_records.h>
 
+#include <win/comptr.h>
 #include <win/filterpipeline.h>
 
 #include <memory>
@@ -72,8 +74,8 @@ class NupImposer {
   void CloseSheet();
 
   INT32 landscapeSheet = 0;
-  IPrintWriteStream* sheetStream = nullptr;
-  IFixedPage* sheetPage = nullptr;
+  ComPtr<IPrintWriteStream> sheetStream;
+  ComPtr<IFixedPage> sheetPage;
   INT32 placed = 0;
   std::unique_ptr<NupGrid> grid;
   JobProperty* job;
@@ -82,6 +84,8 @@ class NupImposer {
   PagePropertyNode* sheetNode;
   float lastWidth = 0, lastHeight = 0;
   std::unique_ptr<BufferedStreamWriter> writer;
+  // The Canvas that holds the open sheet's printable area.
+  CanvasStack sheetCanvases;
   // The first failure writing into the open sheet: such a sheet is
   // incomplete mark-up and is never sent.
   HRESULT sheetResult = S_OK;

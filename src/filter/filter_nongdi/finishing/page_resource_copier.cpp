@@ -1,27 +1,23 @@
 #include "page_resource_copier.h"
 
+#include <win/comptr.h>
+
 HRESULT PageResourceCopier::CopyResources(IFixedPage* source, IFixedPage* destination) {
   if (!source || !destination) return E_POINTER;
-  IXpsPartIterator* parts = nullptr;
-  HRESULT hr = source->GetXpsPartIterator(&parts);
+  ComPtr<IXpsPartIterator> parts;
+  HRESULT hr = source->GetXpsPartIterator(parts.ReleaseAndGetAddressOf());
   if (FAILED(hr)) return hr;
   if (!parts) return E_UNEXPECTED;
   parts->Reset();
   while (SUCCEEDED(hr) && !parts->IsDone()) {
-    BSTR uri = nullptr;
-    IUnknown* part = nullptr;
-    hr = parts->Current(&uri, &part);
+    ComBstr uri;
+    ComPtr<IUnknown> part;
+    hr = parts->Current(uri.ReleaseAndGetAddressOf(), part.ReleaseAndGetAddressOf());
     if (SUCCEEDED(hr) && part) {
-      IPartThumbnail* thumbnail = nullptr;
-      if (SUCCEEDED(part->QueryInterface(IID_IPartThumbnail, reinterpret_cast<void**>(&thumbnail))))
-        thumbnail->Release();
-      else
-        hr = destination->SetPagePart(part);
+      ComPtr<IPartThumbnail> thumbnail;
+      if (FAILED(part.As(&thumbnail))) hr = destination->SetPagePart(part.Get());
     }
-    if (part) part->Release();
-    SysFreeString(uri);
     if (SUCCEEDED(hr)) parts->Next();
   }
-  parts->Release();
   return hr;
 }

@@ -1,5 +1,6 @@
 #include "poster_tiler.h"
 
+#include <page_geometry.h>
 #include <page_markup.h>
 #include <poster_orientation.h>
 
@@ -7,8 +8,6 @@
 #include <utility>
 
 namespace {
-
-double From600Dpi(INT32 v) { return v * 96.0 / 600.0; }
 
 constexpr double kMarkArm = 11.338582677165356;  // 3 mm
 
@@ -27,24 +26,6 @@ void FixTileCounts(PageProperty* r) {
       break;
     default:
       break;
-  }
-}
-
-int TileOrientation(const PageProperty& r) {
-  switch (r.posterType) {
-    case 0:
-      // Two tiles always join along their long sides.
-      return r.portrait ? 0 : 1;
-    case 1:
-    case 2:
-      return r.portrait ? 1 : 0;
-    default:
-      if (r.posterSheetOrientation == 1) return 1;
-      if (r.posterSheetOrientation == 2) return 0;
-      return PosterPortraitBetter(r.targetWidth, r.targetHeight, r.posterOverlap, r.portrait, r.posterTilesX,
-                                  r.posterTilesY)
-                 ? 1
-                 : 0;
   }
 }
 
@@ -81,11 +62,9 @@ float PosterScale(const PageProperty& r, int portrait) {
 PosterTile::PosterTile(IPrintWriteStream* tile, IPrintReadStream* source, const JobProperty* job, PageProperty* record,
                        int tileIndex)
     : tileStream(tile), sourceStream(source), job(job), record(record), writer(tile, false), tileIndex(tileIndex) {
-  if (tileStream) tileStream->AddRef();
-  if (sourceStream) sourceStream->AddRef();
   FixTileCounts(record);
-  portraitTiles = TileOrientation(*record);
-  double ov = record->posterOverlap * 96.0 / 254.0;
+  portraitTiles = PosterTilesPortrait(*record) ? 1 : 0;
+  double ov = FromTenthMm(record->posterOverlap);
   double W = From600Dpi(record->targetWidth), H = From600Dpi(record->targetHeight);
   double m = From600Dpi(record->targetMarginX), n = From600Dpi(record->targetMarginY);
   if (portraitTiles) {
@@ -105,27 +84,24 @@ PosterTile::PosterTile(IPrintWriteStream* tile, IPrintReadStream* source, const 
   }
 }
 
-PosterTile::~PosterTile() {
-  writer.FreeBuffer();
-  if (sourceStream) sourceStream->Release();
-  if (tileStream) tileStream->Release();
-}
+PosterTile::~PosterTile() { writer.FreeBuffer(); }
 
 HRESULT PosterTile::Write() {
   if (!sourceStream || !tileStream) return E_POINTER;
   HRESULT hr = writer.Allocate(static_cast<INT32>(kPageChunkBytes));
   SourcePage page;
-  if (SUCCEEDED(hr)) hr = page.Open(sourceStream);
+  if (SUCCEEDED(hr)) hr = page.Open(sourceStream.Get());
   size_t offset = 0;
   bool exchange = (portraitTiles != 0) != (record->portrait != 0);
   if (SUCCEEDED(hr)) hr = CopyStartTagSwapSize(page.buffer.get(), page.chunk, exchange, &writer, &offset);
   if (SUCCEEDED(hr)) hr = WriteTransformCanvas();
   if (SUCCEEDED(hr)) hr = writer.WriteBytes(page.buffer.get() + offset, page.chunk - offset);
-  if (SUCCEEDED(hr)) hr = writer.CopyFromStream(sourceStream, page.BodyLeft());
-  for (int i = 0; SUCCEEDED(hr) && i < canvasCount; ++i) hr = writer.WriteBytes("</Canvas>", 9);
-  if (SUCCEEDED(hr) && record->posterCropMarks && canvasCount > 0) hr = DrawCropMarks();
-  if (SUCCEEDED(hr)) hr = writer.WriteBytes(kFixedPageEnd, kFixedPageEndBytes);
-  if (SUCCEEDED(hr)) hr = writer.Flush();
+  if (SUCCEEDED(hr)) hr = writer.CopyFromStream(sourceStream.Get(), page.BodyLeft());
+  bool opened = canvases.Count() > 0;
+  if (SUCCEEDED(hr)) hr = canvases.CloseAll();
+  // The marks belong to the tile sheet, not to the enlarged page.
+  if (SUCCEEDED(hr) && record->posterCropMarks && opened) hr = DrawCropMarks();
+  if (SUCCEEDED(hr)) hr = EndFixedPage(&writer);
   return hr;
 }
 
@@ -160,10 +136,8 @@ HRESULT PosterTile::WriteTransformCanvas() {
   double marginY = From600Dpi(same ? record->targetMarginY : record->targetMarginX);
   double x = -static_cast<double>(column) * cellWidth + (posterW - pageW * s) * 96.0 / 300.0 / 2 + marginX;
   double y = -static_cast<double>(row) * cellHeight + (posterH - pageH * s) * 96.0 / 300.0 / 2 + marginY;
-  HRESULT hr = writer.WriteFormatA("<Canvas RenderTransform=\"%6f,0,0,%6f,%6f,%6f\">", static_cast<double>(s),
-                                   static_cast<double>(s), x, y);
-  if (SUCCEEDED(hr)) ++canvasCount;
-  return hr;
+  return canvases.Opened(writer.WriteFormatA("<Canvas RenderTransform=\"%6f,0,0,%6f,%6f,%6f\">", static_cast<double>(s),
+                                             static_cast<double>(s), x, y));
 }
 
 HRESULT PosterTile::DrawCropMarks() {

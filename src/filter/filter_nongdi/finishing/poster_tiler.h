@@ -4,8 +4,10 @@
 #pragma once
 
 #include <buffered_stream_writer.h>
+#include <canvas_stack.h>
 #include <job_records.h>
 
+#include <win/comptr.h>
 #include <win/printstreams.h>
 
 class PosterTile {
@@ -32,12 +34,12 @@ class PosterTile {
   HRESULT DrawMark(double x, double y);
   HRESULT DrawLine(double x1, double y1, double x2, double y2);
 
-  IPrintWriteStream* tileStream;
-  IPrintReadStream* sourceStream;
+  ComPtr<IPrintWriteStream> tileStream;
+  ComPtr<IPrintReadStream> sourceStream;
   const JobProperty* job;
   PageProperty* record;
   BufferedStreamWriter writer;
-  int canvasCount = 0;
+  CanvasStack canvases{&writer};
   int tileIndex;
   UINT32 column = 0, row = 0;
   int portraitTiles = 1;

@@ -3,6 +3,9 @@
 #include "markup_text.h"
 #include "page_parse.h"
 
+#include <page_geometry.h>
+
+#include <win/comptr.h>
 #include <win/trace.h>
 
 #include <new>
@@ -50,13 +53,13 @@ const FixedPageSaxHandler::Attribute* Find(const std::vector<FixedPageSaxHandler
 
 }  // namespace
 
-FixedPageSaxHandler::FixedPageSaxHandler(BufferedStreamWriter* writer, IFixedPage* page, CanvasCounter* counter,
+FixedPageSaxHandler::FixedPageSaxHandler(BufferedStreamWriter* writer, IFixedPage* page, CanvasStack* canvases,
                                          const JobProperty* job, const PageProperty* record, int mode)
     : ComObjectBase(IID_ISAXContentHandler),
       writer_(writer),
       page_(page),
       mode_(mode),
-      counter_(counter),
+      canvases_(canvases),
       job_(job),
       record_(record) {}
 
@@ -344,7 +347,7 @@ HRESULT FixedPageSaxHandler::WriteResolvedValue(const Attribute& a) {
 }
 
 HRESULT FixedPageSaxHandler::EndPageStartTag() {
-  if (!counter_ || !job_ || !record_) return E_UNEXPECTED;
+  if (!canvases_ || !job_ || !record_) return E_UNEXPECTED;
   if (!(sourceWidth_ > 0 && sourceHeight_ > 0)) return Fail("FixedPage without Width and Height");
   HRESULT hr = S_OK;
   const double* bb = bleedBox_;
@@ -359,11 +362,11 @@ HRESULT FixedPageSaxHandler::EndPageStartTag() {
   // A fit whose target could not be read leaves the page at its own size,
   // as the layout does.
   bool fit = r.fitToPage && r.targetWidth > 0 && r.targetHeight > 0;
-  double w = (fit ? r.targetWidth : r.mediaWidth) * 96.0 / 600.0;
-  double h = (fit ? r.targetHeight : r.mediaHeight) * 96.0 / 600.0;
+  double w = From600Dpi(fit ? r.targetWidth : r.mediaWidth);
+  double h = From600Dpi(fit ? r.targetHeight : r.mediaHeight);
   if (r.portrait == 0) std::swap(w, h);
   hr = writer_->WriteFormat(u" Width=\"%f\" Height=\"%f\">", w, h);
-  if (SUCCEEDED(hr)) hr = WriteLayoutCanvas(counter_, writer_, job_, record_, sourceHeight_, sourceWidth_);
+  if (SUCCEEDED(hr)) hr = WriteLayoutCanvas(canvases_, writer_, job_, record_, sourceHeight_, sourceWidth_);
   return hr;
 }
 
@@ -388,29 +391,22 @@ HRESULT FixedPageSaxHandler::ProcessRemoteDictionary(const std::u16string& sourc
   HRESULT hr = ResolveRelativeUri(baseFolder_.empty() ? u"/" : baseFolder_, source, &name);
   if (FAILED(hr)) return hr;
   if (hr == S_FALSE) name = TrimLeadingWhitespace(source);
-  IUnknown* part = nullptr;
-  hr = page_->GetPagePart(name.c_str(), &part);
+  ComPtr<IUnknown> part;
+  hr = page_->GetPagePart(name.c_str(), part.ReleaseAndGetAddressOf());
   if (FAILED(hr) || !part) return FAILED(hr) ? hr : E_FAIL;
-  IPartBase* base = nullptr;
-  hr = part->QueryInterface(IID_IPartBase, reinterpret_cast<void**>(&base));
-  part->Release();
+  ComPtr<IPartBase> base;
+  hr = part.As(&base);
   if (FAILED(hr)) return hr;
-  IPrintReadStream* stream = nullptr;
-  hr = base->GetStream(&stream);
-  base->Release();
+  ComPtr<IPrintReadStream> stream;
+  hr = base->GetStream(stream.ReleaseAndGetAddressOf());
   if (FAILED(hr)) return hr;
-  auto* handler = new (std::nothrow) FixedPageSaxHandler(writer_, page_, nullptr, nullptr, nullptr, kDictionaryMode);
-  if (!handler) {
-    stream->Release();
-    return E_OUTOFMEMORY;
-  }
+  auto handler = ComPtr<FixedPageSaxHandler>::Adopt(
+      new (std::nothrow) FixedPageSaxHandler(writer_, page_, nullptr, nullptr, nullptr, kDictionaryMode));
+  if (!handler) return E_OUTOFMEMORY;
   size_t slash = name.find_last_of(u'/');
   handler->SetBaseFolder(slash == std::u16string::npos ? u"/" : name.substr(0, slash + 1));
   TRACE_VERBOSE(kTraceMarkup, "copying remote dictionary %s", Narrow(name).c_str());
-  hr = ParseWithHandler(stream, handler);
-  handler->Release();
-  stream->Release();
-  return hr;
+  return ParseWithHandler(stream.Get(), handler.Get());
 }
 
 namespace {

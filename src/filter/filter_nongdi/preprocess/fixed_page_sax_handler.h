@@ -23,8 +23,9 @@ class FixedPageSaxHandler : public ComObjectBase<ISAXContentHandler> {
  public:
   enum Mode { kPageMode = 0, kDictionaryMode = 1 };
 
-  // Page mode needs counter, job and record; a dictionary needs none.
-  FixedPageSaxHandler(BufferedStreamWriter* writer, IFixedPage* page, CanvasCounter* counter, const JobProperty* job,
+  // Page mode needs the page's Canvas stack, job and record; a dictionary
+  // needs none.
+  FixedPageSaxHandler(BufferedStreamWriter* writer, IFixedPage* page, CanvasStack* canvases, const JobProperty* job,
                       const PageProperty* record, int mode);
 
   // The folder of the part being parsed, ending in "/".
@@ -86,7 +87,7 @@ class FixedPageSaxHandler : public ComObjectBase<ISAXContentHandler> {
   IFixedPage* page_;
   bool resourcesCanvas_ = false;
   int mode_;
-  CanvasCounter* counter_;
+  CanvasStack* canvases_;
   const JobProperty* job_;
   const PageProperty* record_;
   double sourceHeight_ = 0, sourceWidth_ = 0;

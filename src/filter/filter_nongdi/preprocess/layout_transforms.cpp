@@ -1,6 +1,7 @@
 #include "layout_transforms.h"
 
 #include <binding_edge.h>
+#include <page_geometry.h>
 
 #include <win/trace.h>
 
@@ -10,8 +11,6 @@
 namespace {
 
 constexpr ULONGLONG kTraceLayout = 0x10;
-
-double From600Dpi(INT32 v) { return static_cast<double>(v) * 96.0 / 600.0; }
 
 struct Box {
   double W, H, mx, my, TW, TH, tx, ty;
@@ -42,12 +41,7 @@ double TruncatedScale(double contentWidth, double contentHeight, double targetWi
   return std::trunc((sx < sy ? sx : sy) * 1000000.0) / 1000000.0;
 }
 
-HRESULT Open(CanvasCounter* counter, HRESULT hr) {
-  if (SUCCEEDED(hr)) ++counter->count;
-  return hr;
-}
-
-HRESULT WriteFitCanvas(CanvasCounter* counter, BufferedStreamWriter* writer, const JobProperty& job,
+HRESULT WriteFitCanvas(CanvasStack* canvases, BufferedStreamWriter* writer, const JobProperty& job,
                        const PageProperty& page, const Box& b) {
   double contentW = b.W - 2 * b.mx, contentH = b.H - 2 * b.my;
   double B = b.TW - 2 * b.tx, C = b.TH - 2 * b.ty;
@@ -65,11 +59,11 @@ HRESULT WriteFitCanvas(CanvasCounter* counter, BufferedStreamWriter* writer, con
   if (edge != 0) {
     AdjustBindingEdge(page.portrait, job.twoSided, page.pageNumber, page.portraitReversed, page.landscapeReversed,
                       &edge);
-    g = job.bindingGutterMm * 96.0 / 25.4;
+    g = FromMm(job.bindingGutterMm);
     if (turn) edge = TurnEdge(edge);
     double reducedB = B, reducedC = C;
-    if (edge == 1 || edge == 3) reducedB -= g;
-    if (edge == 2 || edge == 4) reducedC -= g;
+    if (GutterAcross(edge)) reducedB -= g;
+    if (GutterDown(edge)) reducedC -= g;
     if (reducedB > 0 && reducedC > 0) {
       // The turn stays as the whole target decided it.
       scale = TruncatedScale(contentW, contentH, reducedB, reducedC, turn);
@@ -82,37 +76,23 @@ HRESULT WriteFitCanvas(CanvasCounter* counter, BufferedStreamWriter* writer, con
   HRESULT hr = S_OK;
   if (scale != 1) {
     double ox = (1 - scale) * b.tx, oy = (1 - scale) * b.ty;
-    switch (edge) {
-      case 0:
-        break;
-      case 1:
-        oy = (b.TH - ch * scale) / 2;
-        ox += g;
-        break;
-      case 3:
-        oy = (b.TH - ch * scale) / 2;
-        break;
-      case 2:
-        ox = (b.TW - cw * scale) / 2;
-        oy += g;
-        break;
-      case 4:
-        ox = (b.TW - cw * scale) / 2;
-        break;
-      default:
-        ox = oy = 0;
-        break;
-    }
+    if (edge != kBindNone && !BindingGutterOffset(edge, scale, g, {b.tx, b.ty}, {b.TW, b.TH}, {cw, ch}, &ox, &oy))
+      ox = oy = 0;
     hr = writer->WriteFormat(u"<Canvas RenderTransform=\"%f,0,0,%f,%f,%f\"", scale, scale, ox, oy);
     if (SUCCEEDED(hr)) {
       hr = edge != 0 ? writer->WriteFormat(u" Clip=\"M%f,%fL%f,%fL%f,%fL%f,%fZ\">", 0.0, 0.0, cw, 0.0, cw, ch, 0.0, ch)
                      : writer->WriteString(u">");
     }
-    hr = Open(counter, hr);
+    hr = canvases->Opened(hr);
   }
   // A quarter turn is needed whatever the scale: without it a page that
-  // fits exactly would be printed across the paper.
-  if (SUCCEEDED(hr) && turn) hr = Open(counter, writer->WriteFormat(u"<Canvas RenderTransform=\"0,-1,1,0,0,%f\">", ch));
+  // fits exactly would be printed across the paper. Turned to the left, the
+  // content only moves down.
+  if (SUCCEEDED(hr) && turn) {
+    QuarterTurn t = QuarterTurnOf(1, b.W, b.H);
+    hr = canvases->Opened(
+        writer->WriteFormat(u"<Canvas RenderTransform=\"%d,%d,%d,%d,0,%f\">", t.m11, t.m12, t.m21, t.m22, t.dy));
+  }
   return hr;
 }
 
@@ -124,18 +104,18 @@ void FitScale(double contentWidth, double contentHeight, double targetWidth, dou
   *scale = TruncatedScale(contentWidth, contentHeight, targetWidth, targetHeight, *turn);
 }
 
-HRESULT WriteLayoutCanvas(CanvasCounter* counter, BufferedStreamWriter* writer, const JobProperty* job,
+HRESULT WriteLayoutCanvas(CanvasStack* canvases, BufferedStreamWriter* writer, const JobProperty* job,
                           const PageProperty* page, double sourceHeight, double sourceWidth) {
-  if (!counter || !writer || !job || !page) return E_POINTER;
-  counter->writer = writer;
+  if (!canvases || !writer || !job || !page) return E_POINTER;
+  canvases->SetWriter(writer);
   Box b = PageBox(*page);
   HRESULT hr = S_OK;
-  if (page->fitToPage == 1 && job->layoutType == 0) hr = WriteFitCanvas(counter, writer, *job, *page, b);
+  if (page->fitToPage == 1 && job->layoutType == 0) hr = WriteFitCanvas(canvases, writer, *job, *page, b);
   if (SUCCEEDED(hr) && page->scalingPercent != 100) {
     if (page->scalingPercent > 0) {
       double s = page->scalingPercent / 100.0;
-      hr = Open(counter, writer->WriteFormat(u"<Canvas RenderTransform=\"%f,0,0,%f,%f,%f\">", s, s, (1 - s) * b.W / 2,
-                                             (1 - s) * b.my));
+      hr = canvases->Opened(writer->WriteFormat(u"<Canvas RenderTransform=\"%f,0,0,%f,%f,%f\">", s, s,
+                                                (1 - s) * b.W / 2, (1 - s) * b.my));
     } else {
       TRACE_WARNING(kTraceLayout, "page scaling %d%% ignored", static_cast<int>(page->scalingPercent));
     }

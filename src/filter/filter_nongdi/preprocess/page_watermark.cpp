@@ -1,10 +1,10 @@
 // The page road's watermark steps: render the stored mark-up when the page
 // needs it, and replay it into the page after the page's own content.
 #include "preprocess_filter.h"
+#include "print_ticket_reader.h"
 #include "watermark_context.h"
-#include <watermark_settings.h>
+#include "watermark_settings.h"
 
-#include <print_ticket_reader.h>
 #include <xd_exception.h>
 
 #include <win/trace.h>

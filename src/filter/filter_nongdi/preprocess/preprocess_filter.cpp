@@ -20,12 +20,6 @@ namespace {
 constexpr ULONGLONG kTraceJob = 0x8;
 constexpr INT32 kPageBufferBytes = 0x100000;
 
-template <class T>
-void SafeRelease(T*& p) {
-  if (p) p->Release();
-  p = nullptr;
-}
-
 // The folder of a part name, slash included; a part at the package root
 // lies in "/".
 std::u16string FolderOf(const std::u16string& uri) {
@@ -127,13 +121,13 @@ void KeepAbandonedRecords(PublishedRecords* records) {
 void PreprocessFilter::WithdrawRecords() {
   // Whoever read the keys before they went may still use the records, and
   // may still signal the event, so neither is freed.
-  RemoveJobRecords(*this, propertyBag);
+  RemoveJobRecords(*this, propertyBag.Get());
   KeepAbandonedRecords(records_);
   abandoned_ = true;
 }
 
 HRESULT PreprocessFilter::PublishRecords() {
-  HRESULT hr = PublishJobRecords(*this, propertyBag, job, pages);
+  HRESULT hr = PublishJobRecords(*this, propertyBag.Get(), job, pages);
   published_ = SUCCEEDED(hr);
   return hr;
 }
@@ -153,19 +147,19 @@ HRESULT PreprocessFilter::ReadPageSettings() {
 }
 
 HRESULT PreprocessFilter::ProcessFixedDocumentSequence(IFixedDocumentSequence* part) {
+  auto held = ComPtr<IFixedDocumentSequence>::Adopt(part);
   if (!job->completionEvent) job->completionEvent = CreateEventW(nullptr, FALSE, FALSE, nullptr);
   if (part && job->completionEvent && !published_ && SUCCEEDED(tickets.SetJobTicket(part)) &&
       SUCCEEDED(ReadJobSettings())) {
     HRESULT published = PublishRecords();
     if (FAILED(published)) TRACE_WARNING(kTraceJob, "records not published: 0x%08X", static_cast<unsigned>(published));
   }
-  HRESULT hr = consumer->SendFixedDocumentSequence(part);
-  SafeRelease(part);
-  return hr;
+  return consumer->SendFixedDocumentSequence(part);
 }
 
 HRESULT PreprocessFilter::ProcessFixedPage(IFixedPage* page) {
   if (!page) return E_POINTER;
+  auto held = ComPtr<IFixedPage>::Adopt(page);
   HRESULT hr = tickets.SetPageTicket(page);
   if (SUCCEEDED(hr)) hr = ReadPageSettings();
   if (SUCCEEDED(hr)) {
@@ -179,46 +173,40 @@ HRESULT PreprocessFilter::ProcessFixedPage(IFixedPage* page) {
   if (SUCCEEDED(hr)) hr = pages->Append(current);
   if (SUCCEEDED(hr)) hr = consumer->SendFixedPage(page);
   if (FAILED(hr)) TRACE_ERROR(kTraceJob, "page %d failed: 0x%08X", pageCounter, static_cast<unsigned>(hr));
-  page->Release();
   return hr;
 }
 
 HRESULT PreprocessFilter::RewritePage(IFixedPage* page) {
-  IPrintWriteStream* out = nullptr;
-  HRESULT hr = page->GetWriteStream(&out);
+  ComPtr<IPrintWriteStream> out;
+  HRESULT hr = page->GetWriteStream(out.ReleaseAndGetAddressOf());
   if (FAILED(hr)) return hr;
-  BufferedStreamWriter writer(out, true);
+  BufferedStreamWriter writer(out.Get(), true);
   hr = writer.Allocate(kPageBufferBytes);
   std::u16string folder = u"/";
   if (SUCCEEDED(hr)) {
-    BSTR uri = nullptr;
-    if (SUCCEEDED(page->GetUri(&uri)) && uri) folder = FolderOf(std::u16string(uri, SysStringLen(uri)));
-    SysFreeString(uri);
+    ComBstr uri;
+    if (SUCCEEDED(page->GetUri(uri.ReleaseAndGetAddressOf())) && uri)
+      folder = FolderOf(std::u16string(uri.Get(), uri.Length()));
   }
-  CanvasCounter counter;
-  IPrintReadStream* in = nullptr;
-  if (SUCCEEDED(hr)) hr = page->GetStream(&in);
+  CanvasStack canvases(&writer);
+  ComPtr<IPrintReadStream> in;
+  if (SUCCEEDED(hr)) hr = page->GetStream(in.ReleaseAndGetAddressOf());
   if (SUCCEEDED(hr)) {
-    auto* handler =
-        new (std::nothrow) FixedPageSaxHandler(&writer, page, &counter, job, &current, FixedPageSaxHandler::kPageMode);
+    auto handler = ComPtr<FixedPageSaxHandler>::Adopt(new (std::nothrow) FixedPageSaxHandler(
+        &writer, page, &canvases, job, &current, FixedPageSaxHandler::kPageMode));
     if (!handler) {
       hr = E_OUTOFMEMORY;
     } else {
       handler->SetBaseFolder(folder);
-      hr = ParseWithHandler(in, handler);
-      handler->Release();
+      hr = ParseWithHandler(in.Get(), handler.Get());
     }
   }
   if (SUCCEEDED(hr)) hr = writer.FlushUtf8();
   if (SUCCEEDED(hr)) hr = RenderPageWatermark();
   if (SUCCEEDED(hr)) hr = WritePageWatermark(writer);
-  for (int i = 0; SUCCEEDED(hr) && i < counter.count; ++i) hr = writer.WriteBytes("</Canvas>", 9);
-  if (SUCCEEDED(hr)) hr = writer.WriteBytes("</FixedPage>", 12);
   // The later filters find the page's end by its last bytes, so a page
   // whose end did not reach the stream must not go on.
-  if (SUCCEEDED(hr)) hr = writer.FlushBytes();
+  if (SUCCEEDED(hr)) hr = canvases.ClosePage();
   out->Close();
-  SafeRelease(in);
-  out->Release();
   return hr;
 }

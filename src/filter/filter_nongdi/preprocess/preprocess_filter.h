@@ -3,11 +3,11 @@
 // the filters after it, and rewrites every fixed page's mark-up.
 #pragma once
 
+#include "ticket_settings.h"
 #include "watermark_limits.h"
 
 #include <buffered_stream_writer.h>
 #include <job_records.h>
-#include <ticket_settings.h>
 #include <xps_filter_base.h>
 
 struct WatermarkContext;

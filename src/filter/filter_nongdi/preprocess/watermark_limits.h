@@ -2,7 +2,7 @@
 // ticket reader fills.
 #pragma once
 
-#include <watermark_settings.h>
+#include "watermark_settings.h"
 
 #include <win/types.h>
 

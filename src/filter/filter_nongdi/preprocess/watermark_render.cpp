@@ -2,6 +2,7 @@
 // with its circle or frames, turned and placed on the page.
 #include "watermark_context.h"
 
+#include <win/comptr.h>
 #include <win/dwrite.h>
 #include <win/trace.h>
 
@@ -23,29 +24,6 @@ constexpr short kSineTable[91] = {
     6157, 6293, 6428, 6561, 6691, 6820, 6947, 7071, 7193, 7314, 7431, 7547, 7660, 7771, 7880, 7986, 8090, 8192, 8290,
     8387, 8480, 8572, 8660, 8746, 8829, 8910, 8988, 9063, 9135, 9205, 9272, 9336, 9397, 9455, 9511, 9563, 9613, 9659,
     9703, 9744, 9781, 9816, 9848, 9877, 9903, 9925, 9945, 9962, 9976, 9986, 9994, 9998, 10000};
-
-// Owns one COM reference.
-template <class T>
-class ComRef {
- public:
-  ComRef() = default;
-  ComRef(const ComRef&) = delete;
-  ComRef& operator=(const ComRef&) = delete;
-  ~ComRef() { Reset(); }
-  void Reset() {
-    if (p_) p_->Release();
-    p_ = nullptr;
-  }
-  T** Out() {
-    Reset();
-    return &p_;
-  }
-  T* operator->() const { return p_; }
-  T* get() const { return p_; }
-
- private:
-  T* p_ = nullptr;
-};
 
 size_t TextLength(const WCHAR* text, size_t capacity) {
   return static_cast<size_t>(std::find(text, text + capacity, u'\0') - text);
@@ -69,7 +47,7 @@ std::u32string CodePoints(const WCHAR* text, size_t length) {
 
 // The face the text is drawn with and what it measures.
 struct TextFace {
-  ComRef<IDWriteFontFace> face;
+  ComPtr<IDWriteFontFace> face;
   DWRITE_FONT_METRICS metrics{};
   FLOAT width = 0;  // of the laid-out text, 600-dpi units
 };
@@ -77,14 +55,14 @@ struct TextFace {
 HRESULT OpenTextFace(IDWriteFactory* factory, const WatermarkSettings& s, const WCHAR* family, INT32 size,
                      TextFace* out) {
   DWRITE_FONT_WEIGHT weight = static_cast<DWRITE_FONT_WEIGHT>(s.fontWeight ? s.fontWeight : 400);
-  ComRef<IDWriteTextFormat> format;
-  HRESULT hr =
-      factory->CreateTextFormat(family, nullptr, weight, s.italic ? DWRITE_FONT_STYLE_ITALIC : DWRITE_FONT_STYLE_NORMAL,
-                                DWRITE_FONT_STRETCH_NORMAL, static_cast<FLOAT>(size), u"", format.Out());
-  ComRef<IDWriteTextLayout> layout;
+  ComPtr<IDWriteTextFormat> format;
+  HRESULT hr = factory->CreateTextFormat(
+      family, nullptr, weight, s.italic ? DWRITE_FONT_STYLE_ITALIC : DWRITE_FONT_STYLE_NORMAL,
+      DWRITE_FONT_STRETCH_NORMAL, static_cast<FLOAT>(size), u"", format.ReleaseAndGetAddressOf());
+  ComPtr<IDWriteTextLayout> layout;
   if (SUCCEEDED(hr))
-    hr = factory->CreateTextLayout(s.text, static_cast<UINT32>(TextLength(s.text, 64)), format.get(), FLT_MAX, FLT_MAX,
-                                   layout.Out());
+    hr = factory->CreateTextLayout(s.text, static_cast<UINT32>(TextLength(s.text, 64)), format.Get(), FLT_MAX, FLT_MAX,
+                                   layout.ReleaseAndGetAddressOf());
   DWRITE_TEXT_METRICS textMetrics{};
   if (SUCCEEDED(hr)) hr = layout->GetMetrics(&textMetrics);
   if (FAILED(hr)) return hr;
@@ -97,11 +75,11 @@ HRESULT OpenTextFace(IDWriteFactory* factory, const WatermarkSettings& s, const 
   logFont.lfCharSet = s.charSet;
   logFont.lfOutPrecision = OUT_TT_PRECIS;
   std::memcpy(logFont.lfFaceName, family, std::min<size_t>(TextLength(family, LF_FACESIZE), LF_FACESIZE - 1) * 2);
-  ComRef<IDWriteGdiInterop> interop;
-  ComRef<IDWriteFont> font;
-  hr = factory->GetGdiInterop(interop.Out());
-  if (SUCCEEDED(hr)) hr = interop->CreateFontFromLOGFONT(&logFont, font.Out());
-  if (SUCCEEDED(hr)) hr = font->CreateFontFace(out->face.Out());
+  ComPtr<IDWriteGdiInterop> interop;
+  ComPtr<IDWriteFont> font;
+  hr = factory->GetGdiInterop(interop.ReleaseAndGetAddressOf());
+  if (SUCCEEDED(hr)) hr = interop->CreateFontFromLOGFONT(&logFont, font.ReleaseAndGetAddressOf());
+  if (SUCCEEDED(hr)) hr = font->CreateFontFace(out->face.ReleaseAndGetAddressOf());
   if (FAILED(hr)) return hr;
   out->face->GetMetrics(&out->metrics);
   return out->metrics.designUnitsPerEm ? S_OK : E_FAIL;
@@ -224,10 +202,11 @@ HRESULT WatermarkContext::Render(const WatermarkSettings& newSettings, const Pag
   FLOAT emSize = settings.fontSize * 96 / 72.0f;
   FLOAT thickness = settings.fontSize * 96 / 600.0f * 0.5f;
 
-  ComRef<IDWriteFactory> factory;
-  hr = DWriteCreateFactory(DWRITE_FACTORY_TYPE_SHARED, IID_IDWriteFactory, reinterpret_cast<IUnknown**>(factory.Out()));
+  ComPtr<IDWriteFactory> factory;
+  hr = DWriteCreateFactory(DWRITE_FACTORY_TYPE_SHARED, IID_IDWriteFactory,
+                           reinterpret_cast<IUnknown**>(factory.ReleaseAndGetAddressOf()));
   TextFace text;
-  if (SUCCEEDED(hr)) hr = OpenTextFaceOrDefault(factory.get(), settings, size, &text);
+  if (SUCCEEDED(hr)) hr = OpenTextFaceOrDefault(factory.Get(), settings, size, &text);
   if (FAILED(hr)) return hr;
   const FLOAT unitsPerEm = text.metrics.designUnitsPerEm;
   const FLOAT height = (text.metrics.ascent + text.metrics.descent) * size / unitsPerEm;

@@ -3,16 +3,10 @@
 #include "sheet_turns.h"
 
 #include <binding_edge.h>
+#include <page_geometry.h>
 #include <page_markup.h>
 
 #include <utility>
-
-namespace {
-
-double From600Dpi(INT32 v) { return v * 96.0 / 600.0; }
-double FromTenthMm(INT32 v) { return v * 96.0 / 254.0; }
-
-}  // namespace
 
 PageRotator::PageRotator(IPrintWriteStream* out, IPrintReadStream* in, const JobProperty* job,
                          const PageProperty* sheet, int quarterTurns)
@@ -27,39 +21,31 @@ PageRotator::PageRotator(IPrintWriteStream* out, IPrintReadStream* in, const Job
       marginX_(From600Dpi(sheet->targetMarginX)),
       marginY_(From600Dpi(sheet->targetMarginY)),
       leftOffset_(FromTenthMm(job->pageLeftOffset)),
-      topOffset_(FromTenthMm(job->pageTopOffset)) {
-  if (in_) in_->AddRef();
-}
+      topOffset_(FromTenthMm(job->pageTopOffset)) {}
 
-PageRotator::~PageRotator() {
-  writer_.FreeBuffer();
-  if (in_) in_->Release();
-}
+PageRotator::~PageRotator() { writer_.FreeBuffer(); }
 
 HRESULT PageRotator::Rewrite() {
   if (!in_) return E_POINTER;
   HRESULT hr = writer_.Allocate(static_cast<INT32>(kPageChunkBytes));
   SourcePage page;
-  if (SUCCEEDED(hr)) hr = page.Open(in_);
+  if (SUCCEEDED(hr)) hr = page.Open(in_.Get());
   size_t offset = 0;
-  if (SUCCEEDED(hr)) hr = CopyStartTagSwapSize(page.buffer.get(), page.chunk, quarterTurns_ % 2 == 1, &writer_, &offset);
+  if (SUCCEEDED(hr))
+    hr = CopyStartTagSwapSize(page.buffer.get(), page.chunk, quarterTurns_ % 2 == 1, &writer_, &offset);
   if (SUCCEEDED(hr)) hr = WriteOffsetCanvas();
   if (SUCCEEDED(hr)) hr = WriteRotationCanvas();
   if (SUCCEEDED(hr)) hr = WriteGutterCanvas();
   if (SUCCEEDED(hr)) hr = writer_.WriteBytes(page.buffer.get() + offset, page.chunk - offset);
-  if (SUCCEEDED(hr)) hr = writer_.CopyFromStream(in_, page.BodyLeft());
-  for (int i = 0; SUCCEEDED(hr) && i < canvases_; ++i) hr = writer_.WriteBytes("</Canvas>", 9);
-  if (SUCCEEDED(hr)) hr = writer_.WriteBytes(kFixedPageEnd, kFixedPageEndBytes);
-  if (SUCCEEDED(hr)) hr = writer_.Flush();
+  if (SUCCEEDED(hr)) hr = writer_.CopyFromStream(in_.Get(), page.BodyLeft());
+  if (SUCCEEDED(hr)) hr = canvases_.ClosePage();
   return hr;
 }
 
 HRESULT PageRotator::WriteOffsetCanvas() {
   // A page may be moved left or up as well as right or down.
   if (job_->pageLeftOffset == 0 && job_->pageTopOffset == 0) return S_OK;
-  HRESULT hr = writer_.WriteFormatA("<Canvas RenderTransform=\"1,0,0,1,%f,%f\">", leftOffset_, topOffset_);
-  if (SUCCEEDED(hr)) ++canvases_;
-  return hr;
+  return canvases_.Opened(writer_.WriteFormatA("<Canvas RenderTransform=\"1,0,0,1,%f,%f\">", leftOffset_, topOffset_));
 }
 
 HRESULT PageRotator::WriteRotationCanvas() {
@@ -67,25 +53,14 @@ HRESULT PageRotator::WriteRotationCanvas() {
   bool portrait = sheet_->portrait != 0;
   // The content's own width and height before the turn.
   double w = portrait ? width_ : height_, h = portrait ? height_ : width_;
-  struct Turn {
-    int m11, m12, m21, m22;
-    double dx, dy;
-  };
-  const Turn turns[] = {
-      {0, -1, 1, 0, 0, w},
-      {-1, 0, 0, -1, w, h},
-      {0, 1, -1, 0, h, 0},
-  };
-  const Turn& t = turns[quarterTurns_ - 1];
-  HRESULT hr = writer_.WriteFormatA("<Canvas RenderTransform=\"%d,%d,%d,%d,%f,%f\">", t.m11, t.m12, t.m21, t.m22,
-                                    t.dx, t.dy);
-  if (SUCCEEDED(hr)) ++canvases_;
-  return hr;
+  QuarterTurn t = QuarterTurnOf(quarterTurns_, w, h);
+  return canvases_.Opened(
+      writer_.WriteFormatA("<Canvas RenderTransform=\"%d,%d,%d,%d,%f,%f\">", t.m11, t.m12, t.m21, t.m22, t.dx, t.dy));
 }
 
 HRESULT PageRotator::WriteGutterCanvas() {
   if (!GutterApplies(*job_, *sheet_)) return S_OK;
-  double gutter = job_->bindingGutterMm * 96.0 / 25.4;
+  double gutter = FromMm(job_->bindingGutterMm);
   double w = width_, h = height_, mx = marginX_, my = marginY_;
   if (!sheet_->portrait) {
     std::swap(w, h);
@@ -96,35 +71,13 @@ HRESULT PageRotator::WriteGutterCanvas() {
   AdjustBindingEdge(sheet_->portrait, job_->twoSided, sheet_->pageNumber, sheet_->portraitReversed,
                     sheet_->landscapeReversed, &edge);
   bindingEdge_ = edge;
-  bool acrossTop = edge == 2 || edge == 4;
-  double length = acrossTop ? printableH : printableW;
+  double length = GutterDown(edge) ? printableH : printableW;
   // A gutter as wide as the printable area leaves nothing to draw.
   if (length <= gutter || length <= 0) return E_INVALIDARG;
   double s = (length - gutter) / length;
   double dx = 0, dy = 0;
-  switch (edge) {
-    case 1:
-      dx = (1 - s) * mx + gutter;
-      dy = (h - s * h) / 2;
-      break;
-    case 3:
-      dx = (1 - s) * mx;
-      dy = (h - s * h) / 2;
-      break;
-    case 2:
-      dx = (w - s * w) / 2;
-      dy = (1 - s) * my + gutter;
-      break;
-    case 4:
-      dx = (w - s * w) / 2;
-      dy = (1 - s) * my;
-      break;
-    default:
-      return S_OK;
-  }
+  if (!BindingGutterOffset(edge, s, gutter, {mx, my}, {w, h}, {w, h}, &dx, &dy)) return S_OK;
   HRESULT hr = writer_.WriteFormatA("<Canvas RenderTransform=\"%6f,0,0,%6f,%6f,%6f\"", s, s, dx, dy);
-  if (SUCCEEDED(hr))
-    hr = writer_.WriteFormatA(" Clip=\"M%f,%fL%f,%fL%f,%fL%f,%fZ\">", 0.0, 0.0, w, 0.0, w, h, 0.0, h);
-  if (SUCCEEDED(hr)) ++canvases_;
-  return hr;
+  if (SUCCEEDED(hr)) hr = writer_.WriteFormatA(" Clip=\"M%f,%fL%f,%fL%f,%fL%f,%fZ\">", 0.0, 0.0, w, 0.0, w, h, 0.0, h);
+  return canvases_.Opened(hr);
 }

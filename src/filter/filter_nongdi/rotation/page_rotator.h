@@ -4,8 +4,10 @@
 #pragma once
 
 #include <buffered_stream_writer.h>
+#include <canvas_stack.h>
 #include <job_records.h>
 
+#include <win/comptr.h>
 #include <win/printstreams.h>
 
 class PageRotator {
@@ -25,7 +27,7 @@ class PageRotator {
   HRESULT WriteGutterCanvas();
 
  private:
-  IPrintReadStream* in_;
+  ComPtr<IPrintReadStream> in_;
   BufferedStreamWriter writer_;
   int quarterTurns_;
   int bindingEdge_;
@@ -34,5 +36,5 @@ class PageRotator {
   // 1/96 inch.
   double width_, height_, marginX_, marginY_;
   double leftOffset_, topOffset_;
-  int canvases_ = 0;
+  CanvasStack canvases_{&writer_};
 };

@@ -3,18 +3,13 @@
 #include "page_rotator.h"
 #include "sheet_turns.h"
 
+#include <win/comptr.h>
 #include <win/sync.h>
 #include <win/trace.h>
 
 namespace {
 
 constexpr ULONGLONG kTraceRotation = 0x10;
-
-template <class T>
-void SafeRelease(T*& p) {
-  if (p) p->Release();
-  p = nullptr;
-}
 
 }  // namespace
 
@@ -58,16 +53,14 @@ void RotationFilter::TakeRecords() {
 }
 
 HRESULT RotationFilter::ProcessFixedDocumentSequence(IFixedDocumentSequence* part) {
+  auto held = ComPtr<IFixedDocumentSequence>::Adopt(part);
   TakeRecords();
-  HRESULT hr = consumer->SendFixedDocumentSequence(part);
-  SafeRelease(part);
-  return hr;
+  return consumer->SendFixedDocumentSequence(part);
 }
 
 HRESULT RotationFilter::ProcessFixedDocument(IFixedDocument* part) {
-  HRESULT hr = consumer->SendFixedDocument(part);
-  SafeRelease(part);
-  return hr;
+  auto held = ComPtr<IFixedDocument>::Adopt(part);
+  return consumer->SendFixedDocument(part);
 }
 
 bool RotationFilter::TakeSheetRecord() {
@@ -97,6 +90,7 @@ void RotationFilter::DecideSheetOrientation() {
 
 HRESULT RotationFilter::ProcessFixedPage(IFixedPage* page) {
   if (!page) return E_POINTER;
+  auto held = ComPtr<IFixedPage>::Adopt(page);
   ++pageCounter;
   HRESULT hr = S_OK;
   if (TakeSheetRecord()) {
@@ -108,17 +102,16 @@ HRESULT RotationFilter::ProcessFixedPage(IFixedPage* page) {
     if (SheetNeedsRewrite(*job, sheetRecord, quarterTurns)) hr = RewriteSheet(page);
   }
   if (SUCCEEDED(hr)) hr = consumer->SendFixedPage(page);
-  page->Release();
   return hr;
 }
 
 HRESULT RotationFilter::RewriteSheet(IFixedPage* page) {
-  IPrintReadStream* in = nullptr;
-  IPrintWriteStream* out = nullptr;
-  HRESULT hr = page->GetStream(&in);
-  if (SUCCEEDED(hr)) hr = page->GetWriteStream(&out);
+  ComPtr<IPrintReadStream> in;
+  ComPtr<IPrintWriteStream> out;
+  HRESULT hr = page->GetStream(in.ReleaseAndGetAddressOf());
+  if (SUCCEEDED(hr)) hr = page->GetWriteStream(out.ReleaseAndGetAddressOf());
   if (SUCCEEDED(hr)) {
-    PageRotator rotator(out, in, job, &sheetRecord, quarterTurns);
+    PageRotator rotator(out.Get(), in.Get(), job, &sheetRecord, quarterTurns);
     hr = rotator.Rewrite();
   }
   // A sheet whose rewrite failed half-way is never handed on: its write
@@ -127,8 +120,6 @@ HRESULT RotationFilter::RewriteSheet(IFixedPage* page) {
   if (SUCCEEDED(hr)) out->Close();
   if (FAILED(hr))
     TRACE_ERROR(kTraceRotation, "sheet %d could not be rewritten: 0x%08X", pageCounter, static_cast<unsigned>(hr));
-  SafeRelease(out);
-  SafeRelease(in);
   return hr;
 }
 

@@ -1,5 +1,6 @@
 #include "sheet_turns.h"
 
+#include <page_geometry.h>
 #include <poster_orientation.h>
 
 #include <cstdint>
@@ -37,28 +38,10 @@ int ComputeQuarterTurns(JobProperty* job, const PageProperty* r) {
 }
 
 void DecideSheetPortrait(const JobProperty& job, PageProperty* r) {
-  if (job.layoutType == JobLayoutNUp) {
-    int n = job.layout.nup.pagesPerSheet;
-    bool turned = n == 2 || n == 6 || n == 8;
-    r->portrait = turned ? !job.firstPagePortrait : (job.firstPagePortrait != 0);
-  } else if (job.layoutType == JobLayoutPoster) {
-    if (r->posterType == 0) {
-      r->portrait = !r->portrait;
-    } else if (r->posterType == 3) {
-      switch (r->posterSheetOrientation) {
-        case 1:
-          r->portrait = 1;
-          break;
-        case 2:
-          r->portrait = 0;
-          break;
-        default:
-          r->portrait = PosterPortraitBetter(r->targetWidth, r->targetHeight, r->posterOverlap, r->portrait,
-                                             r->posterTilesX, r->posterTilesY);
-          break;
-      }
-    }
-  }
+  if (job.layoutType == JobLayoutNUp)
+    r->portrait = !NupSheetIsLandscape(job.layout.nup.pagesPerSheet, job.firstPagePortrait);
+  else if (job.layoutType == JobLayoutPoster)
+    r->portrait = PosterTilesPortrait(*r);
 }
 
 bool GutterApplies(const JobProperty& job, const PageProperty& r) {

@@ -1,25 +1,14 @@
 #include "print_ticket_reader.h"
 
-#include "xd_exception.h"
+#include <xd_exception.h>
 
 #include <win/strings.h>
 
 #include <limits>
 #include <new>
+#include <utility>
 
 namespace {
-
-template <class T>
-struct Held {
-  T* p = nullptr;
-  Held() = default;
-  Held(const Held&) = delete;
-  Held& operator=(const Held&) = delete;
-  ~Held() {
-    if (p) p->Release();
-  }
-  T** Out() { return &p; }
-};
 
 struct ScopedVariant {
   VARIANT v;
@@ -27,27 +16,24 @@ struct ScopedVariant {
   ~ScopedVariant() { VariantClear(&v); }
 };
 
-struct ScopedBstr {
-  BSTR b;
-  explicit ScopedBstr(LPCWSTR text) : b(SysAllocString(text)) {
-    if (!b) throw CXDException(E_OUTOFMEMORY);
-  }
-  ScopedBstr(const ScopedBstr&) = delete;
-  ScopedBstr& operator=(const ScopedBstr&) = delete;
-  ~ScopedBstr() { SysFreeString(b); }
-};
+// A BSTR copy of the text; running out of memory is thrown, as every
+// failure of a ticket read is.
+ComBstr BstrOf(LPCWSTR text) {
+  ComBstr copy = ComBstr::Copy(text);
+  if (!copy) throw CXDException(E_OUTOFMEMORY);
+  return copy;
+}
 
 bool IsEmpty(LPCWSTR text) { return !text || !*text; }
 
-
 // The element's "name" attribute; false when it has none.
 bool NameAttribute(IXMLDOMNode* node, HeapStringW* name) {
-  Held<IXMLDOMElement> element;
-  if (FAILED(node->QueryInterface(IID_IXMLDOMElement, reinterpret_cast<void**>(element.Out()))) || !element.p)
+  ComPtr<IXMLDOMElement> element;
+  if (FAILED(node->QueryInterface(IID_IXMLDOMElement, element.ReleaseAndGetVoidAddress())) || !element.Get())
     return false;
-  ScopedBstr attribute(u"name");
+  ComBstr attribute = BstrOf(u"name");
   ScopedVariant value;
-  if (element.p->getAttribute(attribute.b, &value.v) != S_OK || value.v.vt != VT_BSTR) return false;
+  if (element.Get()->getAttribute(attribute.Get(), &value.v) != S_OK || value.v.vt != VT_BSTR) return false;
   name->Assign(value.v.bstrVal ? value.v.bstrVal : u"");
   return true;
 }
@@ -110,148 +96,129 @@ bool ParseColor(LPCWSTR text, UINT32* color) {
   return true;
 }
 
-XPathQuery::XPathQuery(LPCWSTR frameworkPrefix) {
-  frameworkPrefix_ = SysAllocString(frameworkPrefix ? frameworkPrefix : u"");
-  text_ = SysAllocString(u"");
-  if (!frameworkPrefix_ || !text_) {
-    SysFreeString(frameworkPrefix_);
-    SysFreeString(text_);
-    throw CXDException(E_OUTOFMEMORY);
-  }
-}
+XPathQuery::XPathQuery(LPCWSTR frameworkPrefix)
+    : frameworkPrefix_(BstrOf(frameworkPrefix ? frameworkPrefix : u"")), text_(BstrOf(u"")) {}
 
-XPathQuery::~XPathQuery() {
-  SysFreeString(frameworkPrefix_);
-  SysFreeString(text_);
-}
+XPathQuery::~XPathQuery() = default;
 
 void XPathQuery::Append(LPCWSTR text) {
-  UINT have = SysStringLen(text_);
+  UINT have = text_.Length();
   size_t more = wcslen(text);
   if (more > std::numeric_limits<UINT>::max() / 2 - have) throw CXDException(E_OUTOFMEMORY);
-  BSTR longer = SysAllocStringLen(nullptr, have + static_cast<UINT>(more));
+  ComBstr longer(SysAllocStringLen(nullptr, have + static_cast<UINT>(more)));
   if (!longer) throw CXDException(E_OUTOFMEMORY);
-  for (UINT i = 0; i < have; ++i) longer[i] = text_[i];
-  for (size_t i = 0; i < more; ++i) longer[have + i] = text[i];
-  longer[have + more] = 0;
-  SysFreeString(text_);
-  text_ = longer;
+  for (UINT i = 0; i < have; ++i) longer.Get()[i] = text_.Get()[i];
+  for (size_t i = 0; i < more; ++i) longer.Get()[have + i] = text[i];
+  longer.Get()[have + more] = 0;
+  text_ = std::move(longer);
 }
 
 void XPathQuery::RequireFramework() const {
-  if (SysStringLen(frameworkPrefix_) == 0) throw CXDException(E_FAIL);
+  if (frameworkPrefix_.Length() == 0) throw CXDException(E_FAIL);
 }
 
 void XPathQuery::Feature(LPCWSTR prefix, LPCWSTR name) {
   RequireFramework();
   HeapStringW step;
-  step.Format(u"//%sFeature[@name = \"%s%s\"]", frameworkPrefix_, prefix, name);
+  step.Format(u"//%sFeature[@name = \"%s%s\"]", frameworkPrefix_.Get(), prefix, name);
   Append(step.Get());
 }
 
 void XPathQuery::ScoredProperty(LPCWSTR prefix, LPCWSTR name) {
   RequireFramework();
   HeapStringW step;
-  step.Format(u"//%sScoredProperty[@name = \"%s%s\"]", frameworkPrefix_, prefix, name);
+  step.Format(u"//%sScoredProperty[@name = \"%s%s\"]", frameworkPrefix_.Get(), prefix, name);
   Append(step.Get());
 }
 
 void XPathQuery::ParameterInit(LPCWSTR prefix, LPCWSTR name) {
-  if (SysStringLen(frameworkPrefix_) == 0) return;
+  if (frameworkPrefix_.Length() == 0) return;
   HeapStringW step;
-  step.Format(u"//%sParameterInit[@name = \"%s%s\"]", frameworkPrefix_, prefix, name);
+  step.Format(u"//%sParameterInit[@name = \"%s%s\"]", frameworkPrefix_.Get(), prefix, name);
   Append(step.Get());
 }
 
 void XPathQuery::Option(LPCWSTR keywordPrefix) {
   RequireFramework();
-  HeapStringW query(text_);
+  HeapStringW query(text_.Get());
   HeapStringW both;
-  both.Format(u"%s/%sOption | %s/%sScoredProperty[@name = \"%sOptionName\"]/%sValue", query.Get(), frameworkPrefix_,
-              query.Get(), frameworkPrefix_, keywordPrefix, frameworkPrefix_);
-  BSTR replaced = SysAllocString(both.Get());
-  if (!replaced) throw CXDException(E_OUTOFMEMORY);
-  SysFreeString(text_);
-  text_ = replaced;
+  both.Format(u"%s/%sOption | %s/%sScoredProperty[@name = \"%sOptionName\"]/%sValue", query.Get(),
+              frameworkPrefix_.Get(), query.Get(), frameworkPrefix_.Get(), keywordPrefix, frameworkPrefix_.Get());
+  text_ = BstrOf(both.Get());
 }
 
 PrintTicketReader::PrintTicketReader(IXMLDOMDocument2* ticket) {
   if (!ticket) throw CXDException(E_UNEXPECTED);
-  document = ticket;
-  document->AddRef();
+  document = ComPtr<IXMLDOMDocument2>(ticket);
   try {
     rootName.Assign(u"PrintTicket");
-    ScopedBstr language(u"SelectionLanguage");
+    ComBstr language = BstrOf(u"SelectionLanguage");
     ScopedVariant xpath;
     xpath.v.vt = VT_BSTR;
     xpath.v.bstrVal = SysAllocString(u"XPath");
     if (!xpath.v.bstrVal) throw CXDException(E_OUTOFMEMORY);
-    ThrowIfFailed(document->setProperty(language.b, xpath.v));
+    ThrowIfFailed(document->setProperty(language.Get(), xpath.v));
     SetSelectionNamespace(u"psf");
 
     HeapStringW rootQuery;
     rootQuery.Format(u"//%s:%s", u"psf", rootName.Get());
-    ScopedBstr query(rootQuery.Get());
-    Held<IXMLDOMNode> root;
-    HRESULT hr = document->selectSingleNode(query.b, root.Out());
+    ComBstr query = BstrOf(rootQuery.Get());
+    ComPtr<IXMLDOMNode> root;
+    HRESULT hr = document->selectSingleNode(query.Get(), root.ReleaseAndGetAddressOf());
     if (FAILED(hr)) throw CXDException(hr);
-    if (!root.p) throw CXDException(E_FAIL);
-    ThrowIfFailed(ReadPrefix(root.p, PrintSchemaFrameworkNamespace, &psfPrefix));
-    ThrowIfFailed(ReadPrefix(root.p, PrintSchemaKeywordsNamespace, &pskPrefix));
-    ThrowIfFailed(ReadPrefix(root.p, XmlSchemaInstanceNamespace, &xsiPrefix));
-    ThrowIfFailed(ReadPrefix(root.p, XmlSchemaNamespace, &xsdPrefix));
+    if (!root.Get()) throw CXDException(E_FAIL);
+    ThrowIfFailed(ReadPrefix(root.Get(), PrintSchemaFrameworkNamespace, &psfPrefix));
+    ThrowIfFailed(ReadPrefix(root.Get(), PrintSchemaKeywordsNamespace, &pskPrefix));
+    ThrowIfFailed(ReadPrefix(root.Get(), XmlSchemaInstanceNamespace, &xsiPrefix));
+    ThrowIfFailed(ReadPrefix(root.Get(), XmlSchemaNamespace, &xsdPrefix));
     privatePrefix.Assign(u"ns0000:");
     if (psfPrefix.GetLength() == 0) throw CXDException(E_FAIL);
     HeapStringW own(psfPrefix.Get());
     own.Delete(static_cast<INT_PTR>(own.GetLength()) - 1, 1);
     SetSelectionNamespace(own.Get());
   } catch (...) {
-    document->Release();
-    document = nullptr;
+    document.Reset();
     throw;
   }
 }
 
-PrintTicketReader::~PrintTicketReader() {
-  if (document) document->Release();
-}
+PrintTicketReader::~PrintTicketReader() = default;
 
 void PrintTicketReader::SetSelectionNamespace(LPCWSTR prefix) {
   HeapStringW text;
   text.Format(u"xmlns:%s='%s'", prefix, PrintSchemaFrameworkNamespace);
-  ScopedBstr name(u"SelectionNamespaces");
+  ComBstr name = BstrOf(u"SelectionNamespaces");
   ScopedVariant value;
   value.v.vt = VT_BSTR;
   value.v.bstrVal = SysAllocString(text.Get());
   if (!value.v.bstrVal) throw CXDException(E_OUTOFMEMORY);
-  ThrowIfFailed(document->setProperty(name.b, value.v));
+  ThrowIfFailed(document->setProperty(name.Get(), value.v));
 }
 
 HRESULT PrintTicketReader::ReadPrefix(IXMLDOMNode* root, LPCWSTR uri, HeapStringW* prefix) {
   prefix->Free();
-  Held<IXMLDOMNamedNodeMap> attributes;
-  HRESULT hr = root->get_attributes(attributes.Out());
+  ComPtr<IXMLDOMNamedNodeMap> attributes;
+  HRESULT hr = root->get_attributes(attributes.ReleaseAndGetAddressOf());
   if (FAILED(hr)) return hr;
-  if (!attributes.p) return S_OK;
+  if (!attributes.Get()) return S_OK;
   LONG count = 0;
-  hr = attributes.p->get_length(&count);
+  hr = attributes.Get()->get_length(&count);
   if (FAILED(hr)) return hr;
   for (LONG i = 0; i < count; ++i) {
-    Held<IXMLDOMNode> attribute;
-    hr = attributes.p->get_item(i, attribute.Out());
+    ComPtr<IXMLDOMNode> attribute;
+    hr = attributes.Get()->get_item(i, attribute.ReleaseAndGetAddressOf());
     if (FAILED(hr)) return hr;
-    if (!attribute.p) continue;
-    BSTR name = nullptr;
-    hr = attribute.p->get_nodeName(&name);
+    if (!attribute.Get()) continue;
+    ComBstr name;
+    hr = attribute->get_nodeName(name.ReleaseAndGetAddressOf());
     if (FAILED(hr)) return hr;
-    ScopedBstr heldName(name ? name : u"");
-    SysFreeString(name);
+    LPCWSTR attributeName = name ? name.Get() : u"";
     ScopedVariant value;
-    hr = attribute.p->get_nodeValue(&value.v);
+    hr = attribute.Get()->get_nodeValue(&value.v);
     if (FAILED(hr)) return hr;
     if (value.v.vt != VT_BSTR || !value.v.bstrVal || wcscmp(value.v.bstrVal, uri) != 0) continue;
-    if (wcsncmp(heldName.b, u"xmlns:", 6) != 0 || heldName.b[6] == 0) continue;
-    prefix->Format(u"%s:", heldName.b + 6);
+    if (wcsncmp(attributeName, u"xmlns:", 6) != 0 || attributeName[6] == 0) continue;
+    prefix->Format(u"%s:", attributeName + 6);
     return S_OK;
   }
   return S_OK;
@@ -267,32 +234,32 @@ HRESULT PrintTicketReader::SelectOne(BSTR query, IXMLDOMNode** node) {
 HRESULT PrintTicketReader::ValueText(IXMLDOMNode* node, HeapStringW* text) {
   HeapStringW step;
   step.Format(u"%sValue", psfPrefix.Get());
-  ScopedBstr valueQuery(step.Get());
-  Held<IXMLDOMNode> value;
-  HRESULT hr = node->selectSingleNode(valueQuery.b, value.Out());
+  ComBstr valueQuery = BstrOf(step.Get());
+  ComPtr<IXMLDOMNode> value;
+  HRESULT hr = node->selectSingleNode(valueQuery.Get(), value.ReleaseAndGetAddressOf());
   if (FAILED(hr)) return hr;
-  if (value.p) return TypedText(value.p, text);
+  if (value.Get()) return TypedText(value.Get(), text);
 
   step.Format(u"%sParameterRef", psfPrefix.Get());
-  ScopedBstr refQuery(step.Get());
-  Held<IXMLDOMNode> reference;
-  hr = node->selectSingleNode(refQuery.b, reference.Out());
+  ComBstr refQuery = BstrOf(step.Get());
+  ComPtr<IXMLDOMNode> reference;
+  hr = node->selectSingleNode(refQuery.Get(), reference.ReleaseAndGetAddressOf());
   if (FAILED(hr)) return hr;
   HeapStringW wanted;
-  if (!reference.p || !NameAttribute(reference.p, &wanted)) return E_TICKET_NOT_FOUND;
+  if (!reference.Get() || !NameAttribute(reference.Get(), &wanted)) return E_TICKET_NOT_FOUND;
 
   step.Format(u"//%sParameterInit", psfPrefix.Get());
-  ScopedBstr initQuery(step.Get());
-  Held<IXMLDOMNodeList> inits;
-  hr = document->selectNodes(initQuery.b, inits.Out());
+  ComBstr initQuery = BstrOf(step.Get());
+  ComPtr<IXMLDOMNodeList> inits;
+  hr = document->selectNodes(initQuery.Get(), inits.ReleaseAndGetAddressOf());
   if (FAILED(hr)) return hr;
   LONG count = 0;
-  if (!inits.p || FAILED(inits.p->get_length(&count))) return E_TICKET_NOT_FOUND;
+  if (!inits.Get() || FAILED(inits.Get()->get_length(&count))) return E_TICKET_NOT_FOUND;
   for (LONG i = 0; i < count; ++i) {
-    Held<IXMLDOMNode> init;
-    if (FAILED(inits.p->get_item(i, init.Out())) || !init.p) continue;
+    ComPtr<IXMLDOMNode> init;
+    if (FAILED(inits.Get()->get_item(i, init.ReleaseAndGetAddressOf())) || !init.Get()) continue;
     HeapStringW name;
-    if (NameAttribute(init.p, &name) && wcscmp(name.Get(), wanted.Get()) == 0) return TypedText(init.p, text);
+    if (NameAttribute(init.Get(), &name) && wcscmp(name.Get(), wanted.Get()) == 0) return TypedText(init.Get(), text);
   }
   return E_TICKET_NOT_FOUND;
 }
@@ -318,11 +285,11 @@ HRESULT PrintTicketReader::GetFeatureOption(LPCWSTR feature, LPCWSTR prefix, Hea
     XPathQuery query(psfPrefix.Get());
     query.Feature(prefix, feature);
     query.Option(pskPrefix.Get());
-    Held<IXMLDOMNode> node;
-    HRESULT hr = SelectOne(query.Text(), node.Out());
+    ComPtr<IXMLDOMNode> node;
+    HRESULT hr = SelectOne(query.Text(), node.ReleaseAndGetAddressOf());
     if (FAILED(hr)) return hr;
-    if (!NameAttribute(node.p, text)) {
-      hr = TypedText(node.p, text);
+    if (!NameAttribute(node.Get(), text)) {
+      hr = TypedText(node.Get(), text);
       if (FAILED(hr)) return hr;
     }
     StripPrefix(text);
@@ -340,10 +307,10 @@ HRESULT PrintTicketReader::GetNestedFeatureOption(LPCWSTR feature, LPCWSTR featu
     query.Feature(featurePrefix, feature);
     query.Feature(subPrefix, sub);
     query.Option(pskPrefix.Get());
-    Held<IXMLDOMNode> node;
-    HRESULT hr = SelectOne(query.Text(), node.Out());
+    ComPtr<IXMLDOMNode> node;
+    HRESULT hr = SelectOne(query.Text(), node.ReleaseAndGetAddressOf());
     if (FAILED(hr)) return hr;
-    if (!NameAttribute(node.p, text)) text->Free();
+    if (!NameAttribute(node.Get(), text)) text->Free();
     StripPrefix(text);
     return S_OK;
   });
@@ -358,9 +325,9 @@ HRESULT PrintTicketReader::GetScoredPropertyText(LPCWSTR feature, LPCWSTR featur
     XPathQuery query(psfPrefix.Get());
     query.Feature(featurePrefix, feature);
     query.ScoredProperty(propertyPrefix, property);
-    Held<IXMLDOMNode> node;
-    HRESULT hr = SelectOne(query.Text(), node.Out());
-    return FAILED(hr) ? hr : ValueText(node.p, text);
+    ComPtr<IXMLDOMNode> node;
+    HRESULT hr = SelectOne(query.Text(), node.ReleaseAndGetAddressOf());
+    return FAILED(hr) ? hr : ValueText(node.Get(), text);
   });
 }
 
@@ -387,9 +354,9 @@ HRESULT PrintTicketReader::GetNestedScoredPropertyText(LPCWSTR feature, LPCWSTR 
     query.Feature(featurePrefix, feature);
     query.Feature(subPrefix, sub);
     query.ScoredProperty(propertyPrefix, property);
-    Held<IXMLDOMNode> node;
-    HRESULT hr = SelectOne(query.Text(), node.Out());
-    return FAILED(hr) ? hr : ValueText(node.p, text);
+    ComPtr<IXMLDOMNode> node;
+    HRESULT hr = SelectOne(query.Text(), node.ReleaseAndGetAddressOf());
+    return FAILED(hr) ? hr : ValueText(node.Get(), text);
   });
 }
 
@@ -412,9 +379,9 @@ HRESULT PrintTicketReader::GetParameterInitText(LPCWSTR name, LPCWSTR prefix, He
   return GuardedHResult([&] {
     XPathQuery query(psfPrefix.Get());
     query.ParameterInit(prefix, name);
-    Held<IXMLDOMNode> node;
-    HRESULT hr = SelectOne(query.Text(), node.Out());
-    return FAILED(hr) ? hr : ValueText(node.p, text);
+    ComPtr<IXMLDOMNode> node;
+    HRESULT hr = SelectOne(query.Text(), node.ReleaseAndGetAddressOf());
+    return FAILED(hr) ? hr : ValueText(node.Get(), text);
   });
 }
 

@@ -10,7 +10,7 @@
 
 namespace {
 
-using ticket_test::DomPtr;
+using ticket_test::Dom;
 using ticket_test::Edited;
 using ticket_test::Fixture;
 
@@ -24,9 +24,9 @@ class WatermarkSettingsTest : public ::testing::Test {
   void SetUp() override { ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))); }
   void TearDown() override { CoUninitialize(); }
   HRESULT Read(const std::string& ticket, WatermarkSettings* settings) {
-    DomPtr dom(ticket);
-    EXPECT_TRUE(dom.p);
-    PrintTicketReader reader(dom.p);
+    ComPtr<IXMLDOMDocument2> dom = Dom(ticket);
+    EXPECT_TRUE(dom.Get());
+    PrintTicketReader reader(dom.Get());
     return ReadWatermarkSettings(reader, settings);
   }
 };

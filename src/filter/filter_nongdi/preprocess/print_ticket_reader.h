@@ -9,11 +9,12 @@
 // private namespace. Option names are compared by keyword only.
 #pragma once
 
-#include "heap_string.h"
-#include "job_records.h"
+#include <heap_string.h>
+#include <job_records.h>
 
 #include <keyword_table.h>
 
+#include <win/comptr.h>
 #include <win/xmldom.h>
 
 // A query that selects nothing.
@@ -46,14 +47,14 @@ class XPathQuery {
   // The option element of the query so far, or the value of its
   // OptionName scored property.
   void Option(LPCWSTR keywordPrefix);
-  BSTR Text() const { return text_; }
+  BSTR Text() const { return text_.Get(); }
 
  private:
   void Append(LPCWSTR text);
   void RequireFramework() const;
 
-  BSTR frameworkPrefix_ = nullptr;
-  BSTR text_ = nullptr;
+  ComBstr frameworkPrefix_;
+  ComBstr text_;
 };
 
 struct FitToPageSetting {
@@ -140,7 +141,7 @@ class PrintTicketReader {
   void SetSelectionNamespace(LPCWSTR prefix);
   HRESULT NestedOption(LPCWSTR feature, LPCWSTR sub, INT32 unmatched, const KeywordRun& run, INT32* out);
 
-  IXMLDOMDocument2* document = nullptr;
+  ComPtr<IXMLDOMDocument2> document;
   HeapStringW rootName;
   HeapStringW xsdPrefix;
   HeapStringW xsiPrefix;

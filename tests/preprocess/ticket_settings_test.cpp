@@ -14,7 +14,7 @@
 
 namespace {
 
-using ticket_test::DomPtr;
+using ticket_test::Dom;
 using ticket_test::Edit;
 using ticket_test::Edited;
 using ticket_test::Fixture;
@@ -32,24 +32,24 @@ class TicketSettingsTest : public spooler_test::SpoolerTest {
     SpoolerTest::SetUp();
     ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
     printer_ = Open(PRINTER_ALL_ACCESS);
-    filter_ = new SettingsFilter;
+    filter_ = ComPtr<SettingsFilter>::Adopt(new SettingsFilter);
     filter_->SetPrinter(printer_);
   }
   void TearDown() override {
-    filter_->Release();
+    filter_.Reset();
     CoUninitialize();
     SpoolerTest::TearDown();
   }
 
   HRESULT ReadJob(const std::string& ticket) {
-    DomPtr dom(ticket);
-    EXPECT_TRUE(dom.p) << "the ticket does not parse";
-    return ReadJobSettings(*filter_, dom.p, &job_, &state_);
+    ComPtr<IXMLDOMDocument2> dom = Dom(ticket);
+    EXPECT_TRUE(dom.Get()) << "the ticket does not parse";
+    return ReadJobSettings(*filter_, dom.Get(), &job_, &state_);
   }
   HRESULT ReadPage(const std::string& ticket) {
-    DomPtr dom(ticket);
-    EXPECT_TRUE(dom.p) << "the ticket does not parse";
-    return ReadPageSettings(*filter_, printer_, &flags_, dom.p, &job_, &state_, &page_);
+    ComPtr<IXMLDOMDocument2> dom = Dom(ticket);
+    EXPECT_TRUE(dom.Get()) << "the ticket does not parse";
+    return ReadPageSettings(*filter_, printer_, &flags_, dom.Get(), &job_, &state_, &page_);
   }
   void SetData(LPCWSTR name, const std::vector<BYTE>& bytes) {
     std::u16string n = name;
@@ -69,7 +69,7 @@ class TicketSettingsTest : public spooler_test::SpoolerTest {
   }
 
   HANDLE printer_ = nullptr;
-  SettingsFilter* filter_ = nullptr;
+  ComPtr<SettingsFilter> filter_;
   JobProperty job_{};
   PageReadState state_{};
   PageProperty page_{};
@@ -494,12 +494,12 @@ TEST_F(TicketSettingsTest, RotationFromPaperBinAndCoverPage) {
 TEST_F(TicketSettingsTest, TheWatermarkIsReadWithThePage) {
   ASSERT_EQ(S_OK, ReadJob(Fixture("default.xml")));
   WatermarkSettings watermark{};
-  DomPtr dom(Fixture("watermark.xml"));
-  ASSERT_EQ(S_OK, ReadPageSettings(*filter_, printer_, &flags_, dom.p, &job_, &state_, &page_, &watermark));
+  ComPtr<IXMLDOMDocument2> dom = Dom(Fixture("watermark.xml"));
+  ASSERT_EQ(S_OK, ReadPageSettings(*filter_, printer_, &flags_, dom.Get(), &job_, &state_, &page_, &watermark));
   EXPECT_EQ(1, watermark.enabled);
   EXPECT_EQ(1, page_.pageNumber);
-  DomPtr plain(Fixture("default.xml"));
-  ASSERT_EQ(S_OK, ReadPageSettings(*filter_, printer_, &flags_, plain.p, &job_, &state_, &page_, &watermark));
+  ComPtr<IXMLDOMDocument2> plain = Dom(Fixture("default.xml"));
+  ASSERT_EQ(S_OK, ReadPageSettings(*filter_, printer_, &flags_, plain.Get(), &job_, &state_, &page_, &watermark));
   EXPECT_EQ(0, watermark.enabled) << "each page's ticket decides its own watermark";
 }
 

@@ -1,6 +1,6 @@
 #include "watermark_settings.h"
 
-#include "xd_exception.h"
+#include <xd_exception.h>
 
 #include <win/strings.h>
 

@@ -2,7 +2,7 @@
 // values turned into the numbers of the job and page records.
 #include "print_ticket_reader.h"
 
-#include "xd_exception.h"
+#include <xd_exception.h>
 
 #include <win/strings.h>
 
@@ -13,7 +13,6 @@ namespace {
 namespace runs = keyword_runs;
 
 bool Is(const HeapStringW& text, LPCWSTR keyword) { return wcscmp(text.Get(), keyword) == 0; }
-
 
 constexpr INT32 kNoPaper = static_cast<INT32>(runs::PaperSizes.count);
 

@@ -12,7 +12,7 @@
 
 namespace {
 
-using ticket_test::DomPtr;
+using ticket_test::Dom;
 using ticket_test::Edited;
 using ticket_test::Fixture;
 using ticket_test::WithPrefix;
@@ -31,10 +31,10 @@ class PrintTicketReaderTest : public ::testing::Test {
   }
   // A reader of the ticket, or null with the thrown HRESULT in `thrown`.
   std::unique_ptr<PrintTicketReader> Reader(const std::string& ticket, HRESULT* thrown = nullptr) {
-    DomPtr dom(ticket);
-    EXPECT_TRUE(dom.p) << "the ticket does not parse";
+    ComPtr<IXMLDOMDocument2> dom = Dom(ticket);
+    EXPECT_TRUE(dom.Get()) << "the ticket does not parse";
     try {
-      return std::make_unique<PrintTicketReader>(dom.p);
+      return std::make_unique<PrintTicketReader>(dom.Get());
     } catch (const CXDException& e) {
       if (thrown) *thrown = e.GetHResult();
       return nullptr;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <win/comptr.h>
 #include <win/filterpipeline.h>
 #include <winplat/pipeline_host.h>
 
@@ -58,13 +59,10 @@ class FakeTicket : public Counted<IPartPrintTicket> {
     return S_OK;
   }
   STDMETHODIMP GetStream(IPrintReadStream** stream) override {
-    IPrintReadStreamFactory* factory = nullptr;
-    HRESULT hr =
-        winplat::pipeline::CreateReadStreamFactory(std::vector<uint8_t>(bytes_.begin(), bytes_.end()), &factory);
-    if (FAILED(hr)) return hr;
-    hr = factory->GetStream(stream);
-    factory->Release();
-    return hr;
+    ComPtr<IPrintReadStreamFactory> factory;
+    HRESULT hr = winplat::pipeline::CreateReadStreamFactory(std::vector<uint8_t>(bytes_.begin(), bytes_.end()),
+                                                            factory.ReleaseAndGetAddressOf());
+    return SUCCEEDED(hr) ? factory->GetStream(stream) : hr;
   }
   STDMETHODIMP GetPartCompression(EXpsCompressionOptions*) override { return E_NOTIMPL; }
   STDMETHODIMP SetPartCompression(EXpsCompressionOptions) override { return E_NOTIMPL; }
@@ -185,16 +183,17 @@ inline std::string NameOf(IUnknown* part) {
   if (!part) return "(null)";
   void* found = nullptr;
   if (FAILED(part->QueryInterface(IID_FakePart, &found))) return "?";
-  auto* fake = static_cast<FakePart*>(static_cast<IFixedPage*>(found));
-  std::string name = fake->name();
-  fake->Release();
-  return name;
+  auto fake = ComPtr<FakePart>::Adopt(static_cast<FakePart*>(static_cast<IFixedPage*>(found)));
+  return fake->name();
 }
 
 // Hands out its parts in order; `failAt` (0-based) fails that request.
 class FakeProvider : public Counted<IXpsDocumentProvider> {
  public:
-  explicit FakeProvider(std::vector<FakePart*> parts) : parts_(std::move(parts)) {}
+  // Takes over the parts' references.
+  explicit FakeProvider(std::vector<FakePart*> parts) {
+    for (FakePart* p : parts) parts_.push_back(ComPtr<FakePart>::Adopt(p));
+  }
   std::optional<size_t> failAt;
   HRESULT failure = E_FAIL;
   int calls = 0;
@@ -213,10 +212,8 @@ class FakeProvider : public Counted<IXpsDocumentProvider> {
   }
 
  private:
-  ~FakeProvider() override {
-    for (FakePart* p : parts_) p->Release();
-  }
-  std::vector<FakePart*> parts_;
+  ~FakeProvider() override = default;
+  std::vector<ComPtr<FakePart>> parts_;
 };
 
 // Logs "<call> <part name>"; `failures` makes the send of a named part fail.

@@ -5,6 +5,7 @@
 #include "machine_fixture.h"
 
 #include <gtest/gtest.h>
+#include <win/comptr.h>
 #include <win/xml.h>
 
 #include <string>
@@ -37,37 +38,20 @@ inline std::string Edited(std::string text, const std::vector<Edit>& edits) {
   return text;
 }
 
-// The ticket as a DOM document (the caller releases it), or null when the
-// text does not parse.
-inline IXMLDOMDocument2* Dom(const std::string& text) {
-  IXMLDOMDocument2* doc = nullptr;
+// The ticket as a DOM document, or null when the text does not parse.
+inline ComPtr<IXMLDOMDocument2> Dom(const std::string& text) {
+  ComPtr<IXMLDOMDocument2> doc;
   EXPECT_EQ(S_OK, CoCreateInstance(CLSID_DOMDocument60, nullptr, CLSCTX_ALL, IID_IXMLDOMDocument2,
-                                   reinterpret_cast<void**>(&doc)));
-  if (!doc) return nullptr;
+                                   doc.ReleaseAndGetVoidAddress()));
+  if (!doc) return doc;
   std::string body = text;
   if (body.rfind("<?xml", 0) == 0) body.erase(0, body.find("?>") + 2);
-  std::u16string wide(body.begin(), body.end());
-  BSTR xml = SysAllocString(wide.c_str());
+  ComBstr xml = ComBstr::Copy(std::u16string(body.begin(), body.end()).c_str());
   VARIANT_BOOL ok = VARIANT_FALSE;
-  doc->loadXML(xml, &ok);
-  SysFreeString(xml);
-  if (!ok) {
-    doc->Release();
-    return nullptr;
-  }
+  doc->loadXML(xml.Get(), &ok);
+  if (!ok) doc.Reset();
   return doc;
 }
-
-// Releases on scope exit.
-struct DomPtr {
-  IXMLDOMDocument2* p;
-  explicit DomPtr(const std::string& text) : p(Dom(text)) {}
-  DomPtr(const DomPtr&) = delete;
-  DomPtr& operator=(const DomPtr&) = delete;
-  ~DomPtr() {
-    if (p) p->Release();
-  }
-};
 
 inline const std::string kPsfDecl =
     "xmlns:psf=\"http://schemas.microsoft.com/windows/2003/08/printing/printschemaframework\"";

@@ -1,8 +1,9 @@
 #include "ticket_settings.h"
 
 #include "print_ticket_reader.h"
-#include "xd_exception.h"
-#include "xps_filter_base.h"
+
+#include <xd_exception.h>
+#include <xps_filter_base.h>
 
 #include <win/spooler.h>
 #include <win/strings.h>
@@ -16,7 +17,6 @@ namespace runs = keyword_runs;
 bool Is(const HeapStringW& text, LPCWSTR keyword) { return wcscmp(text.Get(), keyword) == 0; }
 
 HRESULT AsResult(HRESULT hr) { return hr == E_TICKET_NOT_FOUND ? S_OK : hr; }
-
 
 // The value of the first row of the run whose keyword is the text.
 bool ValueOf(const KeywordRun& run, const HeapStringW& keyword, SHORT* value) {

@@ -2,8 +2,9 @@
 // from the merged PrintTicket into the job record and the page record.
 #pragma once
 
-#include "job_records.h"
 #include "watermark_settings.h"
+
+#include <job_records.h>
 
 #include <win/xmldom.h>
 

@@ -59,25 +59,41 @@ class HostTest : public brnt::testing::MachineTest {
     dir_ = machine_.root() / "work";
     fs::create_directories(dir_);
     log_ = dir_ / "filters.log";
-    // A driver package of its own: the three pass-through filters, in
-    // order, installed and reached through the spooler as the sample's are.
-    fs::path package = dir_ / "package";
+    // The three pass-through filters, in order.
+    ASSERT_NO_FATAL_FAILURE(InstallDriver("Pass-through Driver", kPrinter,
+                                          FilterConfig({"TstFilterA", "TstFilterB", "TstFilterC"}),
+                                          {"TstFilterA.dll", "TstFilterB.dll", "TstFilterC.dll"}));
+    ASSERT_NO_FATAL_FAILURE(InstallDriver(
+        "Framework Driver", kFrameworkPrinter,
+        std::string("<Filters>\n") + kFrameworkFilter + kFrameworkFilter + kFrameworkFilter + "</Filters>\n",
+        {"PassThroughFilter.dll"}));
+  }
+
+  // A driver package of its own, installed and reached through the
+  // spooler as the sample's is: the filter modules (from the bin folder)
+  // under the pipeline configuration `config`, with any further lines of
+  // its [Driver] section; and `printer` added on it.
+  void InstallDriver(const std::string& name, const std::string& printer, const std::string& config,
+                     const std::vector<std::string>& modules, const std::string& driverLines = "") {
+    std::string folder = name;
+    for (char& c : folder) c = c == ' ' ? '-' : c;
+    fs::path package = dir_ / folder;
     fs::create_directories(package);
-    WriteHostFile(package / "driver.ini",
-                  "[Driver]\nName=Pass-through Driver\nDriverFile=mxdwdrv.dll\n[DependentFiles]\n"
-                  "PASS-pipelineconfig.xml\nTstFilterA.dll\nTstFilterB.dll\nTstFilterC.dll\n");
-    WriteHostFile(package / "PASS-pipelineconfig.xml", FilterConfig({"TstFilterA", "TstFilterB", "TstFilterC"}));
+    // Every driver's files share the one driver folder, so each
+    // configuration is named after its driver.
+    const std::string configName = folder + "-pipelineconfig.xml";
+    std::string ini = "[Driver]\nName=" + name + "\nDriverFile=mxdwdrv.dll\n" + driverLines + "[DependentFiles]\n" +
+                      configName + "\n";
+    for (const std::string& module : modules) ini += module + "\n";
+    WriteHostFile(package / "driver.ini", ini);
+    WriteHostFile(package / configName, config);
     ASSERT_EQ(Tool("printcore", {"install-driver", package.string()}).rc, 0);
-    ASSERT_EQ(Tool("printcore", {"add-printer", kPrinter, "--driver", "Pass-through Driver"}).rc, 0);
-    fs::path framework = dir_ / "framework-package";
-    fs::create_directories(framework);
-    WriteHostFile(framework / "driver.ini",
-                  "[Driver]\nName=Framework Driver\nDriverFile=mxdwdrv.dll\n[DependentFiles]\n"
-                  "FW-pipelineconfig.xml\nPassThroughFilter.dll\n");
-    WriteHostFile(framework / "FW-pipelineconfig.xml",
-                  std::string("<Filters>\n") + kFrameworkFilter + kFrameworkFilter + kFrameworkFilter + "</Filters>\n");
-    ASSERT_EQ(Tool("printcore", {"install-driver", framework.string()}).rc, 0);
-    ASSERT_EQ(Tool("printcore", {"add-printer", kFrameworkPrinter, "--driver", "Framework Driver"}).rc, 0);
+    ASSERT_EQ(Tool("printcore", {"add-printer", printer, "--driver", name}).rc, 0);
+  }
+
+  // The pipeline configuration of a file of the source tree.
+  static std::string SourceConfig(const fs::path& relative) {
+    return ReadHostFile(brnt::testing::SourceDir() / relative);
   }
 
   // Runs a tool of the bin folder on this test's machine root.
@@ -107,9 +123,13 @@ class HostTest : public brnt::testing::MachineTest {
   }
 
   // The lines one filter logged, without its name.
-  std::vector<std::string> LogOf(const std::string& module) const {
+  std::vector<std::string> LogOf(const std::string& module) const { return LinesOf(log_, module); }
+
+  // The lines of a log that `module` wrote ("<module> <line>"), without its
+  // name; none when there is no log.
+  static std::vector<std::string> LinesOf(const fs::path& log, const std::string& module) {
     std::vector<std::string> lines;
-    std::string text = fs::exists(log_) ? ReadHostFile(log_) : "", line;
+    std::string text = fs::exists(log) ? ReadHostFile(log) : "", line;
     for (char c : text) {
       if (c != '\n') {
         line += c;
