@@ -2,17 +2,15 @@
 // block's size (GlobalSize), so a caller that takes the block with
 // GetHGlobalFromStream sees exactly what was written. Clones share the block
 // and have their own seek position.
-#include "base/faults.h"
+#include "com/com_object.h"
 
 #include <win/memory.h>
 #include <win/stream.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 #include <memory>
 #include <mutex>
-#include <new>
 
 namespace {
 
@@ -27,26 +25,13 @@ struct SharedBlock {
   const bool deleteOnRelease;
 };
 
-class HGlobalStream final : public IStream {
+class HGlobalStream final : public winplat::detail::RefCounted<IStream> {
  public:
   HGlobalStream(std::shared_ptr<SharedBlock> block, ULONGLONG position)
       : block_(std::move(block)), position_(position) {}
 
   STDMETHODIMP QueryInterface(REFIID riid, void** ppvObject) override {
-    if (!ppvObject) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_ISequentialStream || riid == IID_IStream) {
-      *ppvObject = static_cast<IStream*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *ppvObject = nullptr;
-    return E_NOINTERFACE;
-  }
-  STDMETHODIMP_(ULONG) AddRef() override { return ++refs_; }
-  STDMETHODIMP_(ULONG) Release() override {
-    ULONG left = --refs_;
-    if (left == 0) delete this;
-    return left;
+    return AnswerQuery<ISequentialStream, IStream>(riid, ppvObject);
   }
 
   STDMETHODIMP Read(void* pv, ULONG cb, ULONG* pcbRead) override;
@@ -70,15 +55,13 @@ class HGlobalStream final : public IStream {
   // Resizes the block; call with the block's mutex held.
   bool Resize(ULONGLONG size);
 
-  std::atomic<ULONG> refs_{1};
   const std::shared_ptr<SharedBlock> block_;
   ULONGLONG position_;  // guarded by the block's mutex
 };
 
 // A new stream object, or null when memory is short.
 HGlobalStream* NewStream(std::shared_ptr<SharedBlock> block, ULONGLONG position) {
-  if (winplat::detail::TakeAllocationFault()) return nullptr;
-  return new (std::nothrow) HGlobalStream(std::move(block), position);
+  return winplat::detail::NewComObject<HGlobalStream>(std::move(block), position);
 }
 
 std::shared_ptr<SharedBlock> MakeSharedBlock(HGLOBAL handle, bool deleteOnRelease) {

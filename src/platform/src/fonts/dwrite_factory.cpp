@@ -30,9 +30,11 @@ HRESULT ReadFormat(IDWriteTextFormat* format, TextFormatValues* values) {
   return S_OK;
 }
 
-class GdiInterop final : public ComObject<IDWriteGdiInterop> {
+class GdiInterop final : public RefCounted<IDWriteGdiInterop> {
  public:
   explicit GdiInterop(std::shared_ptr<FontEngine> engine) : engine_(std::move(engine)) {}
+
+  STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override { return AnswerQuery<IDWriteGdiInterop>(riid, ppv); }
 
   STDMETHODIMP CreateFontFromLOGFONT(const LOGFONTW* logFont, IDWriteFont** font) override {
     if (!font) return E_INVALIDARG;
@@ -70,12 +72,11 @@ class GdiInterop final : public ComObject<IDWriteGdiInterop> {
   const std::shared_ptr<FontEngine> engine_;
 };
 
-class Factory final : public ComObject<IDWriteFactory> {
+class Factory final : public RefCounted<IDWriteFactory> {
  public:
   explicit Factory(std::shared_ptr<FontEngine> engine) : engine_(std::move(engine)) {}
-  ~Factory() override {
-    if (interop_) interop_->Release();
-  }
+
+  STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override { return AnswerQuery<IDWriteFactory>(riid, ppv); }
 
   STDMETHODIMP GetSystemFontCollection(IDWriteFontCollection** collection, BOOL) override {
     return NotImplemented(collection);
@@ -130,11 +131,9 @@ class Factory final : public ComObject<IDWriteFactory> {
     *gdiInterop = nullptr;
     if (auto f = TakeFault("IDWriteFactory::GetGdiInterop")) return f->hr;
     std::lock_guard lock(mutex_);
-    if (!interop_) interop_ = NewComObject<GdiInterop>(engine_);
+    if (!interop_) interop_.Attach(NewComObject<GdiInterop>(engine_));
     if (!interop_) return E_OUTOFMEMORY;
-    interop_->AddRef();
-    *gdiInterop = interop_;
-    return S_OK;
+    return interop_.CopyTo(gdiInterop);
   }
 
   STDMETHODIMP CreateTextLayout(const WCHAR* string, UINT32 stringLength, IDWriteTextFormat* textFormat, FLOAT maxWidth,
@@ -161,7 +160,7 @@ class Factory final : public ComObject<IDWriteFactory> {
 
   const std::shared_ptr<FontEngine> engine_;
   std::mutex mutex_;
-  GdiInterop* interop_ = nullptr;  // one reference, made on first request
+  ComPtr<IDWriteGdiInterop> interop_;  // made on first request
 };
 
 // The shared factory lives as long as the process; a failed start is tried

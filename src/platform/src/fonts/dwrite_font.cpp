@@ -95,9 +95,11 @@ void EmitGlyph(const std::vector<OutlineContour>& contours, double scale, GlyphP
   }
 }
 
-class FontFace final : public ComObject<IDWriteFontFace> {
+class FontFace final : public RefCounted<IDWriteFontFace> {
  public:
   explicit FontFace(std::shared_ptr<Face> face) : face_(std::move(face)) {}
+
+  STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override { return AnswerQuery<IDWriteFontFace>(riid, ppv); }
 
   STDMETHODIMP_(DWRITE_FONT_FACE_TYPE) GetType() override {
     const FaceInfo& info = face_->Info();
@@ -182,9 +184,11 @@ STDMETHODIMP FontFace::GetGlyphRunOutline(FLOAT emSize, const UINT16* glyphIndic
   return S_OK;
 }
 
-class Font final : public ComObject<IDWriteFont> {
+class Font final : public RefCounted<IDWriteFont> {
  public:
   explicit Font(std::shared_ptr<Face> face) : face_(std::move(face)) {}
+
+  STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override { return AnswerQuery<IDWriteFont>(riid, ppv); }
 
   STDMETHODIMP GetFontFamily(IDWriteFontFamily** family) override { return NotImplemented(family); }
   STDMETHODIMP_(DWRITE_FONT_WEIGHT) GetWeight() override {

@@ -3,54 +3,16 @@
 #pragma once
 
 #include "base/faults.h"
+#include "com/com_object.h"
 #include "fonts/dwrite_fonts.h"
 
 #include <win/dwrite.h>
 
-#include <atomic>
 #include <memory>
-#include <new>
 #include <string>
 #include <utility>
 
 namespace winplat::detail {
-
-// Reference counting and QueryInterface for an object that implements
-// `Interface` and, through it, each of `Bases` (its base interfaces).
-template <class Interface, class... Bases>
-class ComObject : public Interface {
- public:
-  STDMETHODIMP QueryInterface(REFIID riid, void** ppvObject) override {
-    if (!ppvObject) return E_POINTER;
-    if (riid == IID_IUnknown || riid == InterfaceId<Interface>::value || ((riid == InterfaceId<Bases>::value) || ...)) {
-      *ppvObject = static_cast<Interface*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *ppvObject = nullptr;
-    return E_NOINTERFACE;
-  }
-  STDMETHODIMP_(ULONG) AddRef() override { return ++refs_; }
-  STDMETHODIMP_(ULONG) Release() override {
-    ULONG left = --refs_;
-    if (left == 0) delete this;
-    return left;
-  }
-
- protected:
-  ComObject() = default;
-  virtual ~ComObject() = default;
-
- private:
-  std::atomic<ULONG> refs_{1};
-};
-
-// A new object with one reference, or null when memory is short.
-template <class T, class... Args>
-T* NewComObject(Args&&... args) {
-  if (TakeAllocationFault()) return nullptr;
-  return new (std::nothrow) T(std::forward<Args>(args)...);
-}
 
 // Hands `object` (one reference, or null for lack of memory) to an out
 // parameter.

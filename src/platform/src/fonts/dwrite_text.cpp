@@ -141,17 +141,22 @@ class FormatMethods : public Base {
   const TextFormatValues values_;
 };
 
-class TextFormat final : public FormatMethods<ComObject<IDWriteTextFormat>> {
+class TextFormat final : public FormatMethods<RefCounted<IDWriteTextFormat>> {
  public:
   using FormatMethods::FormatMethods;
+  STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override { return AnswerQuery<IDWriteTextFormat>(riid, ppv); }
 };
 
-class TextLayout final : public FormatMethods<ComObject<IDWriteTextLayout, IDWriteTextFormat>> {
+class TextLayout final : public FormatMethods<RefCounted<IDWriteTextLayout>> {
  public:
   TextLayout(TextFormatValues values, const std::u16string& text, std::shared_ptr<Face> face, FLOAT maxWidth,
              FLOAT maxHeight)
       : FormatMethods(std::move(values)), face_(std::move(face)), maxWidth_(maxWidth), maxHeight_(maxHeight) {
     lines_ = LayOut(text, *face_, values_.size);
+  }
+
+  STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
+    return AnswerQuery<IDWriteTextLayout, IDWriteTextFormat>(riid, ppv);
   }
 
   STDMETHODIMP SetMaxWidth(FLOAT maxWidth) override { return SetLimit(maxWidth, &maxWidth_); }

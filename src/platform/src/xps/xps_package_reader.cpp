@@ -195,7 +195,7 @@ class PackageReader final : public XpsPackageReader {
     if (FAILED(failure_.hr)) return failure_.hr;
     ComPtr<IUnknown> next;
     if (!Produce(&next)) return failure_.hr;
-    *part = next.detach();
+    *part = next.Detach();
     return S_OK;
   }
 
@@ -354,7 +354,7 @@ class PackageReader final : public XpsPackageReader {
       if (!IsOneOf(r.type, kRelPrintTicket, kRelPrintTicketOxps)) continue;
       ComPtr<IPartBase> part;
       if (!LoadPart(PartKind::PrintTicket, r.target, &part)) return false;
-      *ticket = QueryAs<IPartPrintTicket>(part.get());
+      *ticket = QueryAs<IPartPrintTicket>(part.Get());
       return true;
     }
     return true;
@@ -367,16 +367,16 @@ class PackageReader final : public XpsPackageReader {
         if (!thumbnailName_.empty()) {
           ComPtr<IPartBase> part;
           if (!LoadPart(PartKind::Thumbnail, thumbnailName_, &part)) return false;
-          thumbnail = QueryAs<IPartThumbnail>(part.get());
+          thumbnail = QueryAs<IPartThumbnail>(part.Get());
         }
-        *out = ComPtr<IUnknown>(NewXpsDocument(thumbnail).get());
+        *out = NewXpsDocument(thumbnail);
         stage_ = discardName_.empty() ? Stage::Sequence : Stage::Discard;
         return true;
       }
       case Stage::Discard: {
         ComPtr<IPartBase> part;
         if (!LoadPart(PartKind::DiscardControl, discardName_, &part)) return false;
-        *out = ComPtr<IUnknown>(part.get());
+        *out = part;
         stage_ = Stage::Sequence;
         return true;
       }
@@ -384,7 +384,7 @@ class PackageReader final : public XpsPackageReader {
         std::vector<Relationship> rels;
         ComPtr<IPartPrintTicket> ticket;
         if (!ReadRelationships(sequenceName_, &rels) || !TicketOf(rels, &ticket)) return false;
-        *out = ComPtr<IUnknown>(NewFixedDocumentSequence(sequenceName_, ticket).get());
+        *out = NewFixedDocumentSequence(sequenceName_, ticket);
         stage_ = Stage::Pages;
         return true;
       }
@@ -401,7 +401,7 @@ class PackageReader final : public XpsPackageReader {
     if (pageIndex_ < pages_.size()) {
       ComPtr<IFixedPage> page;
       if (!LoadPage(pages_[pageIndex_++], &page)) return false;
-      *out = ComPtr<IUnknown>(page.get());
+      *out = page;
       return true;
     }
     if (documentIndex_ >= documents_.size()) {
@@ -427,7 +427,7 @@ class PackageReader final : public XpsPackageReader {
     std::vector<Relationship> rels;
     ComPtr<IPartPrintTicket> ticket;
     if (!ReadRelationships(name, &rels) || !TicketOf(rels, &ticket)) return false;
-    *out = ComPtr<IUnknown>(NewFixedDocument(name, ticket).get());
+    *out = NewFixedDocument(name, ticket);
     return true;
   }
 
@@ -439,7 +439,7 @@ class PackageReader final : public XpsPackageReader {
       if (kind == PartKind::PrintTicket) kind = PartKind::Other;
       ComPtr<IPartBase> part;
       if (!LoadPart(kind, r.target, &part)) return false;
-      resources->push_back({r.target, ComPtr<IUnknown>(static_cast<IUnknown*>(part.get()))});
+      resources->push_back({r.target, part});
       // A remote resource dictionary brings the fonts and images it uses.
       if (kind == PartKind::ResourceDictionary && depth == 0) {
         std::vector<Relationship> nested;

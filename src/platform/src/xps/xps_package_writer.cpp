@@ -64,8 +64,6 @@ std::string RelationshipsXml(const std::vector<RelationshipOut>& rels) {
 
 std::vector<uint8_t> ToBytes(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
 
-std::u16string BstrText(BSTR b) { return b ? std::u16string(b, SysStringLen(b)) : std::u16string(); }
-
 class PackageWriter final : public XpsPackageWriter {
  public:
   explicit PackageWriter(std::string path) : path_(std::move(path)) {}
@@ -93,13 +91,13 @@ class PackageWriter final : public XpsPackageWriter {
   HRESULT AddPart(IUnknown* part) override {
     if (!part) return E_POINTER;
     if (FAILED(failed_)) return failed_;
-    if (auto page = QueryAs<IFixedPage>(part)) return AddPage(page.get());
-    if (auto doc = QueryAs<IFixedDocument>(part)) return AddDocument(doc.get());
-    if (auto seq = QueryAs<IFixedDocumentSequence>(part)) return AddSequence(seq.get());
-    if (auto xps = QueryAs<IXpsDocument>(part)) return AddXpsDocument(xps.get());
+    if (auto page = QueryAs<IFixedPage>(part)) return AddPage(page.Get());
+    if (auto doc = QueryAs<IFixedDocument>(part)) return AddDocument(doc.Get());
+    if (auto seq = QueryAs<IFixedDocumentSequence>(part)) return AddSequence(seq.Get());
+    if (auto xps = QueryAs<IXpsDocument>(part)) return AddXpsDocument(xps.Get());
     if (auto discard = QueryAs<IPartDiscardControl>(part)) {
       std::u16string name;
-      HRESULT hr = StoreResource(discard.get(), u"/", &name);
+      HRESULT hr = StoreResource(discard.Get(), u"/", &name);
       if (SUCCEEDED(hr)) packageRels_.push_back({kRelDiscardControl, name});
       return hr;
     }
@@ -182,19 +180,21 @@ class PackageWriter final : public XpsPackageWriter {
 
   HRESULT ReadContent(IPartBase* part, std::vector<uint8_t>* bytes) {
     ComPtr<IPrintReadStream> stream;
-    HRESULT hr = part->GetStream(stream.put());
-    if (SUCCEEDED(hr)) hr = ReadWholeStream(stream.get(), bytes);
+    HRESULT hr = part->GetStream(stream.ReleaseAndGetAddressOf());
+    if (SUCCEEDED(hr)) hr = ReadWholeStream(stream.Get(), bytes);
     return hr;
   }
 
   std::string ContentTypeOfResource(IPartBase* part, const std::u16string& name) {
-    BSTR type = nullptr;
+    ComBstr type;
     EXpsFontOptions options;
-    if (auto font = QueryAs<IPartFont>(part)) font->GetFontProperties(&type, &options);
-    else if (auto image = QueryAs<IPartImage>(part)) image->GetImageProperties(&type);
-    else if (auto thumb = QueryAs<IPartThumbnail>(part)) thumb->GetThumbnailProperties(&type);
-    std::string result = Narrow(BstrText(type));
-    SysFreeString(type);
+    if (auto font = QueryAs<IPartFont>(part))
+      font->GetFontProperties(type.ReleaseAndGetAddressOf(), &options);
+    else if (auto image = QueryAs<IPartImage>(part))
+      image->GetImageProperties(type.ReleaseAndGetAddressOf());
+    else if (auto thumb = QueryAs<IPartThumbnail>(part))
+      thumb->GetThumbnailProperties(type.ReleaseAndGetAddressOf());
+    std::string result = Narrow(type.Text());
     if (!result.empty()) return result;
     if (QueryAs<IPartColorProfile>(part)) return DefaultContentType(PartKind::ColorProfile, name);
     if (QueryAs<IPartResourceDictionary>(part)) return DefaultContentType(PartKind::ResourceDictionary, name);
@@ -207,10 +207,9 @@ class PackageWriter final : public XpsPackageWriter {
 
   // Stores a resource, ticket or thumbnail part, named relative to `from`.
   HRESULT StoreResource(IPartBase* part, const std::u16string& from, std::u16string* stored) {
-    BSTR raw = nullptr;
-    HRESULT hr = part->GetUri(&raw);
-    std::u16string uri = BstrText(raw);
-    SysFreeString(raw);
+    ComBstr raw;
+    HRESULT hr = part->GetUri(raw.ReleaseAndGetAddressOf());
+    std::u16string uri = raw.Text();
     if (FAILED(hr)) return Fail(hr, "a part's name cannot be had");
     auto name = ResolvePartName(from, uri);
     if (!name) return Fail(HRESULT_FROM_WIN32(ERROR_BAD_PATHNAME), "part name outside the package: " + Narrow(uri));
@@ -225,38 +224,36 @@ class PackageWriter final : public XpsPackageWriter {
   HRESULT StoreTicketOf(T* owner, const std::u16string& from, std::u16string* name) {
     name->clear();
     ComPtr<IPartPrintTicket> ticket;
-    HRESULT hr = owner->GetPrintTicket(ticket.put());
+    HRESULT hr = owner->GetPrintTicket(ticket.ReleaseAndGetAddressOf());
     if (hr == HRESULT_FROM_WIN32(ERROR_NOT_FOUND) || (SUCCEEDED(hr) && !ticket)) return S_OK;
     if (FAILED(hr)) return Fail(hr, "the PrintTicket of " + Narrow(from) + " cannot be had");
-    return StoreResource(ticket.get(), from, name);
+    return StoreResource(ticket.Get(), from, name);
   }
 
   HRESULT AddXpsDocument(IXpsDocument* xps) {
     ComPtr<IPartThumbnail> thumbnail;
-    if (FAILED(xps->GetThumbnail(thumbnail.put())) || !thumbnail) return S_OK;
+    if (FAILED(xps->GetThumbnail(thumbnail.ReleaseAndGetAddressOf())) || !thumbnail) return S_OK;
     std::u16string name;
-    HRESULT hr = StoreResource(thumbnail.get(), u"/", &name);
+    HRESULT hr = StoreResource(thumbnail.Get(), u"/", &name);
     if (SUCCEEDED(hr)) packageRels_.push_back({kRelThumbnail, name});
     return hr;
   }
 
   HRESULT AddSequence(IFixedDocumentSequence* seq) {
-    BSTR raw = nullptr;
-    if (SUCCEEDED(seq->GetUri(&raw))) {
-      auto name = ResolvePartName(u"/", BstrText(raw));
+    ComBstr raw;
+    if (SUCCEEDED(seq->GetUri(raw.ReleaseAndGetAddressOf()))) {
+      auto name = ResolvePartName(u"/", raw.Text());
       if (name && sequenceName_.empty()) sequenceName_ = *name;
     }
-    SysFreeString(raw);
     return StoreTicketOf(seq, sequenceName_.empty() ? u"/FixedDocumentSequence.fdseq" : sequenceName_, &sequenceTicket_);
   }
 
   HRESULT AddDocument(IFixedDocument* doc) {
-    BSTR raw = nullptr;
+    ComBstr raw;
     std::u16string name;
-    if (SUCCEEDED(doc->GetUri(&raw))) {
-      if (auto resolved = ResolvePartName(u"/", BstrText(raw))) name = *resolved;
+    if (SUCCEEDED(doc->GetUri(raw.ReleaseAndGetAddressOf()))) {
+      if (auto resolved = ResolvePartName(u"/", raw.Text())) name = *resolved;
     }
-    SysFreeString(raw);
     if (name.empty()) name = u"/Documents/" + Widen(std::to_string(documents_.size() + 1)) + u"/FixedDocument.fdoc";
     for (const auto& d : documents_) {
       if (PartKey(d.name) == PartKey(name)) {
@@ -274,10 +271,9 @@ class PackageWriter final : public XpsPackageWriter {
       reservedNames_.push_back(PartKey(documents_.back().name));
     }
     DocumentOut& doc = documents_.back();
-    BSTR raw = nullptr;
-    HRESULT hr = page->GetUri(&raw);
-    std::u16string uri = BstrText(raw);
-    SysFreeString(raw);
+    ComBstr raw;
+    HRESULT hr = page->GetUri(raw.ReleaseAndGetAddressOf());
+    std::u16string uri = raw.Text();
     if (FAILED(hr)) return Fail(hr, "a page's name cannot be had");
     auto resolved = ResolvePartName(doc.name, uri);
     if (!resolved) return Fail(HRESULT_FROM_WIN32(ERROR_BAD_PATHNAME), "page name outside the package: " + Narrow(uri));
@@ -306,20 +302,19 @@ class PackageWriter final : public XpsPackageWriter {
 
   HRESULT AddPageResources(IFixedPage* page, const std::u16string& name, std::vector<RelationshipOut>* rels) {
     ComPtr<IXpsPartIterator> it;
-    HRESULT hr = page->GetXpsPartIterator(it.put());
+    HRESULT hr = page->GetXpsPartIterator(it.ReleaseAndGetAddressOf());
     if (FAILED(hr)) return Fail(hr, "the resources of page " + Narrow(name) + " cannot be had");
     for (it->Reset(); !it->IsDone(); it->Next()) {
-      BSTR uri = nullptr;
+      ComBstr uri;
       ComPtr<IUnknown> part;
-      hr = it->Current(&uri, part.put());
-      SysFreeString(uri);
+      hr = it->Current(uri.ReleaseAndGetAddressOf(), part.ReleaseAndGetAddressOf());
       if (FAILED(hr)) return Fail(hr, "a resource of page " + Narrow(name) + " cannot be had");
-      auto base = QueryAs<IPartBase>(part.get());
+      auto base = QueryAs<IPartBase>(part.Get());
       if (!base) continue;
       std::u16string stored;
-      hr = StoreResource(base.get(), name, &stored);
+      hr = StoreResource(base.Get(), name, &stored);
       if (FAILED(hr)) return hr;
-      bool thumbnail = bool(QueryAs<IPartThumbnail>(part.get()));
+      bool thumbnail = bool(QueryAs<IPartThumbnail>(part.Get()));
       rels->push_back({thumbnail ? kRelThumbnail : kRelRequiredResource, stored});
     }
     return S_OK;

@@ -179,7 +179,7 @@ class PartIterator final : public RefCounted<IXpsPartIterator> {
     if (position_ >= parts_.size()) return kNotFound;
     HRESULT hr = ReturnBstr(parts_[position_].uri, uri);
     if (FAILED(hr)) return hr;
-    *part = ComPtr<IUnknown>(parts_[position_].part).detach();
+    parts_[position_].part.CopyTo(part);
     return S_OK;
   }
   STDMETHODIMP_(BOOL) IsDone() override { return position_ >= parts_.size(); }
@@ -231,7 +231,7 @@ class FixedPageObject final : public RefCounted<IFixedPage>, public ContentSink 
   STDMETHODIMP GetPrintTicket(IPartPrintTicket** ticket) override {
     if (!ticket) return E_POINTER;
     std::lock_guard lock(mutex_);
-    *ticket = ComPtr<IPartPrintTicket>(ticket_).detach();
+    ticket_.CopyTo(ticket);
     return *ticket ? S_OK : kNotFound;
   }
   STDMETHODIMP SetPrintTicket(IPartPrintTicket* ticket) override {
@@ -249,7 +249,7 @@ class FixedPageObject final : public RefCounted<IFixedPage>, public ContentSink 
     std::lock_guard lock(mutex_);
     for (size_t i = 0; i < resources_.size(); ++i) {
       if (keys_[i] == key) {
-        *part = ComPtr<IUnknown>(resources_[i].part).detach();
+        resources_[i].part.CopyTo(part);
         return S_OK;
       }
     }
@@ -267,11 +267,10 @@ class FixedPageObject final : public RefCounted<IFixedPage>, public ContentSink 
     if (!part) return E_POINTER;
     auto base = QueryAs<IPartBase>(part);
     if (!base || QueryAs<IFixedPage>(part) || QueryAs<IPartPrintTicket>(part)) return E_INVALIDARG;
-    BSTR raw = nullptr;
-    HRESULT hr = base->GetUri(&raw);
+    ComBstr raw;
+    HRESULT hr = base->GetUri(raw.ReleaseAndGetAddressOf());
     if (FAILED(hr)) return hr;
-    std::u16string uri = raw ? std::u16string(raw, SysStringLen(raw)) : std::u16string();
-    SysFreeString(raw);
+    std::u16string uri = raw.Text();
     auto name = ResolvePartName(uri_, uri);
     if (!name) return E_INVALIDARG;
     std::lock_guard lock(mutex_);
@@ -346,7 +345,7 @@ class TicketedContainer final : public RefCounted<Iface> {
   STDMETHODIMP GetPrintTicket(IPartPrintTicket** ticket) override {
     if (!ticket) return E_POINTER;
     std::lock_guard lock(mutex_);
-    *ticket = ComPtr<IPartPrintTicket>(ticket_).detach();
+    ticket_.CopyTo(ticket);
     return *ticket ? S_OK : kNotFound;
   }
   STDMETHODIMP SetPrintTicket(IPartPrintTicket* ticket) override {
@@ -368,7 +367,7 @@ class XpsDocumentObject final : public RefCounted<IXpsDocument> {
   STDMETHODIMP GetThumbnail(IPartThumbnail** thumbnail) override {
     if (!thumbnail) return E_POINTER;
     std::lock_guard lock(mutex_);
-    *thumbnail = ComPtr<IPartThumbnail>(thumbnail_).detach();
+    thumbnail_.CopyTo(thumbnail);
     return *thumbnail ? S_OK : kNotFound;
   }
   STDMETHODIMP SetThumbnail(IPartThumbnail* thumbnail) override {
@@ -498,11 +497,9 @@ ComPtr<IXpsDocument> NewXpsDocument(ComPtr<IPartThumbnail> thumbnail) {
 }
 
 ComPtr<IFixedPage> PageForNextFilter(IFixedPage* page) {
-  FixedPageObject* own = nullptr;
-  if (page && SUCCEEDED(page->QueryInterface(IID_LayerFixedPage, reinterpret_cast<void**>(&own))) && own) {
-    ComPtr<IFixedPage> next = own->NextHop();
-    own->Release();
-    return next;
+  ComPtr<FixedPageObject> own;
+  if (page && SUCCEEDED(page->QueryInterface(IID_LayerFixedPage, own.ReleaseAndGetVoidAddress())) && own) {
+    return own->NextHop();
   }
   return ComPtr<IFixedPage>(page);
 }
@@ -529,7 +526,7 @@ HRESULT NewEmptyPart(LPCWSTR uri, REFIID riid, void** object, IPrintWriteStream*
     else if (riid == IID_IPartPrintTicket) kind = PartKind::PrintTicket;
     else return E_NOINTERFACE;
     ComPtr<IPartBase> base = MakePart(kind, name, DefaultContentType(kind, name), EmptyBytes(), &sink);
-    part = ComPtr<IUnknown>(static_cast<IUnknown*>(base.get()));
+    part = base;
   }
   HRESULT hr = part->QueryInterface(riid, object);
   if (FAILED(hr)) return hr;

@@ -12,7 +12,6 @@
 namespace winplat::pipeline {
 namespace {
 
-using xps::ComPtr;
 using xps::RefCounted;
 
 class BlockingPartQueue final : public PartQueue {
@@ -45,7 +44,7 @@ class BlockingPartQueue final : public PartQueue {
     partOrEnd_.wait(lock, [&] { return shutdown_ || closed_ || !parts_.empty(); });
     if (shutdown_) return reason_;
     if (parts_.empty()) return S_OK;
-    *part = parts_.front().detach();
+    *part = parts_.front().Detach();
     parts_.pop_front();
     roomOrEnd_.notify_one();
     return S_OK;
@@ -125,7 +124,7 @@ class Consumer final : public RefCounted<IXpsDocumentConsumer> {
   STDMETHODIMP SendFixedPage(IFixedPage* page) override {
     if (!page) return E_POINTER;
     ComPtr<IFixedPage> next = xps::PageForNextFilter(page);
-    return Send(next.get());
+    return Send(next.Get());
   }
   STDMETHODIMP CloseSender() override {
     queue_->Close();
@@ -156,12 +155,12 @@ class Communicator final : public RefCounted<IInterFilterCommunicator> {
   }
   STDMETHODIMP RequestReader(void** reader) override {
     if (!reader) return E_POINTER;
-    *reader = ComPtr<IXpsDocumentProvider>(provider_).detach();
+    *reader = ComPtr<IXpsDocumentProvider>(provider_).Detach();
     return S_OK;
   }
   STDMETHODIMP RequestWriter(void** writer) override {
     if (!writer) return E_POINTER;
-    *writer = ComPtr<IXpsDocumentConsumer>(consumer_).detach();
+    *writer = ComPtr<IXpsDocumentConsumer>(consumer_).Detach();
     return S_OK;
   }
 

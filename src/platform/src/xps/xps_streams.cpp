@@ -144,14 +144,6 @@ HRESULT ReadWholeStream(IPrintReadStream* stream, std::vector<uint8_t>* out) {
   }
 }
 
-BSTR NewBstr(const std::u16string& text) { return SysAllocStringLen(text.data(), static_cast<UINT>(text.size())); }
-
-HRESULT ReturnBstr(const std::u16string& text, BSTR* out) {
-  if (!out) return E_POINTER;
-  *out = NewBstr(text);
-  return *out ? S_OK : E_OUTOFMEMORY;
-}
-
 }  // namespace winplat::xps
 
 namespace winplat::pipeline {
