@@ -13,18 +13,6 @@ std::u16string_view ViewOf(const WCHAR* text) {
 
 std::string TextOf(const WCHAR* text) { return detail::Utf16ToUtf8(ViewOf(text)); }
 
-BSTR NewBstr(std::u16string_view utf16) {
-  return SysAllocStringLen(utf16.data(), static_cast<UINT>(utf16.size()));
-}
-
-BSTR NewBstr(std::string_view utf8) { return NewBstr(detail::Utf8ToUtf16(utf8)); }
-
-HRESULT ReturnBstr(std::string_view utf8, BSTR* out) {
-  if (!out) return E_POINTER;
-  *out = NewBstr(utf8);
-  return *out ? S_OK : E_OUTOFMEMORY;
-}
-
 bool VariantText(const VARIANT& value, std::string* text) {
   char buffer[64];
   switch (value.vt) {

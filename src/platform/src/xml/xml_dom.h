@@ -26,11 +26,24 @@ struct DocumentState {
 };
 using StatePtr = std::shared_ptr<DocumentState>;
 
-// Where a wrapped node lives. A node object holds one reference on `owner`.
+// Where a wrapped node lives. The owner is lent: what keeps a NodeHome for
+// longer than a call holds the document through a HomeHolder.
 struct NodeHome {
   IXMLDOMDocument2* owner = nullptr;
   StatePtr state;
   TreePtr tree;
+};
+
+// The home of a node object, list or map, with a reference on its document,
+// so that the document lives as long as anything made from it.
+class HomeHolder {
+ protected:
+  explicit HomeHolder(const NodeHome& home) : home_(home), owner_(home.owner) {}
+
+  NodeHome home_;
+
+ private:
+  ComPtr<IXMLDOMDocument2> owner_;
 };
 
 // Lets the DOM find its own node behind a caller's interface pointer.
@@ -39,6 +52,12 @@ interface IXmlNodeAccess : public IUnknown {
   virtual NodeRef AccessRef() = 0;
   virtual TreePtr AccessTree() = 0;
 };
+
+}  // namespace winplat::xml
+
+WINPLAT_DECLARE_IID(winplat::xml::IXmlNodeAccess, winplat::xml::IID_IXmlNodeAccess);
+
+namespace winplat::xml {
 
 // A new node object (one reference) for `ref`, answering the interface its
 // type calls for; the document node is the owner itself. Null when out of
@@ -51,11 +70,9 @@ HRESULT ReturnNode(const NodeHome& home, NodeRef ref, I** out) {
   if (!out) return E_POINTER;
   *out = nullptr;
   if (!ref.node) return S_FALSE;
-  IXMLDOMNode* node = WrapNode(home, ref);
+  auto node = ComPtr<IXMLDOMNode>::Adopt(WrapNode(home, ref));
   if (!node) return E_OUTOFMEMORY;
-  HRESULT hr = node->QueryInterface(InterfaceId<I>::value, reinterpret_cast<void**>(out));
-  node->Release();
-  return hr;
+  return node->QueryInterface(InterfaceId<I>::value, reinterpret_cast<void**>(out));
 }
 // The node behind `node` when it is one of ours.
 bool UnwrapNode(IUnknown* node, NodeRef* ref, TreePtr* tree);

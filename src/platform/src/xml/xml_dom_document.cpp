@@ -18,14 +18,8 @@ class DomDocument final : public NodeImpl<IXMLDOMDocument2> {
   NodeHome Home() override { return {this, state_, state_->tree}; }
 
   STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
-    if (!ppv) return E_POINTER;
-    *ppv = nullptr;
-    if (AnswerNode(riid, ppv)) return S_OK;
-    if (riid == IID_IXMLDOMDocument || riid == IID_IXMLDOMDocument2) {
-      AddRef();
-      *ppv = static_cast<IXMLDOMDocument2*>(this);
-      return S_OK;
-    }
+    HRESULT hr = AnswerNode<IXMLDOMDocument, IXMLDOMDocument2>(riid, ppv);
+    if (hr != E_NOINTERFACE) return hr;
     if (riid == IID_IStream || riid == IID_ISequentialStream) {
       // A fresh stream of the document's mark-up, read from its start.
       IStream* stream = NewXmlMemoryStream(SerializeDocument(state_->tree->doc(), true, true));
@@ -174,12 +168,12 @@ HRESULT DomDocument::load(VARIANT source, VARIANT_BOOL* isSuccessful) {
     return E_INVALIDARG;
   }
   ComPtr<ISequentialStream> stream;
-  if (FAILED(source.punkVal->QueryInterface(IID_IStream, reinterpret_cast<void**>(stream.out()))) &&
-      FAILED(source.punkVal->QueryInterface(IID_ISequentialStream, reinterpret_cast<void**>(stream.out())))) {
+  if (FAILED(source.punkVal->QueryInterface(IID_IStream, stream.ReleaseAndGetVoidAddress())) &&
+      FAILED(source.punkVal->QueryInterface(IID_ISequentialStream, stream.ReleaseAndGetVoidAddress()))) {
     if (isSuccessful) *isSuccessful = VARIANT_FALSE;
     return E_INVALIDARG;
   }
-  return Load(StreamSource(stream.get()), false, isSuccessful);
+  return Load(StreamSource(stream.Get()), false, isSuccessful);
 }
 
 HRESULT DomDocument::loadXML(BSTR text, VARIANT_BOOL* isSuccessful) {
@@ -190,7 +184,7 @@ HRESULT DomDocument::loadXML(BSTR text, VARIANT_BOOL* isSuccessful) {
 HRESULT DomDocument::save(VARIANT destination) {
   if ((destination.vt != VT_UNKNOWN && destination.vt != VT_DISPATCH) || !destination.punkVal) return E_INVALIDARG;
   ComPtr<ISequentialStream> stream;
-  if (FAILED(destination.punkVal->QueryInterface(IID_ISequentialStream, reinterpret_cast<void**>(stream.out()))))
+  if (FAILED(destination.punkVal->QueryInterface(IID_ISequentialStream, stream.ReleaseAndGetVoidAddress())))
     return E_INVALIDARG;
   std::string bytes = SerializeDocument(state_->tree->doc(), true, true);
   size_t done = 0;
@@ -303,7 +297,7 @@ HRESULT DomDocument::createAttribute(BSTR name, IXMLDOMAttribute** attribute) {
   kind.lVal = NODE_ATTRIBUTE;
   // Only xmlns names get a namespace without being asked for one.
   bool declaration = qname == "xmlns" || SplitQName(qname).first == "xmlns";
-  BSTR uri = declaration ? NewBstr(std::string_view(kXmlnsUri)) : nullptr;
+  ComBstr uri(declaration ? NewBstr(std::string_view(kXmlnsUri)) : nullptr);
   if (declaration && !uri) return E_OUTOFMEMORY;
   ComPtr<IXMLDOMNode> node;
   HRESULT hr = S_OK;
@@ -312,11 +306,10 @@ HRESULT DomDocument::createAttribute(BSTR name, IXMLDOMAttribute** attribute) {
     xmlAttrPtr attr = xmlNewDocProp(state_->tree->doc(), X(qname.c_str()), nullptr);
     NodeRef ref;
     hr = Adopt(reinterpret_cast<xmlNodePtr>(attr), &ref);
-    if (SUCCEEDED(hr)) hr = ReturnNode(Home(), ref, node.out());
+    if (SUCCEEDED(hr)) hr = ReturnNode(Home(), ref, node.ReleaseAndGetAddressOf());
   } else {
-    hr = createNode(kind, name, uri, node.out());
+    hr = createNode(kind, name, uri.Get(), node.ReleaseAndGetAddressOf());
   }
-  SysFreeString(uri);
   if (FAILED(hr)) return hr;
   return node->QueryInterface(IID_IXMLDOMAttribute, reinterpret_cast<void**>(attribute));
 }
@@ -325,7 +318,7 @@ HRESULT DomDocument::getElementsByTagName(BSTR tagName, IXMLDOMNodeList** list) 
   if (!list) return E_POINTER;
   *list = nullptr;
   ComPtr<IXMLDOMElement> root;
-  if (get_documentElement(root.out()) != S_OK) {
+  if (get_documentElement(root.ReleaseAndGetAddressOf()) != S_OK) {
     *list = NewNodeList(Home(), {});
     return *list ? S_OK : E_OUTOFMEMORY;
   }
@@ -335,7 +328,7 @@ HRESULT DomDocument::getElementsByTagName(BSTR tagName, IXMLDOMNodeList** list) 
   xmlNodePtr rootNode = xmlDocGetRootElement(state_->tree->doc());
   if (name == "*" || NodeName({rootNode, nullptr}) == name) found.push_back({rootNode, nullptr});
   ComPtr<IXMLDOMNodeList> below;
-  HRESULT hr = root->getElementsByTagName(tagName, below.out());
+  HRESULT hr = root->getElementsByTagName(tagName, below.ReleaseAndGetAddressOf());
   if (FAILED(hr)) return hr;
   LONG length = 0;
   below->get_length(&length);
@@ -343,7 +336,8 @@ HRESULT DomDocument::getElementsByTagName(BSTR tagName, IXMLDOMNodeList** list) 
     ComPtr<IXMLDOMNode> item;
     NodeRef ref;
     TreePtr tree;
-    if (below->get_item(i, item.out()) == S_OK && UnwrapNode(item.get(), &ref, &tree)) found.push_back(ref);
+    if (below->get_item(i, item.ReleaseAndGetAddressOf()) == S_OK && UnwrapNode(item.Get(), &ref, &tree))
+      found.push_back(ref);
   }
   *list = NewNodeList(Home(), std::move(found));
   return *list ? S_OK : E_OUTOFMEMORY;
@@ -417,20 +411,9 @@ HRESULT DomDocument::getProperty(BSTR name, VARIANT* value) {
   return E_FAIL;
 }
 
-HRESULT CreateDomDocument(IUnknown* outer, REFIID riid, void** ppv) {
-  if (!ppv) return E_POINTER;
-  *ppv = nullptr;
-  if (outer) return CLASS_E_NOAGGREGATION;
-  auto* document = new (std::nothrow) DomDocument;
-  if (!document) return E_OUTOFMEMORY;
-  HRESULT hr = document->QueryInterface(riid, ppv);
-  document->Release();
-  return hr;
-}
-
 // The layer's classes exist as soon as it is loaded.
 const bool g_registered = [] {
-  winplat::RegisterInprocClass(CLSID_DOMDocument60, CreateDomDocument);
+  winplat::RegisterInprocClass(CLSID_DOMDocument60, detail::CreateInstanceOf<DomDocument>);
   return true;
 }();
 

@@ -4,17 +4,6 @@
 namespace winplat::xml {
 namespace {
 
-class HomeHolder {
- public:
-  explicit HomeHolder(const NodeHome& home) : home_(home) { home_.owner->AddRef(); }
-  ~HomeHolder() { home_.owner->Release(); }
-  HomeHolder(const HomeHolder&) = delete;
-  HomeHolder& operator=(const HomeHolder&) = delete;
-
- protected:
-  NodeHome home_;
-};
-
 // Either a fixed selection or, with `parent` set, the parent's children as
 // they are at each call.
 class NodeList final : public NoDispatch<IXMLDOMNodeList>, HomeHolder {
@@ -23,14 +12,7 @@ class NodeList final : public NoDispatch<IXMLDOMNodeList>, HomeHolder {
       : HomeHolder(home), nodes_(std::move(nodes)), parent_(parent) {}
 
   STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
-    if (!ppv) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IDispatch || riid == IID_IXMLDOMNodeList) {
-      AddRef();
-      *ppv = static_cast<IXMLDOMNodeList*>(this);
-      return S_OK;
-    }
-    *ppv = nullptr;
-    return E_NOINTERFACE;
+    return AnswerQuery<IDispatch, IXMLDOMNodeList>(riid, ppv);
   }
 
   STDMETHODIMP get_item(LONG index, IXMLDOMNode** item) override {
@@ -80,14 +62,7 @@ class AttributeMap final : public NoDispatch<IXMLDOMNamedNodeMap>, HomeHolder {
   AttributeMap(const NodeHome& home, xmlNodePtr element) : HomeHolder(home), element_(element) {}
 
   STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
-    if (!ppv) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IDispatch || riid == IID_IXMLDOMNamedNodeMap) {
-      AddRef();
-      *ppv = static_cast<IXMLDOMNamedNodeMap*>(this);
-      return S_OK;
-    }
-    *ppv = nullptr;
-    return E_NOINTERFACE;
+    return AnswerQuery<IDispatch, IXMLDOMNamedNodeMap>(riid, ppv);
   }
 
   STDMETHODIMP getNamedItem(BSTR name, IXMLDOMNode** item) override {
@@ -169,14 +144,7 @@ class ParseError final : public NoDispatch<IXMLDOMParseError> {
  public:
   explicit ParseError(const ParseFailure& failure) : failure_(failure) {}
   STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
-    if (!ppv) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IDispatch || riid == IID_IXMLDOMParseError) {
-      AddRef();
-      *ppv = static_cast<IXMLDOMParseError*>(this);
-      return S_OK;
-    }
-    *ppv = nullptr;
-    return E_NOINTERFACE;
+    return AnswerQuery<IDispatch, IXMLDOMParseError>(riid, ppv);
   }
   STDMETHODIMP get_errorCode(LONG* code) override { return Number(failure_.code, code); }
   STDMETHODIMP get_url(BSTR* url) override { return ReturnBstr("", url); }

@@ -8,43 +8,26 @@ namespace winplat::xml {
 namespace {
 
 template <class I>
-class OwnedNode : public NodeImpl<I> {
+class OwnedNode : public NodeImpl<I>, protected HomeHolder {
  public:
-  OwnedNode(const NodeHome& home, NodeRef ref) : home_(home), ref_(ref) { home_.owner->AddRef(); }
-  ~OwnedNode() override { home_.owner->Release(); }
+  OwnedNode(const NodeHome& home, NodeRef ref) : HomeHolder(home), ref_(ref) {}
   NodeRef Ref() override { return ref_; }
   NodeHome Home() override { return home_; }
 
  protected:
-  NodeHome home_;
   NodeRef ref_;
 };
 
 class GenericNode final : public OwnedNode<IXMLDOMNode> {
  public:
   using OwnedNode::OwnedNode;
-  STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
-    if (!ppv) return E_POINTER;
-    if (AnswerNode(riid, ppv)) return S_OK;
-    *ppv = nullptr;
-    return E_NOINTERFACE;
-  }
+  STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override { return AnswerNode(riid, ppv); }
 };
 
 class ElementNode final : public OwnedNode<IXMLDOMElement> {
  public:
   using OwnedNode::OwnedNode;
-  STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
-    if (!ppv) return E_POINTER;
-    if (AnswerNode(riid, ppv)) return S_OK;
-    if (riid == IID_IXMLDOMElement) {
-      AddRef();
-      *ppv = static_cast<IXMLDOMElement*>(this);
-      return S_OK;
-    }
-    *ppv = nullptr;
-    return E_NOINTERFACE;
-  }
+  STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override { return AnswerNode<IXMLDOMElement>(riid, ppv); }
 
   STDMETHODIMP get_tagName(BSTR* name) override { return get_nodeName(name); }
 
@@ -116,17 +99,7 @@ class ElementNode final : public OwnedNode<IXMLDOMElement> {
 class AttributeNode final : public OwnedNode<IXMLDOMAttribute> {
  public:
   using OwnedNode::OwnedNode;
-  STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
-    if (!ppv) return E_POINTER;
-    if (AnswerNode(riid, ppv)) return S_OK;
-    if (riid == IID_IXMLDOMAttribute) {
-      AddRef();
-      *ppv = static_cast<IXMLDOMAttribute*>(this);
-      return S_OK;
-    }
-    *ppv = nullptr;
-    return E_NOINTERFACE;
-  }
+  STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override { return AnswerNode<IXMLDOMAttribute>(riid, ppv); }
   STDMETHODIMP get_name(BSTR* name) override { return get_nodeName(name); }
   STDMETHODIMP get_value(VARIANT* value) override { return get_nodeValue(value); }
   STDMETHODIMP put_value(VARIANT value) override { return put_nodeValue(value); }
@@ -136,15 +109,7 @@ class TextNode final : public OwnedNode<IXMLDOMText> {
  public:
   using OwnedNode::OwnedNode;
   STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
-    if (!ppv) return E_POINTER;
-    if (AnswerNode(riid, ppv)) return S_OK;
-    if (riid == IID_IXMLDOMCharacterData || riid == IID_IXMLDOMText) {
-      AddRef();
-      *ppv = static_cast<IXMLDOMText*>(this);
-      return S_OK;
-    }
-    *ppv = nullptr;
-    return E_NOINTERFACE;
+    return AnswerNode<IXMLDOMCharacterData, IXMLDOMText>(riid, ppv);
   }
   STDMETHODIMP get_data(BSTR* data) override { return ReturnBstr(ValueOf(ref_), data); }
   STDMETHODIMP put_data(BSTR data) override { return SetText(*home_.tree, ref_, TextOf(data)); }
@@ -217,12 +182,10 @@ IXMLDOMNode* WrapNode(const NodeHome& home, NodeRef ref) {
 }
 
 bool UnwrapNode(IUnknown* node, NodeRef* ref, TreePtr* tree) {
-  IXmlNodeAccess* access = nullptr;
-  if (!node || FAILED(node->QueryInterface(IID_IXmlNodeAccess, reinterpret_cast<void**>(&access))) || !access)
-    return false;
+  auto access = detail::QueryAs<IXmlNodeAccess>(node);
+  if (!access) return false;
   *ref = access->AccessRef();
   *tree = access->AccessTree();
-  access->Release();
   return ref->node != nullptr;
 }
 

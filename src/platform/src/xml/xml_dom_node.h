@@ -8,14 +8,11 @@ namespace winplat::xml {
 // The node slots of interface `I` (IXMLDOMNode or one derived from it).
 // Subclasses say which node they are and where it lives.
 template <class I>
-class NodeImpl : public NoDispatch<I>, public IXmlNodeAccess {
+class NodeImpl : public NoDispatch<I, IXmlNodeAccess> {
  public:
   virtual NodeRef Ref() = 0;
   virtual NodeHome Home() = 0;
 
-  // IUnknown is reached through I; IXmlNodeAccess shares its slots.
-  STDMETHODIMP_(ULONG) AddRef() override { return NoDispatch<I>::AddRef(); }
-  STDMETHODIMP_(ULONG) Release() override { return NoDispatch<I>::Release(); }
   NodeRef AccessRef() override { return Ref(); }
   TreePtr AccessTree() override { return Home().tree; }
 
@@ -88,16 +85,10 @@ class NodeImpl : public NoDispatch<I>, public IXmlNodeAccess {
 
  protected:
   // QueryInterface for the node interfaces up to IXMLDOMNode.
-  bool AnswerNode(REFIID riid, void** ppv) {
-    if (riid == IID_IUnknown || riid == IID_IDispatch || riid == IID_IXMLDOMNode) {
-      *ppv = static_cast<I*>(this);
-    } else if (riid == IID_IXmlNodeAccess) {
-      *ppv = static_cast<IXmlNodeAccess*>(this);
-    } else {
-      return false;
-    }
-    AddRef();
-    return true;
+  // QueryInterface of a node: what every node answers, then `More`.
+  template <class... More>
+  HRESULT AnswerNode(REFIID riid, void** ppv) {
+    return this->template AnswerQuery<IDispatch, IXMLDOMNode, IXmlNodeAccess, More...>(riid, ppv);
   }
   // The markup get_xml gives; the document overrides it.
   virtual std::string Markup() { return Serialize(Ref()); }
@@ -108,7 +99,6 @@ class NodeImpl : public NoDispatch<I>, public IXmlNodeAccess {
  private:
   HRESULT Related(IXMLDOMNode** out, xmlNode* xmlNode::*link);
 };
-
 
 // Definitions of the slots above.
 

@@ -13,14 +13,7 @@ class XmlMemoryStream final : public RefCounted<IStream> {
   explicit XmlMemoryStream(std::string bytes) : bytes_(std::move(bytes)) {}
 
   STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
-    if (!ppv) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_ISequentialStream || riid == IID_IStream) {
-      AddRef();
-      *ppv = static_cast<IStream*>(this);
-      return S_OK;
-    }
-    *ppv = nullptr;
-    return E_NOINTERFACE;
+    return AnswerQuery<ISequentialStream, IStream>(riid, ppv);
   }
 
   STDMETHODIMP Read(void* pv, ULONG cb, ULONG* pcbRead) override {

@@ -37,16 +37,7 @@ class NamespaceManager final : public RefCounted<IMXNamespaceManager> {
  public:
   NamespaceManager() { contexts_.emplace_back(); }
 
-  STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
-    if (!ppv) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IMXNamespaceManager) {
-      AddRef();
-      *ppv = static_cast<IMXNamespaceManager*>(this);
-      return S_OK;
-    }
-    *ppv = nullptr;
-    return E_NOINTERFACE;
-  }
+  STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override { return AnswerQuery<IMXNamespaceManager>(riid, ppv); }
 
   STDMETHODIMP putAllowOverride(VARIANT_BOOL allow) override {
     allowOverride_ = allow != VARIANT_FALSE;
@@ -168,19 +159,8 @@ class NamespaceManager final : public RefCounted<IMXNamespaceManager> {
   bool allowOverride_ = true;
 };
 
-HRESULT CreateNamespaceManager(IUnknown* outer, REFIID riid, void** ppv) {
-  if (!ppv) return E_POINTER;
-  *ppv = nullptr;
-  if (outer) return CLASS_E_NOAGGREGATION;
-  auto* manager = new (std::nothrow) NamespaceManager;
-  if (!manager) return E_OUTOFMEMORY;
-  HRESULT hr = manager->QueryInterface(riid, ppv);
-  manager->Release();
-  return hr;
-}
-
 const bool g_registered = [] {
-  winplat::RegisterInprocClass(CLSID_MXNamespaceManager60, CreateNamespaceManager);
+  winplat::RegisterInprocClass(CLSID_MXNamespaceManager60, detail::CreateInstanceOf<NamespaceManager>);
   return true;
 }();
 

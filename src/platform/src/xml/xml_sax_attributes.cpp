@@ -20,16 +20,7 @@ HRESULT Give(const std::u16string& text, const WCHAR** out, int* length) {
 
 }  // namespace
 
-HRESULT SaxAttributes::QueryInterface(REFIID riid, void** ppv) {
-  if (!ppv) return E_POINTER;
-  if (riid == IID_IUnknown || riid == IID_ISAXAttributes) {
-    AddRef();
-    *ppv = static_cast<ISAXAttributes*>(this);
-    return S_OK;
-  }
-  *ppv = nullptr;
-  return E_NOINTERFACE;
-}
+HRESULT SaxAttributes::QueryInterface(REFIID riid, void** ppv) { return AnswerQuery<ISAXAttributes>(riid, ppv); }
 
 const SaxAttribute* SaxAttributes::At(int index) const {
   if (index < 0 || static_cast<size_t>(index) >= items.size()) return nullptr;

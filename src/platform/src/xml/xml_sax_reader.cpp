@@ -40,29 +40,12 @@ std::u16string WideUri(const xmlChar* uri) {
   return uri ? detail::Utf8ToUtf16(DecodeAmpersands(C(uri))) : std::u16string();
 }
 
-class SaxReader final : public RefCounted<ISAXXMLReader>, public ISAXLocator {
+class SaxReader final : public RefCounted<ISAXXMLReader, ISAXLocator> {
  public:
-  SaxReader() : attributes_(new SaxAttributes) {}
-  ~SaxReader() override {
-    attributes_->Release();
-    if (content_) content_->Release();
-    if (errors_) errors_->Release();
-  }
+  SaxReader() : attributes_(ComPtr<SaxAttributes>::Adopt(new SaxAttributes)) {}
 
-  STDMETHODIMP_(ULONG) AddRef() override { return RefCounted<ISAXXMLReader>::AddRef(); }
-  STDMETHODIMP_(ULONG) Release() override { return RefCounted<ISAXXMLReader>::Release(); }
   STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
-    if (!ppv) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_ISAXXMLReader) {
-      *ppv = static_cast<ISAXXMLReader*>(this);
-    } else if (riid == IID_ISAXLocator) {
-      *ppv = static_cast<ISAXLocator*>(this);
-    } else {
-      *ppv = nullptr;
-      return E_NOINTERFACE;
-    }
-    AddRef();
-    return S_OK;
+    return AnswerQuery<ISAXXMLReader, ISAXLocator>(riid, ppv);
   }
 
   STDMETHODIMP getFeature(const WCHAR* name, VARIANT_BOOL* value) override {
@@ -159,17 +142,14 @@ class SaxReader final : public RefCounted<ISAXXMLReader>, public ISAXLocator {
 
  private:
   template <class T>
-  static HRESULT GetHandler(T* current, T** out) {
+  static HRESULT GetHandler(const ComPtr<T>& current, T** out) {
     if (!out) return E_POINTER;
-    *out = current;
-    if (current) current->AddRef();
+    current.CopyTo(out);
     return current ? S_OK : S_FALSE;
   }
   template <class T>
-  static HRESULT PutHandler(T** slot, T* handler) {
-    if (handler) handler->AddRef();
-    if (*slot) (*slot)->Release();
-    *slot = handler;
+  static HRESULT PutHandler(ComPtr<T>* slot, T* handler) {
+    *slot = ComPtr<T>(handler);
     return S_OK;
   }
   static HRESULT GetString(const std::u16string& text, const WCHAR** out) {
@@ -198,9 +178,9 @@ class SaxReader final : public RefCounted<ISAXXMLReader>, public ISAXLocator {
   void FillAttributes(int nbNamespaces, const xmlChar** namespaces, int nbAttributes, const xmlChar** attributes);
   HRESULT Parse(ByteSource source, bool fromText);
 
-  SaxAttributes* attributes_;
-  ISAXContentHandler* content_ = nullptr;
-  ISAXErrorHandler* errors_ = nullptr;
+  const ComPtr<SaxAttributes> attributes_;
+  ComPtr<ISAXContentHandler> content_;
+  ComPtr<ISAXErrorHandler> errors_;
   bool reportDeclarations_ = true;
   int maxDepth_ = kMaxElementDepth;
   std::u16string baseUrl_, secureBaseUrl_, empty_;
@@ -262,8 +242,8 @@ void SaxReader::OnStartElement(void* ctx, const xmlChar* local, const xmlChar* p
   if (!self->Live()) return;
   self->FillAttributes(nbNamespaces, namespaces, nbAttributes, attributes);
   std::u16string u = WideUri(uri), l = Wide(local), q = QName(prefix, local);
-  self->Check(self->content_->startElement(u.c_str(), Len(u), l.c_str(), Len(l), q.c_str(), Len(q),
-                                           self->attributes_));
+  self->Check(
+      self->content_->startElement(u.c_str(), Len(u), l.c_str(), Len(l), q.c_str(), Len(q), self->attributes_.Get()));
 }
 
 void SaxReader::OnEndElement(void* ctx, const xmlChar* local, const xmlChar* prefix, const xmlChar* uri) {
@@ -319,7 +299,7 @@ HRESULT SaxReader::Parse(ByteSource source, bool fromText) {
   job.maxDepth = maxDepth_;
   mappings_.clear();
   // The handler may release the reader while it runs.
-  AddRef();
+  ComPtr<SaxReader> keepAlive(this);
   ParseFailure failure;
   HRESULT hr = RunParse(job, &failure, nullptr);
   if (FAILED(hr) && errors_ && hr == kXmlParseError) {
@@ -327,7 +307,6 @@ HRESULT SaxReader::Parse(ByteSource source, bool fromText) {
     errors_->fatalError(this, message.c_str(), hr);
   }
   attributes_->items.clear();
-  Release();
   return hr;
 }
 
@@ -339,25 +318,14 @@ HRESULT SaxReader::parse(VARIANT input) {
   }
   if ((input.vt != VT_UNKNOWN && input.vt != VT_DISPATCH) || !input.punkVal) return E_INVALIDARG;
   ComPtr<ISequentialStream> stream;
-  if (FAILED(input.punkVal->QueryInterface(IID_IStream, reinterpret_cast<void**>(stream.out()))) &&
-      FAILED(input.punkVal->QueryInterface(IID_ISequentialStream, reinterpret_cast<void**>(stream.out()))))
+  if (FAILED(input.punkVal->QueryInterface(IID_IStream, stream.ReleaseAndGetVoidAddress())) &&
+      FAILED(input.punkVal->QueryInterface(IID_ISequentialStream, stream.ReleaseAndGetVoidAddress())))
     return E_INVALIDARG;
-  return Parse(StreamSource(stream.get()), false);
-}
-
-HRESULT CreateSaxReader(IUnknown* outer, REFIID riid, void** ppv) {
-  if (!ppv) return E_POINTER;
-  *ppv = nullptr;
-  if (outer) return CLASS_E_NOAGGREGATION;
-  auto* reader = new (std::nothrow) SaxReader;
-  if (!reader) return E_OUTOFMEMORY;
-  HRESULT hr = reader->QueryInterface(riid, ppv);
-  reader->Release();
-  return hr;
+  return Parse(StreamSource(stream.Get()), false);
 }
 
 const bool g_registered = [] {
-  winplat::RegisterInprocClass(CLSID_SAXXMLReader60, CreateSaxReader);
+  winplat::RegisterInprocClass(CLSID_SAXXMLReader60, detail::CreateInstanceOf<SaxReader>);
   return true;
 }();
 
