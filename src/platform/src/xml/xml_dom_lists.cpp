@@ -4,9 +4,33 @@
 namespace winplat::xml {
 namespace {
 
+// The enumeration slots that node lists and attribute maps share, over the
+// object's own get_item.
+template <class Base>
+class Enumerated : public Base {
+ public:
+  STDMETHODIMP nextNode(IXMLDOMNode** item) override {
+    if (!item) return E_POINTER;
+    HRESULT hr = this->get_item(cursor_, item);
+    if (hr == S_OK) ++cursor_;
+    return hr;
+  }
+  STDMETHODIMP reset() override {
+    cursor_ = 0;
+    return S_OK;
+  }
+  STDMETHODIMP get__newEnum(IUnknown** unknown) override {
+    if (unknown) *unknown = nullptr;
+    return E_NOTIMPL;
+  }
+
+ private:
+  LONG cursor_ = 0;
+};
+
 // Either a fixed selection or, with `parent` set, the parent's children as
 // they are at each call.
-class NodeList final : public NoDispatch<IXMLDOMNodeList>, HomeHolder {
+class NodeList final : public Enumerated<NoDispatch<IXMLDOMNodeList>>, HomeHolder {
  public:
   NodeList(const NodeHome& home, std::vector<NodeRef> nodes, xmlNodePtr parent)
       : HomeHolder(home), nodes_(std::move(nodes)), parent_(parent) {}
@@ -27,20 +51,6 @@ class NodeList final : public NoDispatch<IXMLDOMNodeList>, HomeHolder {
     *length = static_cast<LONG>(Current().size());
     return S_OK;
   }
-  STDMETHODIMP nextNode(IXMLDOMNode** item) override {
-    if (!item) return E_POINTER;
-    HRESULT hr = get_item(cursor_, item);
-    if (hr == S_OK) ++cursor_;
-    return hr;
-  }
-  STDMETHODIMP reset() override {
-    cursor_ = 0;
-    return S_OK;
-  }
-  STDMETHODIMP get__newEnum(IUnknown** unknown) override {
-    if (unknown) *unknown = nullptr;
-    return E_NOTIMPL;
-  }
 
  private:
   std::vector<NodeRef> Current() const {
@@ -54,10 +64,9 @@ class NodeList final : public NoDispatch<IXMLDOMNodeList>, HomeHolder {
 
   std::vector<NodeRef> nodes_;
   xmlNodePtr parent_;
-  LONG cursor_ = 0;
 };
 
-class AttributeMap final : public NoDispatch<IXMLDOMNamedNodeMap>, HomeHolder {
+class AttributeMap final : public Enumerated<NoDispatch<IXMLDOMNamedNodeMap>>, HomeHolder {
  public:
   AttributeMap(const NodeHome& home, xmlNodePtr element) : HomeHolder(home), element_(element) {}
 
@@ -109,20 +118,6 @@ class AttributeMap final : public NoDispatch<IXMLDOMNamedNodeMap>, HomeHolder {
     if (!baseName) return E_INVALIDARG;
     return Remove(FindAttributeNs(element_, TextOf(baseName), TextOf(uri)), item);
   }
-  STDMETHODIMP nextNode(IXMLDOMNode** item) override {
-    if (!item) return E_POINTER;
-    HRESULT hr = get_item(cursor_, item);
-    if (hr == S_OK) ++cursor_;
-    return hr;
-  }
-  STDMETHODIMP reset() override {
-    cursor_ = 0;
-    return S_OK;
-  }
-  STDMETHODIMP get__newEnum(IUnknown** unknown) override {
-    if (unknown) *unknown = nullptr;
-    return E_NOTIMPL;
-  }
 
  private:
   HRESULT Remove(NodeRef found, IXMLDOMNode** item) {
@@ -137,7 +132,6 @@ class AttributeMap final : public NoDispatch<IXMLDOMNamedNodeMap>, HomeHolder {
   }
 
   xmlNodePtr element_;
-  LONG cursor_ = 0;
 };
 
 class ParseError final : public NoDispatch<IXMLDOMParseError> {

@@ -1,6 +1,7 @@
 #include "xps/xps_parts.h"
 
 #include "strings/unicode.h"
+#include "xps/xps_package.h"
 #include "xps/xps_partnames.h"
 #include "xps/xps_xml.h"
 
@@ -66,6 +67,36 @@ class PartBaseImpl : public RefCounted<Iface> {
   std::string contentType_;
   Bytes content_;
   EXpsCompressionOptions compression_ = Compression_Normal;
+};
+
+// A reference that a part lends out and replaces under a lock of its own: a
+// PrintTicket or a thumbnail. Asking for one that is not there is
+// not-found.
+template <class T>
+class GuardedRef {
+ public:
+  GuardedRef() = default;
+  explicit GuardedRef(ComPtr<T> held) : held_(std::move(held)) {}
+
+  HRESULT Lend(T** out) const {
+    if (!out) return E_POINTER;
+    std::lock_guard lock(mutex_);
+    held_.CopyTo(out);
+    return *out ? S_OK : kNotFound;
+  }
+  HRESULT Replace(T* value) {
+    std::lock_guard lock(mutex_);
+    held_ = ComPtr<T>(value);
+    return S_OK;
+  }
+  ComPtr<T> Current() const {
+    std::lock_guard lock(mutex_);
+    return held_;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  ComPtr<T> held_;
 };
 
 // Lets the content of a new part come from its write stream.
@@ -192,10 +223,12 @@ class PartIterator final : public RefCounted<IXpsPartIterator> {
   size_t position_ = 0;
 };
 
-class FixedPageObject final : public RefCounted<IFixedPage>, public ContentSink {
+// The page's name, content and compression are those of every part; its
+// lock guards its resources and what was written to it too.
+class FixedPageObject final : public PartBaseImpl<IFixedPage>, public ContentSink {
  public:
   FixedPageObject(std::u16string uri, Bytes content, ComPtr<IPartPrintTicket> ticket, std::vector<PageResource> resources)
-      : uri_(std::move(uri)), content_(std::move(content)), ticket_(std::move(ticket)) {
+      : PartBaseImpl(std::move(uri), kTypePage, std::move(content)), ticket_(std::move(ticket)) {
     for (auto& r : resources) AddResource(std::move(r));
   }
 
@@ -208,37 +241,8 @@ class FixedPageObject final : public RefCounted<IFixedPage>, public ContentSink 
     return AnswerQuery<IPartBase, IFixedPage>(riid, ppv);
   }
 
-  STDMETHODIMP GetUri(BSTR* uri) override { return ReturnBstr(uri_, uri); }
-  STDMETHODIMP GetStream(IPrintReadStream** stream) override {
-    if (!stream) return E_POINTER;
-    std::lock_guard lock(mutex_);
-    *stream = NewReadStream(content_);
-    return S_OK;
-  }
-  STDMETHODIMP GetPartCompression(EXpsCompressionOptions* compression) override {
-    if (!compression) return E_POINTER;
-    std::lock_guard lock(mutex_);
-    *compression = compression_;
-    return S_OK;
-  }
-  STDMETHODIMP SetPartCompression(EXpsCompressionOptions compression) override {
-    if (compression < Compression_NotCompressed || compression > Compression_Fast) return E_INVALIDARG;
-    std::lock_guard lock(mutex_);
-    compression_ = compression;
-    return S_OK;
-  }
-
-  STDMETHODIMP GetPrintTicket(IPartPrintTicket** ticket) override {
-    if (!ticket) return E_POINTER;
-    std::lock_guard lock(mutex_);
-    ticket_.CopyTo(ticket);
-    return *ticket ? S_OK : kNotFound;
-  }
-  STDMETHODIMP SetPrintTicket(IPartPrintTicket* ticket) override {
-    std::lock_guard lock(mutex_);
-    ticket_ = ComPtr<IPartPrintTicket>(ticket);
-    return S_OK;
-  }
+  STDMETHODIMP GetPrintTicket(IPartPrintTicket** ticket) override { return ticket_.Lend(ticket); }
+  STDMETHODIMP SetPrintTicket(IPartPrintTicket* ticket) override { return ticket_.Replace(ticket); }
 
   STDMETHODIMP GetPagePart(LPCWSTR uri, IUnknown** part) override {
     if (!uri || !part) return E_POINTER;
@@ -309,7 +313,7 @@ class FixedPageObject final : public RefCounted<IFixedPage>, public ContentSink 
 
   ComPtr<IFixedPage> NextHop() {
     std::lock_guard lock(mutex_);
-    auto* next = new FixedPageObject(uri_, written_ ? written_ : content_, ticket_, resources_);
+    auto* next = new FixedPageObject(uri_, written_ ? written_ : content_, ticket_.Current(), resources_);
     next->compression_ = compression_;
     return ComPtr<IFixedPage>::Adopt(next);
   }
@@ -325,14 +329,10 @@ class FixedPageObject final : public RefCounted<IFixedPage>, public ContentSink 
     resources_.push_back(std::move(resource));
   }
 
-  std::mutex mutex_;
-  const std::u16string uri_;
-  Bytes content_;
   Bytes written_;
-  ComPtr<IPartPrintTicket> ticket_;
+  GuardedRef<IPartPrintTicket> ticket_;
   std::vector<PageResource> resources_;
   std::vector<std::string> keys_;
-  EXpsCompressionOptions compression_ = Compression_Normal;
 };
 
 template <class Iface>
@@ -342,43 +342,23 @@ class TicketedContainer final : public RefCounted<Iface> {
       : uri_(std::move(uri)), ticket_(std::move(ticket)) {}
   STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override { return this->template AnswerQuery<Iface>(riid, ppv); }
   STDMETHODIMP GetUri(BSTR* uri) override { return ReturnBstr(uri_, uri); }
-  STDMETHODIMP GetPrintTicket(IPartPrintTicket** ticket) override {
-    if (!ticket) return E_POINTER;
-    std::lock_guard lock(mutex_);
-    ticket_.CopyTo(ticket);
-    return *ticket ? S_OK : kNotFound;
-  }
-  STDMETHODIMP SetPrintTicket(IPartPrintTicket* ticket) override {
-    std::lock_guard lock(mutex_);
-    ticket_ = ComPtr<IPartPrintTicket>(ticket);
-    return S_OK;
-  }
+  STDMETHODIMP GetPrintTicket(IPartPrintTicket** ticket) override { return ticket_.Lend(ticket); }
+  STDMETHODIMP SetPrintTicket(IPartPrintTicket* ticket) override { return ticket_.Replace(ticket); }
 
  private:
-  std::mutex mutex_;
   const std::u16string uri_;
-  ComPtr<IPartPrintTicket> ticket_;
+  GuardedRef<IPartPrintTicket> ticket_;
 };
 
 class XpsDocumentObject final : public RefCounted<IXpsDocument> {
  public:
   explicit XpsDocumentObject(ComPtr<IPartThumbnail> thumbnail) : thumbnail_(std::move(thumbnail)) {}
   STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override { return AnswerQuery<IXpsDocument>(riid, ppv); }
-  STDMETHODIMP GetThumbnail(IPartThumbnail** thumbnail) override {
-    if (!thumbnail) return E_POINTER;
-    std::lock_guard lock(mutex_);
-    thumbnail_.CopyTo(thumbnail);
-    return *thumbnail ? S_OK : kNotFound;
-  }
-  STDMETHODIMP SetThumbnail(IPartThumbnail* thumbnail) override {
-    std::lock_guard lock(mutex_);
-    thumbnail_ = ComPtr<IPartThumbnail>(thumbnail);
-    return S_OK;
-  }
+  STDMETHODIMP GetThumbnail(IPartThumbnail** thumbnail) override { return thumbnail_.Lend(thumbnail); }
+  STDMETHODIMP SetThumbnail(IPartThumbnail* thumbnail) override { return thumbnail_.Replace(thumbnail); }
 
  private:
-  std::mutex mutex_;
-  ComPtr<IPartThumbnail> thumbnail_;
+  GuardedRef<IPartThumbnail> thumbnail_;
 };
 
 bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
