@@ -6,7 +6,7 @@
 // the registration are one step for every process.
 #pragma once
 
-#include "files/unique_fd.h"
+#include "base/unique_fd.h"
 
 #include <win/types.h>
 

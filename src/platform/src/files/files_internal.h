@@ -2,9 +2,9 @@
 // without a handle, and resolving a path argument.
 #pragma once
 
+#include "base/unique_fd.h"
 #include "files/file_share.h"
 #include "files/machine.h"
-#include "files/unique_fd.h"
 #include "kernel/handles.h"
 
 #include <win/types.h>

@@ -1,6 +1,8 @@
 #include "profile/ini_file.h"
 
 #include "base/faults.h"
+#include "base/host_errors.h"
+#include "base/unique_fd.h"
 
 #include <win/errors.h>
 
@@ -24,47 +26,6 @@ namespace {
 // Temporary files carry this prefix so that one left by a writer that died
 // can be recognised and removed by the next writer.
 constexpr std::string_view kTempPrefix = ".winplat-ini-";
-
-DWORD Win32FromErrno(int err) {
-  switch (err) {
-    case ENOENT:
-      return ERROR_FILE_NOT_FOUND;
-    case ENOTDIR:
-      return ERROR_PATH_NOT_FOUND;
-    case EACCES:
-    case EPERM:
-    case EISDIR:
-    case EROFS:
-      return ERROR_ACCESS_DENIED;
-    case ENOSPC:
-    case EDQUOT:
-      return ERROR_DISK_FULL;
-    case ENAMETOOLONG:
-      return ERROR_FILENAME_EXCED_RANGE;
-    case EMFILE:
-    case ENFILE:
-      return ERROR_TOO_MANY_OPEN_FILES;
-    case ENOMEM:
-      return ERROR_NOT_ENOUGH_MEMORY;
-    default:
-      return ERROR_GEN_FAILURE;
-  }
-}
-
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-  explicit operator bool() const { return fd_ >= 0; }
-
- private:
-  int fd_;
-};
 
 bool ReadAll(int fd, std::string& out) {
   char buffer[65536];
@@ -90,7 +51,7 @@ bool WriteAll(int fd, std::string_view bytes) {
 // The file's bytes, or nullopt with errno set. `mode` receives its
 // permission bits.
 std::optional<std::string> ReadFileAt(int dirFd, const char* name, mode_t* mode) {
-  Fd fd(openat(dirFd, name, O_RDONLY | O_CLOEXEC));
+  UniqueFd fd(openat(dirFd, name, O_RDONLY | O_CLOEXEC));
   if (!fd) return std::nullopt;
   struct stat st {};
   if (fstat(fd.get(), &st) != 0) return std::nullopt;
@@ -152,14 +113,14 @@ std::string TempName() {
 // `name`. The rename is what makes the change visible, all at once.
 DWORD ReplaceFileAt(int dirFd, const std::string& name, std::string_view bytes, std::optional<mode_t> mode) {
   std::string temp = TempName();
-  Fd fd(openat(dirFd, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-  if (!fd) return Win32FromErrno(errno);
+  UniqueFd fd(openat(dirFd, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+  if (!fd) return Win32ErrorFromErrno(errno);
   // A rewritten file keeps the access its owner gave it.
   bool ok = (!mode || fchmod(fd.get(), *mode) == 0) && WriteAll(fd.get(), bytes) && fsync(fd.get()) == 0;
-  DWORD error = ok ? 0 : Win32FromErrno(errno);
+  DWORD error = ok ? 0 : Win32ErrorFromErrno(errno);
   // Tests stop a write here, with the new file written and not yet in place.
   if (!error && FailNow("IniReplaceFile")) error = GetLastError();
-  if (!error && renameat(dirFd, temp.c_str(), dirFd, name.c_str()) != 0) error = Win32FromErrno(errno);
+  if (!error && renameat(dirFd, temp.c_str(), dirFd, name.c_str()) != 0) error = Win32ErrorFromErrno(errno);
   if (error) unlinkat(dirFd, temp.c_str(), 0);
   return error;
 }
@@ -168,22 +129,22 @@ DWORD ReplaceFileAt(int dirFd, const std::string& name, std::string_view bytes, 
 
 IniLoadResult LoadIniFile(const fs::path& hostPath) {
   auto bytes = ReadFileAt(AT_FDCWD, hostPath.c_str(), nullptr);
-  if (!bytes) return {std::nullopt, Win32FromErrno(errno)};
+  if (!bytes) return {std::nullopt, Win32ErrorFromErrno(errno)};
   return {IniDocument::Parse(*bytes), 0};
 }
 
 DWORD UpdateIniFile(const fs::path& hostPath, const std::function<bool(IniDocument&)>& edit) {
   fs::path folder = hostPath.parent_path();
   std::string name = hostPath.filename().string();
-  Fd dirFd(open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!dirFd) return errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND : Win32FromErrno(errno);
+  UniqueFd dirFd(open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!dirFd) return errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND : Win32ErrorFromErrno(errno);
   FolderLock lock(dirFd.get());
   if (!lock.locked()) return ERROR_LOCK_VIOLATION;
   RemoveStaleTempFiles(dirFd.get());
 
   mode_t mode = 0;
   std::optional<std::string> bytes = ReadFileAt(dirFd.get(), name.c_str(), &mode);
-  if (!bytes && errno != ENOENT) return Win32FromErrno(errno);
+  if (!bytes && errno != ENOENT) return Win32ErrorFromErrno(errno);
   // A new file is written in the ANSI code page, as Windows writes one: only
   // a file that already starts with FF FE is kept in UTF-16LE.
   IniDocument document = bytes ? IniDocument::Parse(*bytes) : IniDocument(IniEncoding::kAnsi);
