@@ -152,6 +152,19 @@ Status CreatePath(Store& store, KeyId from, const std::vector<std::u16string>& p
   return ERROR_SUCCESS;
 }
 
+// Hands a value's type and data to a caller's optional out-parameters, as
+// the query calls do: the size is told even when the data does not fit.
+Status GiveValue(const Value& value, LPDWORD lpType, LPBYTE lpData, LPDWORD lpcbData) {
+  if (lpType) *lpType = value.type;
+  if (!lpcbData) return ERROR_SUCCESS;
+  DWORD room = *lpcbData;
+  *lpcbData = static_cast<DWORD>(value.data.size());
+  if (!lpData) return ERROR_SUCCESS;
+  if (room < value.data.size()) return ERROR_MORE_DATA;
+  if (!value.data.empty()) std::memcpy(lpData, value.data.data(), value.data.size());
+  return ERROR_SUCCESS;
+}
+
 }  // namespace
 
 LSTATUS RegOpenKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD ulOptions, REGSAM samDesired, PHKEY phkResult) {
@@ -218,14 +231,7 @@ LSTATUS RegQueryValueExW(HKEY hKey, LPCWSTR lpValueName, LPDWORD lpReserved, LPD
     return store.GetValue(id, ValueName(lpValueName), &value);
   });
   if (s != ERROR_SUCCESS) return s;
-  if (lpType) *lpType = value.type;
-  if (!lpcbData) return ERROR_SUCCESS;
-  DWORD room = *lpcbData;
-  *lpcbData = static_cast<DWORD>(value.data.size());
-  if (!lpData) return ERROR_SUCCESS;
-  if (room < value.data.size()) return ERROR_MORE_DATA;
-  if (!value.data.empty()) std::memcpy(lpData, value.data.data(), value.data.size());
-  return ERROR_SUCCESS;
+  return GiveValue(value, lpType, lpData, lpcbData);
 }
 
 LSTATUS RegSetValueExW(HKEY hKey, LPCWSTR lpValueName, DWORD, DWORD dwType, const BYTE* lpData, DWORD cbData) {
@@ -290,14 +296,7 @@ LSTATUS RegEnumValueW(HKEY hKey, DWORD dwIndex, LPWSTR lpValueName, LPDWORD lpcc
   std::memcpy(lpValueName, value.name.data(), value.name.size() * sizeof(WCHAR));
   lpValueName[value.name.size()] = u'\0';
   *lpcchValueName = static_cast<DWORD>(value.name.size());
-  if (lpType) *lpType = value.type;
-  if (!lpcbData) return ERROR_SUCCESS;
-  DWORD room = *lpcbData;
-  *lpcbData = static_cast<DWORD>(value.data.size());
-  if (!lpData) return ERROR_SUCCESS;
-  if (room < value.data.size()) return ERROR_MORE_DATA;
-  if (!value.data.empty()) std::memcpy(lpData, value.data.data(), value.data.size());
-  return ERROR_SUCCESS;
+  return GiveValue(value, lpType, lpData, lpcbData);
 }
 
 LSTATUS RegCloseKey(HKEY hKey) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <win/types.h>
+#include <winplat/spooler_host.h>
 
 #include <sqlite3.h>
 
@@ -74,18 +75,9 @@ DWORD CountJobs(sqlite3* db, int64_t printerId);
 std::optional<std::vector<BYTE>> LoadUserDevmode(sqlite3* db, int64_t printerId, const std::u16string& user);
 bool StoreUserDevmode(sqlite3* db, int64_t printerId, const std::u16string& user, const std::vector<BYTE>* devmode);
 
-struct DriverRecord {
-  std::u16string name;
-  std::u16string environment;
-  DWORD version = 3;
-  std::u16string driverFile;
-  std::u16string configFile;
-  std::u16string dataFile;
-  std::u16string helpFile;
-  std::vector<std::u16string> dependentFiles;
-  std::u16string monitorName;
-  std::u16string defaultDataType;
-};
+// A driver's row: the package the host installed, its environment in the
+// canonical form.
+using DriverRecord = DriverPackage;
 
 std::optional<DriverRecord> LoadDriver(sqlite3* db, const std::u16string& name, const std::u16string& environment);
 bool StoreDriver(sqlite3* db, const DriverRecord& driver);

@@ -198,9 +198,8 @@ DWORD InstallDriverPackage(const DriverPackage& package, const std::vector<std::
   for (const auto& f : files) {
     if (!IsPlainFileName(f)) return ERROR_INVALID_NAME;
   }
-  DriverRecord record{
-      package.name,     environment,      package.version,        package.driverFile,  package.configFile,
-      package.dataFile, package.helpFile, package.dependentFiles, package.monitorName, package.defaultDataType};
+  DriverRecord record = package;
+  record.environment = environment;
   auto target = ResolveWindowsPath(VersionFolder(record));
   if (!target) return target.error;
   if (DWORD e = CopyPackageFiles(files, sourceFolders, target.path, report)) return e;

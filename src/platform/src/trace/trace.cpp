@@ -158,6 +158,21 @@ Want Wanted(REGHANDLE handle, UCHAR level, ULONGLONG flags) {
   return t.capturing || it->second.stderrSession.Wants(level, flags) ? Want::Yes : Want::No;
 }
 
+// Writes the message that `make` gives; nothing is made for a message no one
+// wants.
+template <class MakeMessage>
+ULONG WriteWanted(REGHANDLE handle, UCHAR level, ULONGLONG flags, MakeMessage make) {
+  switch (Wanted(handle, level, flags)) {
+    case Want::UnknownHandle:
+      return ERROR_INVALID_HANDLE;
+    case Want::No:
+      return ERROR_SUCCESS;
+    case Want::Yes:
+      break;
+  }
+  return Write(handle, level, flags, make());
+}
+
 }  // namespace
 
 ULONG EventRegister(LPCGUID ProviderId, PENABLECALLBACK EnableCallback, PVOID CallbackContext, PREGHANDLE RegHandle) {
@@ -192,29 +207,12 @@ BOOLEAN EventProviderEnabled(REGHANDLE RegHandle, UCHAR Level, ULONGLONG Keyword
 
 ULONG EventWriteString(REGHANDLE RegHandle, UCHAR Level, ULONGLONG Keyword, PCWSTR String) {
   if (!String) return ERROR_INVALID_PARAMETER;
-  // Nothing is converted for a message no one wants.
-  switch (Wanted(RegHandle, Level, Keyword)) {
-    case Want::UnknownHandle:
-      return ERROR_INVALID_HANDLE;
-    case Want::No:
-      return ERROR_SUCCESS;
-    case Want::Yes:
-      break;
-  }
-  return Write(RegHandle, Level, Keyword, winplat::detail::Utf16ToUtf8(String));
+  return WriteWanted(RegHandle, Level, Keyword, [&] { return winplat::detail::Utf16ToUtf8(String); });
 }
 
 ULONG EventWritePrintfV(REGHANDLE RegHandle, UCHAR Level, ULONGLONG Keyword, const char* Format, va_list Args) {
   if (!Format) return ERROR_INVALID_PARAMETER;
-  switch (Wanted(RegHandle, Level, Keyword)) {
-    case Want::UnknownHandle:
-      return ERROR_INVALID_HANDLE;
-    case Want::No:
-      return ERROR_SUCCESS;
-    case Want::Yes:
-      break;
-  }
-  return Write(RegHandle, Level, Keyword, FormatC(Format, Args));
+  return WriteWanted(RegHandle, Level, Keyword, [&] { return FormatC(Format, Args); });
 }
 
 ULONG EventWritePrintf(REGHANDLE RegHandle, UCHAR Level, ULONGLONG Keyword, const char* Format, ...) {
