@@ -25,7 +25,7 @@ endforeach()
 math(EXPR count "${expected} - 1")
 file(WRITE "${OUT}.tmp"
   "// Generated from data/forms/standard-forms.tsv; do not edit.\n"
-  "#include \"spooler_forms.h\"\n\n"
+  "#include \"spooler/spooler_forms.h\"\n\n"
   "namespace winplat::detail {\n\n"
   "const StandardForm kStandardForms[] = {\n${body}};\n"
   "const size_t kStandardFormCount = ${count};\n\n"

@@ -1,11 +1,10 @@
 // What the harnesses share: one machine of their own for the whole run, host
-// file helpers, COM pointers, and a check that stops the run when a property
+// file helpers, and a check that stops the run when a property
 // of the code under test does not hold (the fuzzer then keeps the input).
 #pragma once
 
-#include "../tests/support/com_holders.h"
-
 #include <win/com.h>
+#include <win/comptr.h>
 #include <winplat/testctl.h>
 
 #include <cstdint>
@@ -66,8 +65,5 @@ inline std::string ReadHostFile(const fs::path& path) {
 
 // Not an assert: it stays in release builds, where the fuzzer runs.
 #define FUZZ_CHECK(cond) ((cond) ? (void)0 : ::fuzz::Broken(#cond, __FILE__, __LINE__))
-
-using brnt::testing::Bstr;
-using brnt::testing::Ptr;
 
 }  // namespace fuzz

@@ -45,7 +45,7 @@ HPTPROVIDER Provider() {
 class Stream {
  public:
   explicit Stream(std::string_view bytes) {
-    FUZZ_CHECK(CreateStreamOnHGlobal(nullptr, TRUE, &s_) == S_OK);
+    FUZZ_CHECK(CreateStreamOnHGlobal(nullptr, TRUE, s_.ReleaseAndGetAddressOf()) == S_OK);
     if (!bytes.empty()) {
       ULONG written = 0;
       FUZZ_CHECK(s_->Write(bytes.data(), static_cast<ULONG>(bytes.size()), &written) == S_OK);
@@ -53,10 +53,7 @@ class Stream {
     LARGE_INTEGER zero{};
     s_->Seek(zero, STREAM_SEEK_SET, nullptr);
   }
-  Stream(const Stream&) = delete;
-  Stream& operator=(const Stream&) = delete;
-  ~Stream() { s_->Release(); }
-  IStream* get() const { return s_; }
+  IStream* get() const { return s_.Get(); }
   std::string Contents() const {
     LARGE_INTEGER zero{};
     s_->Seek(zero, STREAM_SEEK_SET, nullptr);
@@ -68,7 +65,7 @@ class Stream {
   }
 
  private:
-  IStream* s_ = nullptr;
+  ComPtr<IStream> s_;
 };
 
 struct Result {
@@ -80,15 +77,15 @@ Result Merge(std::string_view base, const std::string_view* delta, EPrintTicketS
   Stream b(base), r("");
   std::optional<Stream> d;
   if (delta) d.emplace(*delta);
-  BSTR message = nullptr;
-  HRESULT hr = PTMergeAndValidatePrintTicket(Provider(), b.get(), d ? d->get() : nullptr, scope, r.get(), &message);
+  ComBstr message;
+  HRESULT hr = PTMergeAndValidatePrintTicket(Provider(), b.get(), d ? d->get() : nullptr, scope, r.get(),
+                                             message.ReleaseAndGetAddressOf());
   if (SUCCEEDED(hr)) {
     FUZZ_CHECK(hr == S_PT_NO_CONFLICT && !message);
   } else {
     FUZZ_CHECK(hr == E_PRINTTICKET_FORMAT || (delta && hr == E_DELTA_PRINTTICKET_FORMAT));
-    FUZZ_CHECK(message && SysStringLen(message) > 0);
+    FUZZ_CHECK(message && message.Length() > 0);
   }
-  SysFreeString(message);
   return {hr, SUCCEEDED(hr) ? r.Contents() : std::string()};
 }
 

@@ -17,9 +17,6 @@
 
 namespace {
 
-using fuzz::Bstr;
-using fuzz::Ptr;
-
 // Reads every character it is given, so that a string past its end shows.
 class Recorder final : public ISAXContentHandler {
  public:
@@ -151,99 +148,102 @@ VARIANT Variant(BSTR text) {
   return v;
 }
 
-void NewDocument(Ptr<IXMLDOMDocument2>& doc) {
-  FUZZ_CHECK(CoCreateInstance(CLSID_DOMDocument60, nullptr, CLSCTX_ALL, IID_IXMLDOMDocument2, doc.vout()) == S_OK);
+void NewDocument(ComPtr<IXMLDOMDocument2>& doc) {
+  FUZZ_CHECK(CoCreateInstance(CLSID_DOMDocument60, nullptr, CLSCTX_ALL, IID_IXMLDOMDocument2,
+                              doc.ReleaseAndGetVoidAddress()) == S_OK);
   doc->put_async(VARIANT_FALSE);
-  Bstr language(u"SelectionLanguage"), xpath(u"XPath"), namespaces(u"SelectionNamespaces");
-  Bstr bound(
+  auto language = ComBstr::Copy(u"SelectionLanguage");
+  auto xpath = ComBstr::Copy(u"XPath");
+  auto namespaces = ComBstr::Copy(u"SelectionNamespaces");
+  auto bound = ComBstr::Copy(
       u"xmlns:psf='http://schemas.microsoft.com/windows/2003/08/printing/printschemaframework' "
       u"xmlns:psk='http://schemas.microsoft.com/windows/2003/08/printing/printschemakeywords' "
       u"xmlns:x='http://schemas.microsoft.com/xps/2005/06'");
-  FUZZ_CHECK(doc->setProperty(language.get(), Variant(xpath.get())) == S_OK);
-  FUZZ_CHECK(doc->setProperty(namespaces.get(), Variant(bound.get())) == S_OK);
+  FUZZ_CHECK(doc->setProperty(language.Get(), Variant(xpath.Get())) == S_OK);
+  FUZZ_CHECK(doc->setProperty(namespaces.Get(), Variant(bound.Get())) == S_OK);
 }
 
 bool Load(IXMLDOMDocument2* doc, const std::u16string& text) {
-  Bstr xml(text);
+  auto xml = ComBstr::Copy(text);
   VARIANT_BOOL ok = VARIANT_FALSE;
-  HRESULT hr = doc->loadXML(xml.get(), &ok);
+  HRESULT hr = doc->loadXML(xml.Get(), &ok);
   FUZZ_CHECK(hr == (ok ? S_OK : S_FALSE));
   if (!ok) {
-    Ptr<IXMLDOMParseError> error;
-    FUZZ_CHECK(doc->get_parseError(error.out()) == S_OK);
+    ComPtr<IXMLDOMParseError> error;
+    FUZZ_CHECK(doc->get_parseError(error.ReleaseAndGetAddressOf()) == S_OK);
     LONG code = 0;
     error->get_errorCode(&code);
     FUZZ_CHECK(code != 0);
-    Bstr reason;
-    error->get_reason(reason.out());
+    ComBstr reason;
+    error->get_reason(reason.ReleaseAndGetAddressOf());
   }
   return ok;
 }
 
 std::u16string XmlOf(IXMLDOMNode* node) {
-  Bstr xml;
-  FUZZ_CHECK(node->get_xml(xml.out()) == S_OK);
-  return xml.str();
+  ComBstr xml;
+  FUZZ_CHECK(node->get_xml(xml.ReleaseAndGetAddressOf()) == S_OK);
+  return xml.Text();
 }
 
 // Everything a reader of a node asks of it.
 void Visit(IXMLDOMNode* node) {
-  Bstr name, text, ns, base;
-  FUZZ_CHECK(node->get_nodeName(name.out()) == S_OK);
-  node->get_text(text.out());
-  node->get_namespaceURI(ns.out());
-  node->get_baseName(base.out());
+  ComBstr name, text, ns, base;
+  FUZZ_CHECK(node->get_nodeName(name.ReleaseAndGetAddressOf()) == S_OK);
+  node->get_text(text.ReleaseAndGetAddressOf());
+  node->get_namespaceURI(ns.ReleaseAndGetAddressOf());
+  node->get_baseName(base.ReleaseAndGetAddressOf());
   XmlOf(node);
-  Ptr<IXMLDOMNamedNodeMap> attributes;
-  if (node->get_attributes(attributes.out()) == S_OK && attributes) {
+  ComPtr<IXMLDOMNamedNodeMap> attributes;
+  if (node->get_attributes(attributes.ReleaseAndGetAddressOf()) == S_OK && attributes) {
     LONG n = 0;
     FUZZ_CHECK(attributes->get_length(&n) == S_OK && n >= 0);
     for (LONG i = 0; i < n && i < 64; ++i) {
-      Ptr<IXMLDOMNode> attribute;
-      FUZZ_CHECK(attributes->get_item(i, attribute.out()) == S_OK);
-      Bstr an, av;
-      attribute->get_nodeName(an.out());
-      attribute->get_text(av.out());
-      Ptr<IXMLDOMNode> same;
-      FUZZ_CHECK(SUCCEEDED(attributes->getNamedItem(an.get(), same.out())));
+      ComPtr<IXMLDOMNode> attribute;
+      FUZZ_CHECK(attributes->get_item(i, attribute.ReleaseAndGetAddressOf()) == S_OK);
+      ComBstr an, av;
+      attribute->get_nodeName(an.ReleaseAndGetAddressOf());
+      attribute->get_text(av.ReleaseAndGetAddressOf());
+      ComPtr<IXMLDOMNode> same;
+      FUZZ_CHECK(SUCCEEDED(attributes->getNamedItem(an.Get(), same.ReleaseAndGetAddressOf())));
     }
   }
 }
 
 void Select(IXMLDOMDocument2* doc, const std::u16string& query) {
-  Bstr q(query);
-  Ptr<IXMLDOMNodeList> list;
-  HRESULT hr = doc->selectNodes(q.get(), list.out());
+  auto q = ComBstr::Copy(query);
+  ComPtr<IXMLDOMNodeList> list;
+  HRESULT hr = doc->selectNodes(q.Get(), list.ReleaseAndGetAddressOf());
   if (FAILED(hr)) return;
   LONG n = -1;
   FUZZ_CHECK(list->get_length(&n) == S_OK && n >= 0);
   for (LONG i = 0; i < n && i < 64; ++i) {
-    Ptr<IXMLDOMNode> node;
-    FUZZ_CHECK(list->get_item(i, node.out()) == S_OK && node);
-    Visit(node.get());
+    ComPtr<IXMLDOMNode> node;
+    FUZZ_CHECK(list->get_item(i, node.ReleaseAndGetAddressOf()) == S_OK && node);
+    Visit(node.Get());
   }
-  Ptr<IXMLDOMNode> past;
-  FUZZ_CHECK(list->get_item(n, past.out()) == S_FALSE && !past);
-  Ptr<IXMLDOMNode> single;
-  hr = doc->selectSingleNode(q.get(), single.out());
+  ComPtr<IXMLDOMNode> past;
+  FUZZ_CHECK(list->get_item(n, past.ReleaseAndGetAddressOf()) == S_FALSE && !past);
+  ComPtr<IXMLDOMNode> single;
+  hr = doc->selectSingleNode(q.Get(), single.ReleaseAndGetAddressOf());
   FUZZ_CHECK(hr == (n ? S_OK : S_FALSE));
 }
 
 bool CheckDom(const std::u16string& text) {
-  Ptr<IXMLDOMDocument2> doc;
+  ComPtr<IXMLDOMDocument2> doc;
   NewDocument(doc);
-  if (!Load(doc.get(), text)) return false;
-  std::u16string xml = XmlOf(doc.get());
+  if (!Load(doc.Get(), text)) return false;
+  std::u16string xml = XmlOf(doc.Get());
   for (const char16_t* query : {u"//*", u"//@*", u"//psf:Feature[@name]/psf:Option", u"/*/*[1]", u"//text()",
                                 u"//x:Glyphs/@UnicodeString", u"//*[last()]", u"//comment()"}) {
-    Select(doc.get(), query);
+    Select(doc.Get(), query);
   }
   // The first line of the input as a query of its own.
-  Select(doc.get(), text.substr(0, std::min(text.find_first_of(u"\r\n"), size_t{200})));
-  Ptr<IXMLDOMDocument2> again;
+  Select(doc.Get(), text.substr(0, std::min(text.find_first_of(u"\r\n"), size_t{200})));
+  ComPtr<IXMLDOMDocument2> again;
   NewDocument(again);
-  FUZZ_CHECK(Load(again.get(), xml));
-  FUZZ_CHECK(XmlOf(again.get()) == xml);
+  FUZZ_CHECK(Load(again.Get(), xml));
+  FUZZ_CHECK(XmlOf(again.Get()) == xml);
   return true;
 }
 
@@ -256,9 +256,9 @@ VARIANT Unknown(IUnknown* unknown) {
 }
 
 // Saves to a new stream, left at its start; returns what was saved.
-std::string Save(IXMLDOMDocument2* doc, Ptr<IStream>& stream) {
-  FUZZ_CHECK(CreateStreamOnHGlobal(nullptr, TRUE, stream.out()) == S_OK);
-  FUZZ_CHECK(doc->save(Unknown(stream.get())) == S_OK);
+std::string Save(IXMLDOMDocument2* doc, ComPtr<IStream>& stream) {
+  FUZZ_CHECK(CreateStreamOnHGlobal(nullptr, TRUE, stream.ReleaseAndGetAddressOf()) == S_OK);
+  FUZZ_CHECK(doc->save(Unknown(stream.Get())) == S_OK);
   LARGE_INTEGER zero{};
   FUZZ_CHECK(stream->Seek(zero, STREAM_SEEK_SET, nullptr) == S_OK);
   std::string out;
@@ -272,7 +272,7 @@ std::string Save(IXMLDOMDocument2* doc, Ptr<IStream>& stream) {
 // The document from raw bytes, as a filter loads a part's stream; what it
 // saves to a stream loads again as the same document.
 bool CheckDomFromBytes(const uint8_t* data, size_t size) {
-  Ptr<IXMLDOMDocument2> doc;
+  ComPtr<IXMLDOMDocument2> doc;
   NewDocument(doc);
   PieceStream source(data, size);
   VARIANT_BOOL ok = VARIANT_FALSE;
@@ -280,24 +280,25 @@ bool CheckDomFromBytes(const uint8_t* data, size_t size) {
   FUZZ_CHECK(hr == (ok ? S_OK : S_FALSE));
   FUZZ_CHECK(source.refs == 1);
   if (!ok) return false;
-  Ptr<IStream> saved;
-  std::string bytes = Save(doc.get(), saved);
-  Ptr<IXMLDOMDocument2> again;
+  ComPtr<IStream> saved;
+  std::string bytes = Save(doc.Get(), saved);
+  ComPtr<IXMLDOMDocument2> again;
   NewDocument(again);
   ok = VARIANT_FALSE;
-  FUZZ_CHECK(again->load(Unknown(saved.get()), &ok) == S_OK && ok);
+  FUZZ_CHECK(again->load(Unknown(saved.Get()), &ok) == S_OK && ok);
   // (get_xml may differ: a loaded declaration is kept, as MSXML keeps it.)
-  Ptr<IStream> resaved;
-  FUZZ_CHECK(Save(again.get(), resaved) == bytes);
+  ComPtr<IStream> resaved;
+  FUZZ_CHECK(Save(again.Get(), resaved) == bytes);
   return true;
 }
 
 HRESULT ParseSax(VARIANT input, Recorder& recorder) {
-  Ptr<ISAXXMLReader> reader;
-  FUZZ_CHECK(CoCreateInstance(CLSID_SAXXMLReader60, nullptr, CLSCTX_ALL, IID_ISAXXMLReader, reader.vout()) == S_OK);
+  ComPtr<ISAXXMLReader> reader;
+  FUZZ_CHECK(CoCreateInstance(CLSID_SAXXMLReader60, nullptr, CLSCTX_ALL, IID_ISAXXMLReader,
+                              reader.ReleaseAndGetVoidAddress()) == S_OK);
   FUZZ_CHECK(reader->putContentHandler(&recorder) == S_OK);
   HRESULT hr = reader->parse(input);
-  reader.reset();
+  reader.Reset();
   FUZZ_CHECK(recorder.refs == 1);
   if (SUCCEEDED(hr)) FUZZ_CHECK(recorder.ended && recorder.depth == 0);
   return hr;
@@ -311,9 +312,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::u16string text = FromUtf8(data, size);
   bool domOk = CheckDom(text);
 
-  Bstr bstr(text);
+  auto bstr = ComBstr::Copy(text);
   Recorder fromText;
-  HRESULT textHr = ParseSax(Variant(bstr.get()), fromText);
+  HRESULT textHr = ParseSax(Variant(bstr.Get()), fromText);
   FUZZ_CHECK(SUCCEEDED(textHr) == domOk);
 
   bool bytesOk = CheckDomFromBytes(data, size);

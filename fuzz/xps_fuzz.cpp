@@ -15,9 +15,7 @@
 
 namespace {
 
-using fuzz::Bstr;
 using fuzz::Machine;
-using fuzz::Ptr;
 namespace pl = winplat::pipeline;
 
 // Stops reading a stream that would not end.
@@ -37,76 +35,79 @@ std::string ReadAll(IPrintReadStream* stream) {
 }
 
 std::string ContentOf(IPartBase* part) {
-  Bstr uri;
-  FUZZ_CHECK(part->GetUri(uri.out()) == S_OK && uri.get());
-  Ptr<IPrintReadStream> stream;
-  FUZZ_CHECK(part->GetStream(stream.out()) == S_OK);
-  return ReadAll(stream.get());
+  ComBstr uri;
+  FUZZ_CHECK(part->GetUri(uri.ReleaseAndGetAddressOf()) == S_OK && uri.Get());
+  ComPtr<IPrintReadStream> stream;
+  FUZZ_CHECK(part->GetStream(stream.ReleaseAndGetAddressOf()) == S_OK);
+  return ReadAll(stream.Get());
 }
 
 template <class T>
 void TicketOf(T* holder) {
-  Ptr<IPartPrintTicket> ticket;
-  HRESULT hr = holder->GetPrintTicket(ticket.out());
+  ComPtr<IPartPrintTicket> ticket;
+  HRESULT hr = holder->GetPrintTicket(ticket.ReleaseAndGetAddressOf());
   FUZZ_CHECK(hr == S_OK || hr == HRESULT_FROM_WIN32(ERROR_NOT_FOUND));
-  if (ticket) ContentOf(ticket.get());
+  if (ticket) ContentOf(ticket.Get());
 }
 
 // One entry per part: its kind and, for a page, its mark-up.
 std::string Inspect(IUnknown* part) {
-  Ptr<IFixedPage> page;
-  Ptr<IFixedDocument> doc;
-  Ptr<IFixedDocumentSequence> seq;
-  Ptr<IXpsDocument> xps;
-  if (SUCCEEDED(part->QueryInterface(IID_IFixedPage, page.vout()))) {
-    std::string markup = ContentOf(page.get());
-    TicketOf(page.get());
-    Ptr<IXpsPartIterator> it;
-    FUZZ_CHECK(page->GetXpsPartIterator(it.out()) == S_OK);
+  ComPtr<IFixedPage> page;
+  ComPtr<IFixedDocument> doc;
+  ComPtr<IFixedDocumentSequence> seq;
+  ComPtr<IXpsDocument> xps;
+  if (SUCCEEDED(part->QueryInterface(IID_IFixedPage, page.ReleaseAndGetVoidAddress()))) {
+    std::string markup = ContentOf(page.Get());
+    TicketOf(page.Get());
+    ComPtr<IXpsPartIterator> it;
+    FUZZ_CHECK(page->GetXpsPartIterator(it.ReleaseAndGetAddressOf()) == S_OK);
     for (it->Reset(); !it->IsDone(); it->Next()) {
-      Bstr uri;
-      Ptr<IUnknown> resource;
-      FUZZ_CHECK(it->Current(uri.out(), resource.out()) == S_OK && resource);
-      Ptr<IPartBase> base;
-      FUZZ_CHECK(SUCCEEDED(resource->QueryInterface(IID_IPartBase, base.vout())));
-      ContentOf(base.get());
-      Ptr<IUnknown> same;
-      FUZZ_CHECK(page->GetPagePart(uri.get(), same.out()) == S_OK);
+      ComBstr uri;
+      ComPtr<IUnknown> resource;
+      FUZZ_CHECK(it->Current(uri.ReleaseAndGetAddressOf(), resource.ReleaseAndGetAddressOf()) == S_OK && resource);
+      ComPtr<IPartBase> base;
+      FUZZ_CHECK(SUCCEEDED(resource->QueryInterface(IID_IPartBase, base.ReleaseAndGetVoidAddress())));
+      ContentOf(base.Get());
+      ComPtr<IUnknown> same;
+      FUZZ_CHECK(page->GetPagePart(uri.Get(), same.ReleaseAndGetAddressOf()) == S_OK);
     }
     return "page " + markup;
   }
-  if (SUCCEEDED(part->QueryInterface(IID_IFixedDocument, doc.vout()))) {
-    Bstr uri;
-    FUZZ_CHECK(doc->GetUri(uri.out()) == S_OK);
-    TicketOf(doc.get());
+  if (SUCCEEDED(part->QueryInterface(IID_IFixedDocument, doc.ReleaseAndGetVoidAddress()))) {
+    ComBstr uri;
+    FUZZ_CHECK(doc->GetUri(uri.ReleaseAndGetAddressOf()) == S_OK);
+    TicketOf(doc.Get());
     return "document";
   }
-  if (SUCCEEDED(part->QueryInterface(IID_IFixedDocumentSequence, seq.vout()))) {
-    Bstr uri;
-    FUZZ_CHECK(seq->GetUri(uri.out()) == S_OK);
-    TicketOf(seq.get());
+  if (SUCCEEDED(part->QueryInterface(IID_IFixedDocumentSequence, seq.ReleaseAndGetVoidAddress()))) {
+    ComBstr uri;
+    FUZZ_CHECK(seq->GetUri(uri.ReleaseAndGetAddressOf()) == S_OK);
+    TicketOf(seq.Get());
     return "sequence";
   }
-  if (SUCCEEDED(part->QueryInterface(IID_IXpsDocument, xps.vout()))) {
-    Ptr<IPartThumbnail> thumbnail;
-    if (SUCCEEDED(xps->GetThumbnail(thumbnail.out())) && thumbnail) ContentOf(thumbnail.get());
+  if (SUCCEEDED(part->QueryInterface(IID_IXpsDocument, xps.ReleaseAndGetVoidAddress()))) {
+    ComPtr<IPartThumbnail> thumbnail;
+    if (SUCCEEDED(xps->GetThumbnail(thumbnail.ReleaseAndGetAddressOf())) && thumbnail) ContentOf(thumbnail.Get());
     return "xps";
   }
-  Ptr<IPartBase> other;
-  if (SUCCEEDED(part->QueryInterface(IID_IPartBase, other.vout()))) ContentOf(other.get());
+  ComPtr<IPartBase> other;
+  if (SUCCEEDED(part->QueryInterface(IID_IPartBase, other.ReleaseAndGetVoidAddress()))) ContentOf(other.Get());
   return "other";
 }
 
 HRESULT SendOn(IXpsDocumentConsumer* consumer, IUnknown* part) {
-  Ptr<IFixedPage> page;
-  Ptr<IFixedDocument> doc;
-  Ptr<IFixedDocumentSequence> seq;
-  Ptr<IXpsDocument> xps;
-  if (SUCCEEDED(part->QueryInterface(IID_IFixedPage, page.vout()))) return consumer->SendFixedPage(page.get());
-  if (SUCCEEDED(part->QueryInterface(IID_IFixedDocument, doc.vout()))) return consumer->SendFixedDocument(doc.get());
-  if (SUCCEEDED(part->QueryInterface(IID_IFixedDocumentSequence, seq.vout())))
-    return consumer->SendFixedDocumentSequence(seq.get());
-  if (SUCCEEDED(part->QueryInterface(IID_IXpsDocument, xps.vout()))) return consumer->SendXpsDocument(xps.get());
+  ComPtr<IFixedPage> page;
+  ComPtr<IFixedDocument> doc;
+  ComPtr<IFixedDocumentSequence> seq;
+  ComPtr<IXpsDocument> xps;
+  if (SUCCEEDED(part->QueryInterface(IID_IFixedPage, page.ReleaseAndGetVoidAddress())))
+    return consumer->SendFixedPage(page.Get());
+  if (SUCCEEDED(part->QueryInterface(IID_IFixedDocument, doc.ReleaseAndGetVoidAddress())))
+    return consumer->SendFixedDocument(doc.Get());
+  if (SUCCEEDED(part->QueryInterface(IID_IFixedDocumentSequence, seq.ReleaseAndGetVoidAddress())))
+    return consumer->SendFixedDocumentSequence(seq.Get());
+  if (SUCCEEDED(part->QueryInterface(IID_IXpsDocument, xps.ReleaseAndGetVoidAddress())))
+    return consumer->SendXpsDocument(xps.Get());
   return consumer->SendXpsUnknown(part);
 }
 
@@ -134,29 +135,29 @@ Reading ReadPackage(const std::string& path, pl::XpsPackageWriter* writer, bool*
   }
   FUZZ_CHECK(hr == S_OK && reader);
   auto first = pl::CreatePartQueue(1), last = pl::CreatePartQueue(1);
-  Ptr<IInterFilterCommunicator> comm;
-  FUZZ_CHECK(pl::CreateInterFilterCommunicator(first, last, comm.out()) == S_OK);
-  Ptr<IXpsDocumentProvider> provider;
-  Ptr<IXpsDocumentConsumer> consumer;
-  FUZZ_CHECK(comm->RequestReader(provider.vout()) == S_OK);
-  FUZZ_CHECK(comm->RequestWriter(consumer.vout()) == S_OK);
+  ComPtr<IInterFilterCommunicator> comm;
+  FUZZ_CHECK(pl::CreateInterFilterCommunicator(first, last, comm.ReleaseAndGetAddressOf()) == S_OK);
+  ComPtr<IXpsDocumentProvider> provider;
+  ComPtr<IXpsDocumentConsumer> consumer;
+  FUZZ_CHECK(comm->RequestReader(provider.ReleaseAndGetVoidAddress()) == S_OK);
+  FUZZ_CHECK(comm->RequestWriter(consumer.ReleaseAndGetVoidAddress()) == S_OK);
   for (size_t n = 0; n < 100000; ++n) {
-    Ptr<IUnknown> part;
-    hr = reader->NextPart(part.out());
+    ComPtr<IUnknown> part;
+    hr = reader->NextPart(part.ReleaseAndGetAddressOf());
     if (FAILED(hr)) {
       FUZZ_CHECK(!part && !reader->LastError().empty());
       return r;
     }
     if (!part) break;
-    r.parts.push_back(Inspect(part.get()));
+    r.parts.push_back(Inspect(part.Get()));
     if (!writer || !*written) continue;
     // One part at a time through both queues, so one thread does it all.
-    FUZZ_CHECK(first->Push(part.get()) == S_OK);
-    Ptr<IUnknown> got, out;
-    FUZZ_CHECK(provider->GetXpsPart(got.out()) == S_OK && got.get() == part.get());
-    FUZZ_CHECK(SendOn(consumer.get(), got.get()) == S_OK);
-    FUZZ_CHECK(last->Pop(out.out()) == S_OK && out);
-    if (FAILED(writer->AddPart(out.get()))) {
+    FUZZ_CHECK(first->Push(part.Get()) == S_OK);
+    ComPtr<IUnknown> got, out;
+    FUZZ_CHECK(provider->GetXpsPart(got.ReleaseAndGetAddressOf()) == S_OK && got.Get() == part.Get());
+    FUZZ_CHECK(SendOn(consumer.Get(), got.Get()) == S_OK);
+    FUZZ_CHECK(last->Pop(out.ReleaseAndGetAddressOf()) == S_OK && out);
+    if (FAILED(writer->AddPart(out.Get()))) {
       FUZZ_CHECK(!writer->LastError().empty());
       *written = false;
     }

@@ -62,13 +62,14 @@ std::string ColouredPage(int page, bool portrait, const std::string& extra = "")
 
 // Whether a sheet is namespace-well-formed XML.
 bool WellFormed(const std::string& sheet) {
-  xmltest::Ptr<IXMLDOMDocument2> doc;
-  if (FAILED(CoCreateInstance(CLSID_DOMDocument60, nullptr, CLSCTX_ALL, IID_IXMLDOMDocument2, doc.vout())))
+  ComPtr<IXMLDOMDocument2> doc;
+  if (FAILED(CoCreateInstance(CLSID_DOMDocument60, nullptr, CLSCTX_ALL, IID_IXMLDOMDocument2,
+                              doc.ReleaseAndGetVoidAddress())))
     return false;
   std::u16string text(sheet.begin(), sheet.end());  // the mark-up is ASCII
-  xmltest::Bstr xml(text);
+  auto xml = ComBstr::Copy(text);
   VARIANT_BOOL ok = VARIANT_FALSE;
-  return SUCCEEDED(doc->loadXML(xml.get(), &ok)) && ok == VARIANT_TRUE;
+  return SUCCEEDED(doc->loadXML(xml.Get(), &ok)) && ok == VARIANT_TRUE;
 }
 
 PageProperty Record(bool portrait) { return PageRecord(4800, 6600, portrait); }

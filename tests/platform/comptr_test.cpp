@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <string_view>
+
 namespace {
 
 struct Counted : IUnknown {
@@ -126,6 +129,31 @@ TEST(ComBstr, AdoptsAndFreesItsText) {
   ComBstr moved = std::move(text);
   EXPECT_EQ(moved.Length(), 3u);
   EXPECT_FALSE(ComBstr::Copy(nullptr));
+}
+
+TEST(ComBstr, CopiesKeepTheTextTheyAreGivenByItsLength) {
+  struct Row {
+    const char* name;
+    ComBstr text;
+    bool null;
+    std::u16string expected;
+  };
+  const std::u16string_view embedded(u"a\0b", 3);
+  Row rows[] = {
+      {"a NUL-terminated text", ComBstr::Copy(u"abc"), false, u"abc"},
+      {"a counted text keeps an embedded NUL", ComBstr::Copy(embedded), false, std::u16string(embedded)},
+      {"a pointer and a count keep an embedded NUL", ComBstr::Copy(embedded.data(), 3), false,
+       std::u16string(embedded)},
+      {"an empty counted text is a BSTR, not null", ComBstr::Copy(std::u16string_view()), false, u""},
+      {"a null NUL-terminated text is null", ComBstr::Copy(nullptr), true, u""},
+      {"an empty holder reads as empty", ComBstr(), true, u""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(row.text.Get() == nullptr, row.null);
+    EXPECT_EQ(row.text.Length(), row.expected.size());
+    EXPECT_EQ(row.text.Text(), row.expected);
+  }
 }
 
 }  // namespace

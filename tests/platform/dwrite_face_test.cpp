@@ -10,7 +10,6 @@ namespace {
 
 using dwrite_test::FreeTypeFace;
 using dwrite_test::LogFont;
-using dwrite_test::Ref;
 
 // Family, weight and italic as GDI names them, and the fontconfig pattern
 // that names the same file.
@@ -40,18 +39,18 @@ class FontFaceTest : public ::testing::Test {
     winplat::test::ResetFaults();
     factory_ = dwrite_test::NewFactory();
     ASSERT_TRUE(factory_);
-    ASSERT_EQ(factory_->GetGdiInterop(interop_.Out()), S_OK);
+    ASSERT_EQ(factory_->GetGdiInterop(interop_.ReleaseAndGetAddressOf()), S_OK);
   }
   void TearDown() override { winplat::test::ResetFaults(); }
 
-  Ref<IDWriteFont> FontFor(const LOGFONTW& lf) {
-    Ref<IDWriteFont> font;
-    EXPECT_EQ(interop_->CreateFontFromLOGFONT(&lf, font.Out()), S_OK);
+  ComPtr<IDWriteFont> FontFor(const LOGFONTW& lf) {
+    ComPtr<IDWriteFont> font;
+    EXPECT_EQ(interop_->CreateFontFromLOGFONT(&lf, font.ReleaseAndGetAddressOf()), S_OK);
     return font;
   }
 
-  Ref<IDWriteFactory> factory_;
-  Ref<IDWriteGdiInterop> interop_;
+  ComPtr<IDWriteFactory> factory_;
+  ComPtr<IDWriteGdiInterop> interop_;
 };
 
 TEST_F(FontFaceTest, MetricsAreTheFontsDesignMetrics) {
@@ -59,7 +58,7 @@ TEST_F(FontFaceTest, MetricsAreTheFontsDesignMetrics) {
     SCOPED_TRACE(row.name);
     FreeTypeFace ft(row.pattern);
     ASSERT_TRUE(ft.get()) << ft.path();
-    Ref<IDWriteFontFace> face = dwrite_test::FaceFor(factory_.get(), LogFont(row.face, row.weight, row.italic));
+    ComPtr<IDWriteFontFace> face = dwrite_test::FaceFor(factory_.Get(), LogFont(row.face, row.weight, row.italic));
     ASSERT_TRUE(face);
     ASSERT_EQ(face->GetGlyphCount(), ft->num_glyphs) << "not the font of " << ft.path();
     DWRITE_FONT_METRICS m{};
@@ -81,7 +80,7 @@ TEST_F(FontFaceTest, MetricsAreTheFontsDesignMetrics) {
 
 TEST_F(FontFaceTest, GlyphIndicesFollowTheCharacterMapBeyondThePlane) {
   FreeTypeFace ft("DejaVu Sans");
-  Ref<IDWriteFontFace> face = dwrite_test::FaceFor(factory_.get(), LogFont(u"DejaVu Sans"));
+  ComPtr<IDWriteFontFace> face = dwrite_test::FaceFor(factory_.Get(), LogFont(u"DejaVu Sans"));
   ASSERT_TRUE(face);
   struct Case {
     const char* name;
@@ -117,7 +116,7 @@ TEST_F(FontFaceTest, GlyphIndicesFollowTheCharacterMapBeyondThePlane) {
 
 TEST_F(FontFaceTest, DesignGlyphMetricsAreInFontUnits) {
   FreeTypeFace ft("DejaVu Sans");
-  Ref<IDWriteFontFace> face = dwrite_test::FaceFor(factory_.get(), LogFont(u"DejaVu Sans"));
+  ComPtr<IDWriteFontFace> face = dwrite_test::FaceFor(factory_.Get(), LogFont(u"DejaVu Sans"));
   ASSERT_TRUE(face);
   DWRITE_FONT_METRICS fm{};
   face->GetMetrics(&fm);
@@ -143,13 +142,13 @@ TEST_F(FontFaceTest, DesignGlyphMetricsAreInFontUnits) {
 TEST_F(FontFaceTest, LogFontRoundTripKeepsWeightItalicAndFaceName) {
   for (const FontRow& row : kDejaVuRows) {
     SCOPED_TRACE(row.name);
-    Ref<IDWriteFont> font = FontFor(LogFont(row.face, row.weight, row.italic));
+    ComPtr<IDWriteFont> font = FontFor(LogFont(row.face, row.weight, row.italic));
     ASSERT_TRUE(font);
     EXPECT_EQ(font->GetWeight(), row.weight);
     EXPECT_EQ(font->GetStyle() != DWRITE_FONT_STYLE_NORMAL, row.italic != 0);
     LOGFONTW back{};
     BOOL system = FALSE;
-    ASSERT_EQ(interop_->ConvertFontToLOGFONT(font.get(), &back, &system), S_OK);
+    ASSERT_EQ(interop_->ConvertFontToLOGFONT(font.Get(), &back, &system), S_OK);
     EXPECT_EQ(back.lfWeight, row.weight);
     EXPECT_EQ(back.lfItalic, row.italic);
     EXPECT_EQ(std::u16string(back.lfFaceName), row.face);
@@ -168,7 +167,7 @@ TEST_F(FontFaceTest, WeightZeroIsNormalAndAFaceNameNeedNotEndInTheBuffer) {
   };
   for (const Case& c : {Case{"weight zero", dontCare, FW_NORMAL}, Case{"32 units of name", unterminated, FW_NORMAL}}) {
     SCOPED_TRACE(c.name);
-    Ref<IDWriteFont> font = FontFor(c.lf);
+    ComPtr<IDWriteFont> font = FontFor(c.lf);
     ASSERT_TRUE(font);
     EXPECT_EQ(font->GetWeight(), c.weight);
   }
@@ -177,13 +176,13 @@ TEST_F(FontFaceTest, WeightZeroIsNormalAndAFaceNameNeedNotEndInTheBuffer) {
 // A face the machine lacks is answered with fontconfig's substitute, a
 // usable font; the caller cannot tell.
 TEST_F(FontFaceTest, AFaceTheMachineLacksGivesItsBestSubstitute) {
-  Ref<IDWriteFont> font = FontFor(LogFont(u"Velnora Imaginary Grotesk", FW_BOLD));
+  ComPtr<IDWriteFont> font = FontFor(LogFont(u"Velnora Imaginary Grotesk", FW_BOLD));
   ASSERT_TRUE(font);
   BOOL has = FALSE;
   EXPECT_EQ(font->HasCharacter('W', &has), S_OK);
   EXPECT_TRUE(has);
-  Ref<IDWriteFontFace> face;
-  ASSERT_EQ(font->CreateFontFace(face.Out()), S_OK);
+  ComPtr<IDWriteFontFace> face;
+  ASSERT_EQ(font->CreateFontFace(face.ReleaseAndGetAddressOf()), S_OK);
   DWRITE_FONT_METRICS m{};
   face->GetMetrics(&m);
   EXPECT_GT(m.designUnitsPerEm, 0);
@@ -191,29 +190,29 @@ TEST_F(FontFaceTest, AFaceTheMachineLacksGivesItsBestSubstitute) {
 }
 
 TEST_F(FontFaceTest, BadArgumentsAndArmedFaultsFail) {
-  Ref<IDWriteFont> font;
-  EXPECT_EQ(interop_->CreateFontFromLOGFONT(nullptr, font.Out()), E_INVALIDARG);
+  ComPtr<IDWriteFont> font;
+  EXPECT_EQ(interop_->CreateFontFromLOGFONT(nullptr, font.ReleaseAndGetAddressOf()), E_INVALIDARG);
   EXPECT_FALSE(font);
   LOGFONTW lf = LogFont(u"DejaVu Sans");
   EXPECT_EQ(interop_->CreateFontFromLOGFONT(&lf, nullptr), E_INVALIDARG);
   winplat::test::FailCallHr("IDWriteGdiInterop::CreateFontFromLOGFONT", 1, E_OUTOFMEMORY);
-  EXPECT_EQ(interop_->CreateFontFromLOGFONT(&lf, font.Out()), E_OUTOFMEMORY);
+  EXPECT_EQ(interop_->CreateFontFromLOGFONT(&lf, font.ReleaseAndGetAddressOf()), E_OUTOFMEMORY);
   EXPECT_FALSE(font);
   font = FontFor(lf);
   ASSERT_TRUE(font);
   winplat::test::FailCallHr("IDWriteFont::CreateFontFace", 1, E_FAIL);
-  Ref<IDWriteFontFace> face;
-  EXPECT_EQ(font->CreateFontFace(face.Out()), E_FAIL);
+  ComPtr<IDWriteFontFace> face;
+  EXPECT_EQ(font->CreateFontFace(face.ReleaseAndGetAddressOf()), E_FAIL);
   EXPECT_FALSE(face);
   winplat::test::FailAllocation(1);
-  EXPECT_EQ(font->CreateFontFace(face.Out()), E_OUTOFMEMORY);
+  EXPECT_EQ(font->CreateFontFace(face.ReleaseAndGetAddressOf()), E_OUTOFMEMORY);
   EXPECT_FALSE(face);
 }
 
 // The face keeps what it needs: it works after the factory, the bridge and
 // the font that made it are gone.
 TEST_F(FontFaceTest, AFaceOutlivesTheObjectsThatMadeIt) {
-  Ref<IDWriteFontFace> face = dwrite_test::FaceFor(factory_.get(), LogFont(u"DejaVu Sans"));
+  ComPtr<IDWriteFontFace> face = dwrite_test::FaceFor(factory_.Get(), LogFont(u"DejaVu Sans"));
   ASSERT_TRUE(face);
   interop_.Reset();
   factory_.Reset();

@@ -13,7 +13,6 @@ namespace {
 
 using dwrite_test::FreeTypeFace;
 using dwrite_test::RecordingSink;
-using dwrite_test::Ref;
 using dwrite_test::SinkCall;
 
 constexpr double kTolerance = 1e-4;
@@ -136,7 +135,7 @@ class GlyphOutline : public ::testing::Test {
     winplat::test::ResetFaults();
     factory_ = dwrite_test::NewFactory();
     ASSERT_TRUE(factory_);
-    face_ = dwrite_test::FaceFor(factory_.get(), dwrite_test::LogFont(u"DejaVu Sans"));
+    face_ = dwrite_test::FaceFor(factory_.Get(), dwrite_test::LogFont(u"DejaVu Sans"));
     ASSERT_TRUE(face_);
     ASSERT_TRUE(ft_.get()) << ft_.path();
     ASSERT_EQ(face_->GetGlyphCount(), ft_->num_glyphs) << "not the same font as " << ft_.path();
@@ -151,8 +150,8 @@ class GlyphOutline : public ::testing::Test {
     return glyph;
   }
 
-  Ref<IDWriteFactory> factory_;
-  Ref<IDWriteFontFace> face_;
+  ComPtr<IDWriteFactory> factory_;
+  ComPtr<IDWriteFontFace> face_;
   FreeTypeFace ft_{"DejaVu Sans"};
 };
 
@@ -279,10 +278,10 @@ TEST_F(GlyphOutline, AnArmedFaultFailsTheCall) {
 // Faces of one font state are used from several threads at once, as
 // filters on several print jobs do with the shared factory.
 TEST_F(GlyphOutline, ThreadsOutliningAtOnceGetTheSameFigures) {
-  Ref<IDWriteFactory> shared = dwrite_test::NewFactory(DWRITE_FACTORY_TYPE_SHARED);
+  ComPtr<IDWriteFactory> shared = dwrite_test::NewFactory(DWRITE_FACTORY_TYPE_SHARED);
   const LOGFONTW faces[] = {dwrite_test::LogFont(u"DejaVu Sans"), dwrite_test::LogFont(u"DejaVu Serif", FW_BOLD)};
   auto outline = [&](const LOGFONTW& lf) {
-    Ref<IDWriteFontFace> face = dwrite_test::FaceFor(shared.get(), lf);
+    ComPtr<IDWriteFontFace> face = dwrite_test::FaceFor(shared.Get(), lf);
     UINT32 cps[] = {U'g', U'@', U'\u00E9'};
     UINT16 glyphs[3] = {};
     RecordingSink sink;

@@ -1,8 +1,9 @@
-// Shared pieces of the DirectWrite tests: an owning interface pointer, a
-// sink that records what it is told, and the machine's DejaVu faces opened
-// with FreeType directly, to check the layer against.
+// Shared pieces of the DirectWrite tests: a sink that records what it is
+// told, and the machine's DejaVu faces opened with FreeType directly, to
+// check the layer against.
 #pragma once
 
+#include <win/comptr.h>
 #include <win/dwrite.h>
 
 #include <fontconfig/fontconfig.h>
@@ -22,42 +23,11 @@ extern "C" void __lsan_enable() __attribute__((weak));
 
 namespace dwrite_test {
 
-// Owns one reference.
-template <class T>
-class Ref {
- public:
-  Ref() = default;
-  explicit Ref(T* p) : p_(p) {}
-  Ref(const Ref&) = delete;
-  Ref& operator=(const Ref&) = delete;
-  Ref(Ref&& other) noexcept : p_(std::exchange(other.p_, nullptr)) {}
-  Ref& operator=(Ref&& other) noexcept {
-    if (this != &other) {
-      Reset();
-      p_ = std::exchange(other.p_, nullptr);
-    }
-    return *this;
-  }
-  ~Ref() { Reset(); }
-  void Reset() {
-    if (p_) p_->Release();
-    p_ = nullptr;
-  }
-  T** Out() {
-    Reset();
-    return &p_;
-  }
-  T* get() const { return p_; }
-  T* operator->() const { return p_; }
-  explicit operator bool() const { return p_ != nullptr; }
-
- private:
-  T* p_ = nullptr;
-};
-
-inline Ref<IDWriteFactory> NewFactory(DWRITE_FACTORY_TYPE type = DWRITE_FACTORY_TYPE_ISOLATED) {
-  Ref<IDWriteFactory> factory;
-  EXPECT_EQ(DWriteCreateFactory(type, IID_IDWriteFactory, reinterpret_cast<IUnknown**>(factory.Out())), S_OK);
+inline ComPtr<IDWriteFactory> NewFactory(DWRITE_FACTORY_TYPE type = DWRITE_FACTORY_TYPE_ISOLATED) {
+  ComPtr<IDWriteFactory> factory;
+  EXPECT_EQ(
+      DWriteCreateFactory(type, IID_IDWriteFactory, reinterpret_cast<IUnknown**>(factory.ReleaseAndGetAddressOf())),
+      S_OK);
   return factory;
 }
 
@@ -73,15 +43,15 @@ inline LOGFONTW LogFont(const std::u16string& face, LONG weight = FW_NORMAL, BYT
 }
 
 // The layer's face for a GDI font description.
-inline Ref<IDWriteFontFace> FaceFor(IDWriteFactory* factory, const LOGFONTW& lf) {
-  Ref<IDWriteGdiInterop> interop;
-  Ref<IDWriteFont> font;
-  Ref<IDWriteFontFace> face;
-  EXPECT_EQ(factory->GetGdiInterop(interop.Out()), S_OK);
+inline ComPtr<IDWriteFontFace> FaceFor(IDWriteFactory* factory, const LOGFONTW& lf) {
+  ComPtr<IDWriteGdiInterop> interop;
+  ComPtr<IDWriteFont> font;
+  ComPtr<IDWriteFontFace> face;
+  EXPECT_EQ(factory->GetGdiInterop(interop.ReleaseAndGetAddressOf()), S_OK);
   if (!interop) return face;
-  EXPECT_EQ(interop->CreateFontFromLOGFONT(&lf, font.Out()), S_OK);
+  EXPECT_EQ(interop->CreateFontFromLOGFONT(&lf, font.ReleaseAndGetAddressOf()), S_OK);
   if (font) {
-    EXPECT_EQ(font->CreateFontFace(face.Out()), S_OK);
+    EXPECT_EQ(font->CreateFontFace(face.ReleaseAndGetAddressOf()), S_OK);
   }
   return face;
 }

@@ -11,20 +11,19 @@
 namespace {
 
 using dwrite_test::FreeTypeFace;
-using dwrite_test::Ref;
 
 TEST(DWriteFactory, SharedIsOneObjectIsolatedIsNew) {
-  Ref<IDWriteFactory> shared1 = dwrite_test::NewFactory(DWRITE_FACTORY_TYPE_SHARED);
-  Ref<IDWriteFactory> shared2 = dwrite_test::NewFactory(DWRITE_FACTORY_TYPE_SHARED);
-  Ref<IDWriteFactory> isolated1 = dwrite_test::NewFactory(DWRITE_FACTORY_TYPE_ISOLATED);
-  Ref<IDWriteFactory> isolated2 = dwrite_test::NewFactory(DWRITE_FACTORY_TYPE_ISOLATED);
+  ComPtr<IDWriteFactory> shared1 = dwrite_test::NewFactory(DWRITE_FACTORY_TYPE_SHARED);
+  ComPtr<IDWriteFactory> shared2 = dwrite_test::NewFactory(DWRITE_FACTORY_TYPE_SHARED);
+  ComPtr<IDWriteFactory> isolated1 = dwrite_test::NewFactory(DWRITE_FACTORY_TYPE_ISOLATED);
+  ComPtr<IDWriteFactory> isolated2 = dwrite_test::NewFactory(DWRITE_FACTORY_TYPE_ISOLATED);
   ASSERT_TRUE(shared1 && shared2 && isolated1 && isolated2);
-  EXPECT_EQ(shared1.get(), shared2.get());
-  EXPECT_NE(isolated1.get(), isolated2.get());
-  EXPECT_NE(isolated1.get(), shared1.get());
-  Ref<IUnknown> unknown;
-  ASSERT_EQ(DWriteCreateFactory(DWRITE_FACTORY_TYPE_SHARED, IID_IUnknown, unknown.Out()), S_OK);
-  EXPECT_EQ(static_cast<void*>(unknown.get()), static_cast<void*>(shared1.get()));
+  EXPECT_EQ(shared1.Get(), shared2.Get());
+  EXPECT_NE(isolated1.Get(), isolated2.Get());
+  EXPECT_NE(isolated1.Get(), shared1.Get());
+  ComPtr<IUnknown> unknown;
+  ASSERT_EQ(DWriteCreateFactory(DWRITE_FACTORY_TYPE_SHARED, IID_IUnknown, unknown.ReleaseAndGetAddressOf()), S_OK);
+  EXPECT_EQ(static_cast<void*>(unknown.Get()), static_cast<void*>(shared1.Get()));
 }
 
 TEST(DWriteFactory, BadRequestsFail) {
@@ -62,19 +61,19 @@ class TextLayoutTest : public ::testing::Test {
   }
   void TearDown() override { winplat::test::ResetFaults(); }
 
-  Ref<IDWriteTextFormat> Format(FLOAT size, const WCHAR* family = u"DejaVu Sans") {
-    Ref<IDWriteTextFormat> format;
+  ComPtr<IDWriteTextFormat> Format(FLOAT size, const WCHAR* family = u"DejaVu Sans") {
+    ComPtr<IDWriteTextFormat> format;
     EXPECT_EQ(factory_->CreateTextFormat(family, nullptr, DWRITE_FONT_WEIGHT_NORMAL, DWRITE_FONT_STYLE_NORMAL,
-                                         DWRITE_FONT_STRETCH_NORMAL, size, u"", format.Out()),
+                                         DWRITE_FONT_STRETCH_NORMAL, size, u"", format.ReleaseAndGetAddressOf()),
               S_OK);
     return format;
   }
   DWRITE_TEXT_METRICS Measure(const std::u16string& text, FLOAT size) {
     DWRITE_TEXT_METRICS m{};
-    Ref<IDWriteTextFormat> format = Format(size);
-    Ref<IDWriteTextLayout> layout;
-    EXPECT_EQ(factory_->CreateTextLayout(text.data(), static_cast<UINT32>(text.size()), format.get(), 1e6f, 1e6f,
-                                         layout.Out()),
+    ComPtr<IDWriteTextFormat> format = Format(size);
+    ComPtr<IDWriteTextLayout> layout;
+    EXPECT_EQ(factory_->CreateTextLayout(text.data(), static_cast<UINT32>(text.size()), format.Get(), 1e6f, 1e6f,
+                                         layout.ReleaseAndGetAddressOf()),
               S_OK);
     if (layout) {
       EXPECT_EQ(layout->GetMetrics(&m), S_OK);
@@ -89,7 +88,7 @@ class TextLayoutTest : public ::testing::Test {
   }
   double LineHeight(double size) { return ft_->height * size / ft_->units_per_EM; }
 
-  Ref<IDWriteFactory> factory_;
+  ComPtr<IDWriteFactory> factory_;
   FreeTypeFace ft_{"DejaVu Sans"};
 };
 
@@ -137,11 +136,11 @@ TEST_F(TextLayoutTest, WidthGrowsWithTheFormatsSize) {
 
 TEST_F(TextLayoutTest, LineMetricsSplitTheTextAtItsBreaks) {
   const std::u16string text = u"ab  \r\ncd\n";
-  Ref<IDWriteTextFormat> format = Format(20);
-  Ref<IDWriteTextLayout> layout;
-  ASSERT_EQ(
-      factory_->CreateTextLayout(text.data(), static_cast<UINT32>(text.size()), format.get(), 500, 500, layout.Out()),
-      S_OK);
+  ComPtr<IDWriteTextFormat> format = Format(20);
+  ComPtr<IDWriteTextLayout> layout;
+  ASSERT_EQ(factory_->CreateTextLayout(text.data(), static_cast<UINT32>(text.size()), format.Get(), 500, 500,
+                                       layout.ReleaseAndGetAddressOf()),
+            S_OK);
   UINT32 count = 0;
   EXPECT_EQ(layout->GetLineMetrics(nullptr, 0, &count), HRESULT_FROM_WIN32(ERROR_INSUFFICIENT_BUFFER));
   ASSERT_EQ(count, 3u);
@@ -161,9 +160,9 @@ TEST_F(TextLayoutTest, LineMetricsSplitTheTextAtItsBreaks) {
 }
 
 TEST_F(TextLayoutTest, AFormatKeepsWhatItWasMadeWith) {
-  Ref<IDWriteTextFormat> format;
+  ComPtr<IDWriteTextFormat> format;
   ASSERT_EQ(factory_->CreateTextFormat(u"DejaVu Serif", nullptr, DWRITE_FONT_WEIGHT_BOLD, DWRITE_FONT_STYLE_ITALIC,
-                                       DWRITE_FONT_STRETCH_CONDENSED, 150, u"de-DE", format.Out()),
+                                       DWRITE_FONT_STRETCH_CONDENSED, 150, u"de-DE", format.ReleaseAndGetAddressOf()),
             S_OK);
   EXPECT_EQ(format->GetFontWeight(), DWRITE_FONT_WEIGHT_BOLD);
   EXPECT_EQ(format->GetFontStyle(), DWRITE_FONT_STYLE_ITALIC);
@@ -179,14 +178,16 @@ TEST_F(TextLayoutTest, AFormatKeepsWhatItWasMadeWith) {
   EXPECT_EQ(std::u16string(locale), u"de-DE");
 
   // A layout answers for its format, and is one.
-  Ref<IDWriteTextLayout> layout;
-  ASSERT_EQ(factory_->CreateTextLayout(u"x", 1, format.get(), 10, 10, layout.Out()), S_OK);
+  ComPtr<IDWriteTextLayout> layout;
+  ASSERT_EQ(factory_->CreateTextLayout(u"x", 1, format.Get(), 10, 10, layout.ReleaseAndGetAddressOf()), S_OK);
   EXPECT_EQ(layout->GetFontSize(), 150);
-  Ref<IDWriteTextFormat> asFormat;
-  ASSERT_EQ(layout->QueryInterface(IID_IDWriteTextFormat, reinterpret_cast<void**>(asFormat.Out())), S_OK);
+  ComPtr<IDWriteTextFormat> asFormat;
+  ASSERT_EQ(layout->QueryInterface(IID_IDWriteTextFormat, reinterpret_cast<void**>(asFormat.ReleaseAndGetAddressOf())),
+            S_OK);
   EXPECT_EQ(asFormat->GetFontWeight(), DWRITE_FONT_WEIGHT_BOLD);
-  Ref<IDWriteFont> notAFont;
-  EXPECT_EQ(layout->QueryInterface(IID_IDWriteFont, reinterpret_cast<void**>(notAFont.Out())), E_NOINTERFACE);
+  ComPtr<IDWriteFont> notAFont;
+  EXPECT_EQ(layout->QueryInterface(IID_IDWriteFont, reinterpret_cast<void**>(notAFont.ReleaseAndGetAddressOf())),
+            E_NOINTERFACE);
 }
 
 TEST_F(TextLayoutTest, BadFormatsAreRefused) {
@@ -218,16 +219,16 @@ TEST_F(TextLayoutTest, BadFormatsAreRefused) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Ref<IDWriteTextFormat> format;
-    EXPECT_EQ(
-        factory_->CreateTextFormat(c.family, nullptr, c.weight, c.style, c.stretch, c.size, c.locale, format.Out()),
-        E_INVALIDARG);
+    ComPtr<IDWriteTextFormat> format;
+    EXPECT_EQ(factory_->CreateTextFormat(c.family, nullptr, c.weight, c.style, c.stretch, c.size, c.locale,
+                                         format.ReleaseAndGetAddressOf()),
+              E_INVALIDARG);
     EXPECT_FALSE(format);
   }
 }
 
 TEST_F(TextLayoutTest, BadLayoutRequestsAreRefused) {
-  Ref<IDWriteTextFormat> format = Format(10);
+  ComPtr<IDWriteTextFormat> format = Format(10);
   struct Case {
     const char* name;
     const WCHAR* text;
@@ -236,20 +237,21 @@ TEST_F(TextLayoutTest, BadLayoutRequestsAreRefused) {
     FLOAT maxWidth;
   };
   const Case cases[] = {
-      {"no text for a length", nullptr, 3, format.get(), 10},
+      {"no text for a length", nullptr, 3, format.Get(), 10},
       {"no format", u"abc", 3, nullptr, 10},
-      {"negative width", u"abc", 3, format.get(), -1},
-      {"width not a number", u"abc", 3, format.get(), NAN},
+      {"negative width", u"abc", 3, format.Get(), -1},
+      {"width not a number", u"abc", 3, format.Get(), NAN},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Ref<IDWriteTextLayout> layout;
-    EXPECT_EQ(factory_->CreateTextLayout(c.text, c.length, c.format, c.maxWidth, 10, layout.Out()), E_INVALIDARG);
+    ComPtr<IDWriteTextLayout> layout;
+    EXPECT_EQ(factory_->CreateTextLayout(c.text, c.length, c.format, c.maxWidth, 10, layout.ReleaseAndGetAddressOf()),
+              E_INVALIDARG);
     EXPECT_FALSE(layout);
   }
   winplat::test::FailCallHr("IDWriteTextLayout::GetMetrics", 1, E_FAIL);
-  Ref<IDWriteTextLayout> layout;
-  ASSERT_EQ(factory_->CreateTextLayout(u"abc", 3, format.get(), 10, 10, layout.Out()), S_OK);
+  ComPtr<IDWriteTextLayout> layout;
+  ASSERT_EQ(factory_->CreateTextLayout(u"abc", 3, format.Get(), 10, 10, layout.ReleaseAndGetAddressOf()), S_OK);
   DWRITE_TEXT_METRICS m{};
   EXPECT_EQ(layout->GetMetrics(&m), E_FAIL);
   EXPECT_EQ(layout->GetMetrics(&m), S_OK);
@@ -258,9 +260,9 @@ TEST_F(TextLayoutTest, BadLayoutRequestsAreRefused) {
 // A family the machine lacks is laid out in fontconfig's substitute, so the
 // text still measures; the caller cannot tell.
 TEST_F(TextLayoutTest, AFamilyTheMachineLacksStillMeasures) {
-  Ref<IDWriteTextFormat> format = Format(50, u"Velnora Imaginary Grotesk");
-  Ref<IDWriteTextLayout> layout;
-  ASSERT_EQ(factory_->CreateTextLayout(u"Copy", 4, format.get(), 1000, 1000, layout.Out()), S_OK);
+  ComPtr<IDWriteTextFormat> format = Format(50, u"Velnora Imaginary Grotesk");
+  ComPtr<IDWriteTextLayout> layout;
+  ASSERT_EQ(factory_->CreateTextLayout(u"Copy", 4, format.Get(), 1000, 1000, layout.ReleaseAndGetAddressOf()), S_OK);
   DWRITE_TEXT_METRICS m{};
   ASSERT_EQ(layout->GetMetrics(&m), S_OK);
   EXPECT_GT(m.width, 0);
@@ -270,9 +272,9 @@ TEST_F(TextLayoutTest, AFamilyTheMachineLacksStillMeasures) {
 // A layout made by an isolated factory keeps its fonts after the factory
 // is released.
 TEST_F(TextLayoutTest, ALayoutOutlivesItsFactory) {
-  Ref<IDWriteTextFormat> format = Format(40);
-  Ref<IDWriteTextLayout> layout;
-  ASSERT_EQ(factory_->CreateTextLayout(u"Velnora", 7, format.get(), 1000, 1000, layout.Out()), S_OK);
+  ComPtr<IDWriteTextFormat> format = Format(40);
+  ComPtr<IDWriteTextLayout> layout;
+  ASSERT_EQ(factory_->CreateTextLayout(u"Velnora", 7, format.Get(), 1000, 1000, layout.ReleaseAndGetAddressOf()), S_OK);
   format.Reset();
   factory_.Reset();
   DWRITE_TEXT_METRICS m{};

@@ -1,3 +1,4 @@
+#include <win/comptr.h>
 #include <win/memory.h>
 #include <win/stream.h>
 #include <winplat/testctl.h>
@@ -13,14 +14,14 @@ class Stream : public ::testing::Test {
  protected:
   void SetUp() override { winplat::test::ResetFaults(); }
   void TearDown() override {
-    if (stream_) stream_->Release();
+    stream_.Reset();
     winplat::test::ResetFaults();
   }
 
   // A new stream on a new block that goes with the stream.
   IStream* NewStream() {
-    EXPECT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, &stream_), S_OK);
-    return stream_;
+    EXPECT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, stream_.ReleaseAndGetAddressOf()), S_OK);
+    return stream_.Get();
   }
 
   static void WriteAll(IStream* s, const std::string& bytes) {
@@ -61,7 +62,7 @@ class Stream : public ::testing::Test {
     return bytes;
   }
 
-  IStream* stream_ = nullptr;
+  ComPtr<IStream> stream_;
 };
 
 std::string Pattern(size_t size) {
@@ -167,8 +168,7 @@ TEST_F(Stream, CloneSharesTheBlockWithItsOwnPosition) {
 
   // The block lives until the last of the two goes; the sanitizer build's
   // leak checker reports it if it outlives them.
-  s->Release();
-  stream_ = nullptr;
+  stream_.Reset();
   SeekTo(clone, 0);
   EXPECT_EQ(ReadUpTo(clone, 5), "HELLO");
   EXPECT_EQ(clone->Release(), 0u);

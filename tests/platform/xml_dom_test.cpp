@@ -13,15 +13,16 @@ class XmlDom : public XmlTest {
     NewDocument(doc_);
   }
   void SelectPsf() {
-    Bstr ns(u"xmlns:psf='" + std::u16string(kPsf) + u"' xmlns:psk='" + kPsk + u"'");
-    ASSERT_EQ(S_OK, doc_->setProperty(Bstr(u"SelectionNamespaces").get(), StringVariant(ns.get())));
+    auto ns = ComBstr::Copy(u"xmlns:psf='" + std::u16string(kPsf) + u"' xmlns:psk='" + kPsk + u"'");
+    ASSERT_EQ(S_OK, doc_->setProperty(ComBstr::Copy(u"SelectionNamespaces").Get(), StringVariant(ns.Get())));
   }
-  void Select(const char16_t* query, Ptr<IXMLDOMNode>& node) {
-    ASSERT_EQ(S_OK, doc_->selectSingleNode(Bstr(query).get(), node.out())) << std::string(query, query + 0);
+  void Select(const char16_t* query, ComPtr<IXMLDOMNode>& node) {
+    ASSERT_EQ(S_OK, doc_->selectSingleNode(ComBstr::Copy(query).Get(), node.ReleaseAndGetAddressOf()))
+        << std::string(query, query + 0);
   }
-  void Root(Ptr<IXMLDOMElement>& root) { ASSERT_EQ(S_OK, doc_->get_documentElement(root.out())); }
+  void Root(ComPtr<IXMLDOMElement>& root) { ASSERT_EQ(S_OK, doc_->get_documentElement(root.ReleaseAndGetAddressOf())); }
 
-  Ptr<IXMLDOMDocument2> doc_;
+  ComPtr<IXMLDOMDocument2> doc_;
 };
 
 TEST_F(XmlDom, AnswersItsInterfacesOnly) {
@@ -37,9 +38,9 @@ TEST_F(XmlDom, AnswersItsInterfacesOnly) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    Ptr<IUnknown> answer;
-    EXPECT_EQ(row.expected, doc_->QueryInterface(row.iid, answer.vout()));
-    EXPECT_EQ(row.expected == S_OK, answer.get() != nullptr);
+    ComPtr<IUnknown> answer;
+    EXPECT_EQ(row.expected, doc_->QueryInterface(row.iid, answer.ReleaseAndGetVoidAddress()));
+    EXPECT_EQ(row.expected == S_OK, answer.Get() != nullptr);
   }
   LONG state = 0;
   EXPECT_EQ(S_OK, doc_->get_readyState(&state));
@@ -63,29 +64,29 @@ TEST_F(XmlDom, LoadXmlAcceptsOnlyWellFormedDocuments) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    ASSERT_EQ(VARIANT_TRUE, LoadText(doc_.get(), u"<old/>"));
-    EXPECT_EQ(row.loads ? VARIANT_TRUE : VARIANT_FALSE, LoadText(doc_.get(), row.text));
-    Ptr<IXMLDOMElement> root;
-    EXPECT_EQ(row.loads ? S_OK : S_FALSE, doc_->get_documentElement(root.out()));
-    Ptr<IXMLDOMParseError> error;
-    ASSERT_EQ(S_OK, doc_->get_parseError(error.out()));
+    ASSERT_EQ(VARIANT_TRUE, LoadText(doc_.Get(), u"<old/>"));
+    EXPECT_EQ(row.loads ? VARIANT_TRUE : VARIANT_FALSE, LoadText(doc_.Get(), row.text));
+    ComPtr<IXMLDOMElement> root;
+    EXPECT_EQ(row.loads ? S_OK : S_FALSE, doc_->get_documentElement(root.ReleaseAndGetAddressOf()));
+    ComPtr<IXMLDOMParseError> error;
+    ASSERT_EQ(S_OK, doc_->get_parseError(error.ReleaseAndGetAddressOf()));
     LONG code = 0;
     EXPECT_EQ(S_OK, error->get_errorCode(&code));
     EXPECT_EQ(row.loads, code == 0);
-    Bstr reason;
-    error->get_reason(reason.out());
-    EXPECT_EQ(row.loads, reason.str().empty());
+    ComBstr reason;
+    error->get_reason(reason.ReleaseAndGetAddressOf());
+    EXPECT_EQ(row.loads, reason.Text().empty());
   }
-  ASSERT_EQ(VARIANT_TRUE, LoadText(doc_.get(), u"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>é</a>"));
-  Ptr<IXMLDOMElement> root;
+  ASSERT_EQ(VARIANT_TRUE, LoadText(doc_.Get(), u"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>é</a>"));
+  ComPtr<IXMLDOMElement> root;
   Root(root);
-  Bstr text;
-  ASSERT_EQ(S_OK, root->get_text(text.out()));
-  EXPECT_EQ(u"é", text.str());
+  ComBstr text;
+  ASSERT_EQ(S_OK, root->get_text(text.ReleaseAndGetAddressOf()));
+  EXPECT_EQ(u"é", text.Text());
 }
 
 TEST_F(XmlDom, NodeNamesAndNamespaces) {
-  ASSERT_EQ(VARIANT_TRUE, LoadText(doc_.get(), TicketFixture(u"f", u"k")));
+  ASSERT_EQ(VARIANT_TRUE, LoadText(doc_.Get(), TicketFixture(u"f", u"k")));
   SelectPsf();
   struct Row {
     const char16_t* query;
@@ -97,23 +98,23 @@ TEST_F(XmlDom, NodeNamesAndNamespaces) {
       {u"/psf:PrintTicket/@version", NODE_ATTRIBUTE, u"version", u"version", u"", u""},
       {u"//psf:Value/text()", NODE_TEXT, u"#text", u"", u"", u""},
   };
-  Bstr xsi(u"xmlns:psf='" + std::u16string(kPsf) + u"' xmlns:xsi='" + kXsi + u"'");
-  ASSERT_EQ(S_OK, doc_->setProperty(Bstr(u"SelectionNamespaces").get(), StringVariant(xsi.get())));
+  auto xsi = ComBstr::Copy(u"xmlns:psf='" + std::u16string(kPsf) + u"' xmlns:xsi='" + kXsi + u"'");
+  ASSERT_EQ(S_OK, doc_->setProperty(ComBstr::Copy(u"SelectionNamespaces").Get(), StringVariant(xsi.Get())));
   for (const Row& row : rows) {
     SCOPED_TRACE(std::string(row.query, row.query + std::char_traits<char16_t>::length(row.query)));
-    Ptr<IXMLDOMNode> node;
-    ASSERT_EQ(S_OK, doc_->selectSingleNode(Bstr(row.query).get(), node.out()));
+    ComPtr<IXMLDOMNode> node;
+    ASSERT_EQ(S_OK, doc_->selectSingleNode(ComBstr::Copy(row.query).Get(), node.ReleaseAndGetAddressOf()));
     DOMNodeType type = NODE_INVALID;
     EXPECT_EQ(S_OK, node->get_nodeType(&type));
     EXPECT_EQ(row.type, type);
-    Bstr base, prefix, uri;
-    EXPECT_EQ(row.name, NameOf(node.get()));
-    node->get_baseName(base.out());
-    node->get_prefix(prefix.out());
-    node->get_namespaceURI(uri.out());
-    EXPECT_EQ(row.base, base.str());
-    EXPECT_EQ(row.prefix, prefix.str());
-    EXPECT_EQ(row.uri, uri.str());
+    ComBstr base, prefix, uri;
+    EXPECT_EQ(row.name, NameOf(node.Get()));
+    node->get_baseName(base.ReleaseAndGetAddressOf());
+    node->get_prefix(prefix.ReleaseAndGetAddressOf());
+    node->get_namespaceURI(uri.ReleaseAndGetAddressOf());
+    EXPECT_EQ(row.base, base.Text());
+    EXPECT_EQ(row.prefix, prefix.Text());
+    EXPECT_EQ(row.uri, uri.Text());
   }
 }
 
@@ -123,97 +124,101 @@ TEST_F(XmlDom, EscapedAmpersandsInNamespaceNamesReadAsWritten) {
   std::u16string text = u"<p:a xmlns:p='urn:x?a=1&amp;b=2' xmlns='urn:y&#38;z' p:at='1'><b/></p:a>";
   for (int round = 0; round < 3; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
-    ASSERT_EQ(VARIANT_TRUE, LoadText(doc_.get(), text));
-    Ptr<IXMLDOMElement> root;
+    ASSERT_EQ(VARIANT_TRUE, LoadText(doc_.Get(), text));
+    ComPtr<IXMLDOMElement> root;
     Root(root);
-    Ptr<IXMLDOMNode> child, attribute;
-    ASSERT_EQ(S_OK, root->get_firstChild(child.out()));
-    Ptr<IXMLDOMNamedNodeMap> attributes;
-    ASSERT_EQ(S_OK, root->get_attributes(attributes.out()));
-    ASSERT_EQ(S_OK, attributes->getNamedItem(Bstr(u"p:at").get(), attribute.out()));
-    Bstr rootUri, childUri, attributeUri;
-    root->get_namespaceURI(rootUri.out());
-    child->get_namespaceURI(childUri.out());
-    attribute->get_namespaceURI(attributeUri.out());
-    EXPECT_EQ(u"urn:x?a=1&b=2", rootUri.str());
-    EXPECT_EQ(u"urn:x?a=1&b=2", attributeUri.str());
-    EXPECT_EQ(u"urn:y&z", childUri.str());
-    text = XmlOf(doc_.get());
+    ComPtr<IXMLDOMNode> child, attribute;
+    ASSERT_EQ(S_OK, root->get_firstChild(child.ReleaseAndGetAddressOf()));
+    ComPtr<IXMLDOMNamedNodeMap> attributes;
+    ASSERT_EQ(S_OK, root->get_attributes(attributes.ReleaseAndGetAddressOf()));
+    ASSERT_EQ(S_OK, attributes->getNamedItem(ComBstr::Copy(u"p:at").Get(), attribute.ReleaseAndGetAddressOf()));
+    ComBstr rootUri, childUri, attributeUri;
+    root->get_namespaceURI(rootUri.ReleaseAndGetAddressOf());
+    child->get_namespaceURI(childUri.ReleaseAndGetAddressOf());
+    attribute->get_namespaceURI(attributeUri.ReleaseAndGetAddressOf());
+    EXPECT_EQ(u"urn:x?a=1&b=2", rootUri.Text());
+    EXPECT_EQ(u"urn:x?a=1&b=2", attributeUri.Text());
+    EXPECT_EQ(u"urn:y&z", childUri.Text());
+    text = XmlOf(doc_.Get());
   }
 }
 
 TEST_F(XmlDom, DeclarationsAreAttributesOfTheirElement) {
-  ASSERT_EQ(VARIANT_TRUE, LoadText(doc_.get(), TicketFixture(u"f", u"k")));
-  Ptr<IXMLDOMElement> root;
+  ASSERT_EQ(VARIANT_TRUE, LoadText(doc_.Get(), TicketFixture(u"f", u"k")));
+  ComPtr<IXMLDOMElement> root;
   Root(root);
-  Ptr<IXMLDOMNamedNodeMap> attributes;
-  ASSERT_EQ(S_OK, root->get_attributes(attributes.out()));
+  ComPtr<IXMLDOMNamedNodeMap> attributes;
+  ASSERT_EQ(S_OK, root->get_attributes(attributes.ReleaseAndGetAddressOf()));
   LONG length = 0;
   ASSERT_EQ(S_OK, attributes->get_length(&length));
   std::vector<std::u16string> names;
   std::u16string psfPrefix;
   for (LONG i = 0; i < length; ++i) {
-    Ptr<IXMLDOMNode> item;
-    ASSERT_EQ(S_OK, attributes->get_item(i, item.out()));
+    ComPtr<IXMLDOMNode> item;
+    ASSERT_EQ(S_OK, attributes->get_item(i, item.ReleaseAndGetAddressOf()));
     VARIANT value;
     ASSERT_EQ(S_OK, item->get_nodeValue(&value));
-    std::u16string name = NameOf(item.get());
+    std::u16string name = NameOf(item.Get());
     names.push_back(name);
     if (std::u16string(value.bstrVal) == kPsf && name.rfind(u"xmlns:", 0) == 0) psfPrefix = name.substr(6);
     VariantClear(&value);
   }
   EXPECT_EQ(6, length);
   EXPECT_EQ(u"f", psfPrefix);
-  Ptr<IXMLDOMNode> none;
-  EXPECT_EQ(S_FALSE, attributes->get_item(length, none.out()));
-  EXPECT_EQ(nullptr, none.get());
+  ComPtr<IXMLDOMNode> none;
+  EXPECT_EQ(S_FALSE, attributes->get_item(length, none.ReleaseAndGetAddressOf()));
+  EXPECT_EQ(nullptr, none.Get());
 
   // A prefix declared through setAttribute binds names created later.
-  ASSERT_EQ(S_OK, root->setAttribute(Bstr(u"xmlns:ns0001").get(), StringVariant(Bstr(u"urn:other").get())));
+  ASSERT_EQ(S_OK,
+            root->setAttribute(ComBstr::Copy(u"xmlns:ns0001").Get(), StringVariant(ComBstr::Copy(u"urn:other").Get())));
   VARIANT value;
-  ASSERT_EQ(S_OK, root->getAttribute(Bstr(u"xmlns:ns0001").get(), &value));
+  ASSERT_EQ(S_OK, root->getAttribute(ComBstr::Copy(u"xmlns:ns0001").Get(), &value));
   EXPECT_EQ(std::u16string(u"urn:other"), value.bstrVal);
   VariantClear(&value);
-  EXPECT_EQ(S_FALSE, root->getAttribute(Bstr(u"missing").get(), &value));
+  EXPECT_EQ(S_FALSE, root->getAttribute(ComBstr::Copy(u"missing").Get(), &value));
   EXPECT_EQ(VT_NULL, value.vt);
-  EXPECT_EQ(S_OK, root->setAttribute(Bstr(u"ns0001:flag").get(), StringVariant(Bstr(u"1").get())));
-  Ptr<IXMLDOMNode> flag;
-  ASSERT_EQ(S_OK, attributes->getQualifiedItem(Bstr(u"flag").get(), Bstr(u"urn:other").get(), flag.out()));
-  EXPECT_EQ(u"ns0001:flag", NameOf(flag.get()));
-  EXPECT_TRUE(FAILED(root->setAttribute(Bstr(u"nobody:flag").get(), StringVariant(Bstr(u"1").get()))));
+  EXPECT_EQ(S_OK, root->setAttribute(ComBstr::Copy(u"ns0001:flag").Get(), StringVariant(ComBstr::Copy(u"1").Get())));
+  ComPtr<IXMLDOMNode> flag;
+  ASSERT_EQ(S_OK, attributes->getQualifiedItem(ComBstr::Copy(u"flag").Get(), ComBstr::Copy(u"urn:other").Get(),
+                                               flag.ReleaseAndGetAddressOf()));
+  EXPECT_EQ(u"ns0001:flag", NameOf(flag.Get()));
+  EXPECT_TRUE(
+      FAILED(root->setAttribute(ComBstr::Copy(u"nobody:flag").Get(), StringVariant(ComBstr::Copy(u"1").Get()))));
   // Rebinding a prefix in use would rename names silently.
-  EXPECT_TRUE(FAILED(root->setAttribute(Bstr(u"xmlns:f").get(), StringVariant(Bstr(u"urn:else").get()))));
+  EXPECT_TRUE(
+      FAILED(root->setAttribute(ComBstr::Copy(u"xmlns:f").Get(), StringVariant(ComBstr::Copy(u"urn:else").Get()))));
 }
 
 TEST_F(XmlDom, PrintTicketRoundTripsThroughLoadXmlAndXml) {
   for (auto [psf, psk] : {std::pair{u"psf", u"psk"}, std::pair{u"f", u"k"}}) {
     SCOPED_TRACE(std::string(1, static_cast<char>(psf[0])));
-    ASSERT_EQ(VARIANT_TRUE, LoadText(doc_.get(), TicketFixture(psf, psk)));
-    std::u16string first = XmlOf(doc_.get());
+    ASSERT_EQ(VARIANT_TRUE, LoadText(doc_.Get(), TicketFixture(psf, psk)));
+    std::u16string first = XmlOf(doc_.Get());
     EXPECT_EQ(0u, first.find(u"<?xml version=\"1.0\"?>\r\n<")) << "declaration kept, without its encoding";
     EXPECT_NE(std::u16string::npos, first.find(u"xmlns:ns0000=\"" + std::u16string(kPrivate) + u"\""));
     EXPECT_NE(std::u16string::npos, first.find(u"Größe &amp; &lt;Maß&gt;"));
     EXPECT_EQ(std::u16string::npos, first.find(u"\n  <")) << "white space between elements is dropped";
     EXPECT_EQ(u"\r\n", first.substr(first.size() - 2));
 
-    Ptr<IXMLDOMDocument2> second;
+    ComPtr<IXMLDOMDocument2> second;
     NewDocument(second);
-    ASSERT_EQ(VARIANT_TRUE, LoadText(second.get(), first));
-    EXPECT_EQ(first, XmlOf(second.get()));
+    ASSERT_EQ(VARIANT_TRUE, LoadText(second.Get(), first));
+    EXPECT_EQ(first, XmlOf(second.Get()));
 
-    Ptr<IXMLDOMElement> root;
+    ComPtr<IXMLDOMElement> root;
     Root(root);
-    Bstr text;
-    ASSERT_EQ(S_OK, root->get_text(text.out()));
-    EXPECT_EQ(u"210000Größe & <Maß>", text.str());
+    ComBstr text;
+    ASSERT_EQ(S_OK, root->get_text(text.ReleaseAndGetAddressOf()));
+    EXPECT_EQ(u"210000Größe & <Maß>", text.Text());
   }
 }
 
 TEST_F(XmlDom, StreamOfTheDocumentLoadsTheSameDocument) {
-  ASSERT_EQ(VARIANT_TRUE, LoadText(doc_.get(), TicketFixture()));
-  Ptr<IStream> a, b;
-  ASSERT_EQ(S_OK, doc_->QueryInterface(IID_IStream, a.vout()));
-  ASSERT_EQ(S_OK, doc_->QueryInterface(IID_IStream, b.vout()));
+  ASSERT_EQ(VARIANT_TRUE, LoadText(doc_.Get(), TicketFixture()));
+  ComPtr<IStream> a, b;
+  ASSERT_EQ(S_OK, doc_->QueryInterface(IID_IStream, a.ReleaseAndGetVoidAddress()));
+  ASSERT_EQ(S_OK, doc_->QueryInterface(IID_IStream, b.ReleaseAndGetVoidAddress()));
   char buffer[64] = {};
   ULONG read = 0;
   ASSERT_EQ(S_OK, a->Read(buffer, 38, &read));
@@ -221,13 +226,13 @@ TEST_F(XmlDom, StreamOfTheDocumentLoadsTheSameDocument) {
   // Each stream is fresh: the second one starts at the beginning too.
   LARGE_INTEGER zero{};
   ASSERT_EQ(S_OK, b->Seek(zero, STREAM_SEEK_SET, nullptr));
-  Ptr<IXMLDOMDocument2> copy;
+  ComPtr<IXMLDOMDocument2> copy;
   NewDocument(copy);
   VARIANT_BOOL ok = VARIANT_FALSE;
-  ASSERT_EQ(S_OK, copy->load(UnknownVariant(b.get()), &ok));
+  ASSERT_EQ(S_OK, copy->load(UnknownVariant(b.Get()), &ok));
   ASSERT_EQ(VARIANT_TRUE, ok);
-  std::u16string original = XmlOf(doc_.get());
-  std::u16string copied = XmlOf(copy.get());
+  std::u16string original = XmlOf(doc_.Get());
+  std::u16string copied = XmlOf(copy.Get());
   EXPECT_EQ(original.substr(original.find(u"<psf:")), copied.substr(copied.find(u"<psf:")));
 
   // load also takes a plain sequential stream, read in small pieces.
@@ -235,9 +240,9 @@ TEST_F(XmlDom, StreamOfTheDocumentLoadsTheSameDocument) {
   ASSERT_EQ(S_OK, copy->load(UnknownVariant(bytes), &ok));
   bytes->Release();
   ASSERT_EQ(VARIANT_TRUE, ok);
-  EXPECT_EQ(u"<a x=\"1\">é</a>\r\n", XmlOf(copy.get()));
+  EXPECT_EQ(u"<a x=\"1\">é</a>\r\n", XmlOf(copy.Get()));
   // Names of files and URLs are not fetched.
-  EXPECT_EQ(S_FALSE, copy->load(StringVariant(Bstr(u"http://example.com/t.xml").get()), &ok));
+  EXPECT_EQ(S_FALSE, copy->load(StringVariant(ComBstr::Copy(u"http://example.com/t.xml").Get()), &ok));
   EXPECT_EQ(VARIANT_FALSE, ok);
 }
 
@@ -256,135 +261,140 @@ TEST_F(XmlDom, CreatedNodesDeclareTheirNamespacesWhenNeeded) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    ASSERT_EQ(VARIANT_TRUE, LoadText(doc_.get(), TicketFixture()));
-    Ptr<IXMLDOMElement> root;
+    ASSERT_EQ(VARIANT_TRUE, LoadText(doc_.Get(), TicketFixture()));
+    ComPtr<IXMLDOMElement> root;
     Root(root);
-    Ptr<IXMLDOMNode> created, appended;
-    ASSERT_EQ(S_OK, doc_->createNode(IntVariant(NODE_ELEMENT), Bstr(row.qname).get(), Bstr(row.uri).get(),
-                                     created.out()));
-    ASSERT_EQ(S_OK, root->appendChild(created.get(), appended.out()));
-    EXPECT_EQ(created.get(), appended.get());
-    std::u16string markup = XmlOf(doc_.get());
+    ComPtr<IXMLDOMNode> created, appended;
+    ASSERT_EQ(S_OK, doc_->createNode(IntVariant(NODE_ELEMENT), ComBstr::Copy(row.qname).Get(),
+                                     ComBstr::Copy(row.uri).Get(), created.ReleaseAndGetAddressOf()));
+    ASSERT_EQ(S_OK, root->appendChild(created.Get(), appended.ReleaseAndGetAddressOf()));
+    EXPECT_EQ(created.Get(), appended.Get());
+    std::u16string markup = XmlOf(doc_.Get());
     EXPECT_NE(std::u16string::npos, markup.find(row.markup)) << std::string(markup.begin(), markup.end());
     // Read back, the element has the namespace it was made with.
-    Ptr<IXMLDOMDocument2> again;
+    ComPtr<IXMLDOMDocument2> again;
     NewDocument(again);
-    ASSERT_EQ(VARIANT_TRUE, LoadText(again.get(), markup));
-    Ptr<IXMLDOMElement> againRoot;
-    ASSERT_EQ(S_OK, again->get_documentElement(againRoot.out()));
-    Ptr<IXMLDOMNode> last;
-    ASSERT_EQ(S_OK, againRoot->get_lastChild(last.out()));
-    Bstr uri;
-    last->get_namespaceURI(uri.out());
-    EXPECT_EQ(row.uri, uri.str());
+    ASSERT_EQ(VARIANT_TRUE, LoadText(again.Get(), markup));
+    ComPtr<IXMLDOMElement> againRoot;
+    ASSERT_EQ(S_OK, again->get_documentElement(againRoot.ReleaseAndGetAddressOf()));
+    ComPtr<IXMLDOMNode> last;
+    ASSERT_EQ(S_OK, againRoot->get_lastChild(last.ReleaseAndGetAddressOf()));
+    ComBstr uri;
+    last->get_namespaceURI(uri.ReleaseAndGetAddressOf());
+    EXPECT_EQ(row.uri, uri.Text());
   }
   // An attribute made in a namespace joins its element under its prefix.
-  Ptr<IXMLDOMElement> root;
+  ComPtr<IXMLDOMElement> root;
   Root(root);
-  Ptr<IXMLDOMNode> attribute;
-  ASSERT_EQ(S_OK, doc_->createNode(IntVariant(NODE_ATTRIBUTE), Bstr(u"xsi:type").get(), Bstr(kXsi).get(),
-                                   attribute.out()));
-  ASSERT_EQ(S_OK, attribute->put_text(Bstr(u"xsd:string").get()));
-  Ptr<IXMLDOMNamedNodeMap> map;
-  ASSERT_EQ(S_OK, root->get_attributes(map.out()));
-  Ptr<IXMLDOMNode> set;
-  ASSERT_EQ(S_OK, map->setNamedItem(attribute.get(), set.out()));
+  ComPtr<IXMLDOMNode> attribute;
+  ASSERT_EQ(S_OK, doc_->createNode(IntVariant(NODE_ATTRIBUTE), ComBstr::Copy(u"xsi:type").Get(),
+                                   ComBstr::Copy(kXsi).Get(), attribute.ReleaseAndGetAddressOf()));
+  ASSERT_EQ(S_OK, attribute->put_text(ComBstr::Copy(u"xsd:string").Get()));
+  ComPtr<IXMLDOMNamedNodeMap> map;
+  ASSERT_EQ(S_OK, root->get_attributes(map.ReleaseAndGetAddressOf()));
+  ComPtr<IXMLDOMNode> set;
+  ASSERT_EQ(S_OK, map->setNamedItem(attribute.Get(), set.ReleaseAndGetAddressOf()));
   VARIANT value;
-  ASSERT_EQ(S_OK, root->getAttribute(Bstr(u"xsi:type").get(), &value));
+  ASSERT_EQ(S_OK, root->getAttribute(ComBstr::Copy(u"xsi:type").Get(), &value));
   EXPECT_EQ(std::u16string(u"xsd:string"), value.bstrVal);
   VariantClear(&value);
-  EXPECT_TRUE(FAILED(doc_->createNode(IntVariant(NODE_ELEMENT), Bstr(u"p:x").get(), Bstr(u"").get(), set.out())));
-  EXPECT_TRUE(FAILED(doc_->createNode(IntVariant(NODE_ELEMENT), Bstr(u"1x").get(), Bstr(u"").get(), set.out())));
+  EXPECT_TRUE(FAILED(doc_->createNode(IntVariant(NODE_ELEMENT), ComBstr::Copy(u"p:x").Get(), ComBstr::Copy(u"").Get(),
+                                      set.ReleaseAndGetAddressOf())));
+  EXPECT_TRUE(FAILED(doc_->createNode(IntVariant(NODE_ELEMENT), ComBstr::Copy(u"1x").Get(), ComBstr::Copy(u"").Get(),
+                                      set.ReleaseAndGetAddressOf())));
 }
 
 TEST_F(XmlDom, RemovedAndReloadedNodesStayUsable) {
-  ASSERT_EQ(VARIANT_TRUE, LoadText(doc_.get(), TicketFixture()));
+  ASSERT_EQ(VARIANT_TRUE, LoadText(doc_.Get(), TicketFixture()));
   SelectPsf();
-  Ptr<IXMLDOMNode> feature, parent, removed, value;
+  ComPtr<IXMLDOMNode> feature, parent, removed, value;
   Select(u"//psf:Feature[@name='ns0000:JobLayoutType']", feature);
   Select(u"//psf:Value", value);
-  ASSERT_EQ(S_OK, feature->get_parentNode(parent.out()));
-  ASSERT_EQ(S_OK, parent->removeChild(feature.get(), removed.out()));
-  EXPECT_EQ(feature.get(), removed.get());
-  Ptr<IXMLDOMNode> none;
-  EXPECT_EQ(S_FALSE, feature->get_parentNode(none.out()));
-  EXPECT_EQ(E_INVALIDARG, parent->removeChild(feature.get(), none.out())) << "no longer a child";
-  EXPECT_EQ(std::u16string::npos, XmlOf(doc_.get()).find(u"JobLayoutType"));
+  ASSERT_EQ(S_OK, feature->get_parentNode(parent.ReleaseAndGetAddressOf()));
+  ASSERT_EQ(S_OK, parent->removeChild(feature.Get(), removed.ReleaseAndGetAddressOf()));
+  EXPECT_EQ(feature.Get(), removed.Get());
+  ComPtr<IXMLDOMNode> none;
+  EXPECT_EQ(S_FALSE, feature->get_parentNode(none.ReleaseAndGetAddressOf()));
+  EXPECT_EQ(E_INVALIDARG, parent->removeChild(feature.Get(), none.ReleaseAndGetAddressOf())) << "no longer a child";
+  EXPECT_EQ(std::u16string::npos, XmlOf(doc_.Get()).find(u"JobLayoutType"));
   // Taken out of its document, the subtree still declares what it uses.
   EXPECT_EQ(u"<psf:Feature xmlns:psf=\"" + std::u16string(kPsf) +
                 u"\" name=\"ns0000:JobLayoutType\"><psf:Option name=\"ns0000:Booklet\"/></psf:Feature>",
-            XmlOf(feature.get()));
+            XmlOf(feature.Get()));
 
   // A new load replaces the tree; nodes of the old one stay readable.
-  ASSERT_EQ(VARIANT_TRUE, LoadText(doc_.get(), u"<other/>"));
-  parent.reset();
-  Bstr text;
-  ASSERT_EQ(S_OK, value->get_text(text.out()));
-  EXPECT_EQ(u"210000", text.str());
-  Ptr<IXMLDOMDocument> owner;
-  ASSERT_EQ(S_OK, feature->get_ownerDocument(owner.out()));
+  ASSERT_EQ(VARIANT_TRUE, LoadText(doc_.Get(), u"<other/>"));
+  parent.Reset();
+  ComBstr text;
+  ASSERT_EQ(S_OK, value->get_text(text.ReleaseAndGetAddressOf()));
+  EXPECT_EQ(u"210000", text.Text());
+  ComPtr<IXMLDOMDocument> owner;
+  ASSERT_EQ(S_OK, feature->get_ownerDocument(owner.ReleaseAndGetAddressOf()));
   // The removed node can go back in.
-  Ptr<IXMLDOMElement> root;
+  ComPtr<IXMLDOMElement> root;
   Root(root);
-  EXPECT_EQ(E_INVALIDARG, root->appendChild(feature.get(), none.out())) << "it belongs to the old tree";
-  doc_.reset();
-  owner.reset();
+  EXPECT_EQ(E_INVALIDARG, root->appendChild(feature.Get(), none.ReleaseAndGetAddressOf()))
+      << "it belongs to the old tree";
+  doc_.Reset();
+  owner.Reset();
   EXPECT_EQ(u"Feature", [&] {
-    Bstr base;
-    feature->get_baseName(base.out());
-    return base.str();
+    ComBstr base;
+    feature->get_baseName(base.ReleaseAndGetAddressOf());
+    return base.Text();
   }());
 }
 
 TEST_F(XmlDom, TreeEditsKeepOrderAndRefuseCycles) {
-  ASSERT_EQ(VARIANT_TRUE, LoadText(doc_.get(), u"<r><a/><c/></r>"));
-  Ptr<IXMLDOMElement> root;
+  ASSERT_EQ(VARIANT_TRUE, LoadText(doc_.Get(), u"<r><a/><c/></r>"));
+  ComPtr<IXMLDOMElement> root;
   Root(root);
-  Ptr<IXMLDOMNode> a, c, b, none;
-  ASSERT_EQ(S_OK, root->get_firstChild(a.out()));
-  ASSERT_EQ(S_OK, root->get_lastChild(c.out()));
-  ASSERT_EQ(S_OK, doc_->createNode(IntVariant(NODE_ELEMENT), Bstr(u"b").get(), nullptr, b.out()));
-  ASSERT_EQ(S_OK, root->insertBefore(b.get(), UnknownVariant(c.get()), none.out()));
-  EXPECT_EQ(u"<r><a/><b/><c/></r>", XmlOf(root.get()));
-  EXPECT_EQ(E_FAIL, b->appendChild(root.get(), none.out())) << "a node under its own descendant";
-  EXPECT_EQ(E_FAIL, a->appendChild(a.get(), none.out()));
-  Ptr<IXMLDOMNode> second;
-  ASSERT_EQ(S_OK, doc_->createNode(IntVariant(NODE_ELEMENT), Bstr(u"s").get(), nullptr, second.out()));
-  EXPECT_EQ(E_FAIL, doc_->appendChild(second.get(), none.out())) << "a second document element";
+  ComPtr<IXMLDOMNode> a, c, b, none;
+  ASSERT_EQ(S_OK, root->get_firstChild(a.ReleaseAndGetAddressOf()));
+  ASSERT_EQ(S_OK, root->get_lastChild(c.ReleaseAndGetAddressOf()));
+  ASSERT_EQ(S_OK,
+            doc_->createNode(IntVariant(NODE_ELEMENT), ComBstr::Copy(u"b").Get(), nullptr, b.ReleaseAndGetAddressOf()));
+  ASSERT_EQ(S_OK, root->insertBefore(b.Get(), UnknownVariant(c.Get()), none.ReleaseAndGetAddressOf()));
+  EXPECT_EQ(u"<r><a/><b/><c/></r>", XmlOf(root.Get()));
+  EXPECT_EQ(E_FAIL, b->appendChild(root.Get(), none.ReleaseAndGetAddressOf())) << "a node under its own descendant";
+  EXPECT_EQ(E_FAIL, a->appendChild(a.Get(), none.ReleaseAndGetAddressOf()));
+  ComPtr<IXMLDOMNode> second;
+  ASSERT_EQ(S_OK, doc_->createNode(IntVariant(NODE_ELEMENT), ComBstr::Copy(u"s").Get(), nullptr,
+                                   second.ReleaseAndGetAddressOf()));
+  EXPECT_EQ(E_FAIL, doc_->appendChild(second.Get(), none.ReleaseAndGetAddressOf())) << "a second document element";
   // Moving a child within its parent.
-  ASSERT_EQ(S_OK, root->appendChild(a.get(), none.out()));
-  EXPECT_EQ(u"<r><b/><c/><a/></r>", XmlOf(root.get()));
-  Ptr<IXMLDOMNodeList> children;
-  ASSERT_EQ(S_OK, root->get_childNodes(children.out()));
+  ASSERT_EQ(S_OK, root->appendChild(a.Get(), none.ReleaseAndGetAddressOf()));
+  EXPECT_EQ(u"<r><b/><c/><a/></r>", XmlOf(root.Get()));
+  ComPtr<IXMLDOMNodeList> children;
+  ASSERT_EQ(S_OK, root->get_childNodes(children.ReleaseAndGetAddressOf()));
   LONG length = 0;
   ASSERT_EQ(S_OK, children->get_length(&length));
   EXPECT_EQ(3, length);
-  ASSERT_EQ(S_OK, root->removeChild(b.get(), none.out()));
+  ASSERT_EQ(S_OK, root->removeChild(b.Get(), none.ReleaseAndGetAddressOf()));
   ASSERT_EQ(S_OK, children->get_length(&length));
   EXPECT_EQ(2, length) << "child lists are live";
 }
 
 TEST_F(XmlDom, TextReadsUnescapedAndWritesReplaceChildren) {
-  ASSERT_EQ(VARIANT_TRUE, LoadText(doc_.get(), u"<r a=\"x &amp; &quot;y&quot;\">  <b>one &lt; two</b> <c/>tail  </r>"));
-  Ptr<IXMLDOMElement> root;
+  ASSERT_EQ(VARIANT_TRUE, LoadText(doc_.Get(), u"<r a=\"x &amp; &quot;y&quot;\">  <b>one &lt; two</b> <c/>tail  </r>"));
+  ComPtr<IXMLDOMElement> root;
   Root(root);
-  Bstr text;
-  ASSERT_EQ(S_OK, root->get_text(text.out()));
-  EXPECT_EQ(u"one < twotail", text.str()) << "the blank between elements is dropped";
+  ComBstr text;
+  ASSERT_EQ(S_OK, root->get_text(text.ReleaseAndGetAddressOf()));
+  EXPECT_EQ(u"one < twotail", text.Text()) << "the blank between elements is dropped";
   VARIANT a;
-  ASSERT_EQ(S_OK, root->getAttribute(Bstr(u"a").get(), &a));
+  ASSERT_EQ(S_OK, root->getAttribute(ComBstr::Copy(u"a").Get(), &a));
   EXPECT_EQ(std::u16string(u"x & \"y\""), a.bstrVal);
   VariantClear(&a);
-  Ptr<IXMLDOMNode> b, oldText;
-  ASSERT_EQ(S_OK, root->get_firstChild(b.out()));
-  ASSERT_EQ(S_OK, b->get_firstChild(oldText.out()));
-  ASSERT_EQ(S_OK, b->put_text(Bstr(u"new & <improved>").get()));
-  EXPECT_EQ(u"<b>new &amp; &lt;improved&gt;</b>", XmlOf(b.get()));
+  ComPtr<IXMLDOMNode> b, oldText;
+  ASSERT_EQ(S_OK, root->get_firstChild(b.ReleaseAndGetAddressOf()));
+  ASSERT_EQ(S_OK, b->get_firstChild(oldText.ReleaseAndGetAddressOf()));
+  ASSERT_EQ(S_OK, b->put_text(ComBstr::Copy(u"new & <improved>").Get()));
+  EXPECT_EQ(u"<b>new &amp; &lt;improved&gt;</b>", XmlOf(b.Get()));
   // The text node the write replaced is still there for its holder.
-  Bstr old;
-  ASSERT_EQ(S_OK, oldText->get_text(old.out()));
-  EXPECT_EQ(u"one < two", old.str());
-  EXPECT_EQ(u"<r a=\"x &amp; &quot;y&quot;\"><b>new &amp; &lt;improved&gt;</b><c/>tail  </r>", XmlOf(root.get()));
+  ComBstr old;
+  ASSERT_EQ(S_OK, oldText->get_text(old.ReleaseAndGetAddressOf()));
+  EXPECT_EQ(u"one < two", old.Text());
+  EXPECT_EQ(u"<r a=\"x &amp; &quot;y&quot;\"><b>new &amp; &lt;improved&gt;</b><c/>tail  </r>", XmlOf(root.Get()));
   VARIANT typed;
   ASSERT_EQ(S_OK, b->get_nodeTypedValue(&typed));
   EXPECT_EQ(VT_BSTR, typed.vt);
@@ -397,15 +407,15 @@ TEST_F(XmlDom, WhiteSpaceIsKeptOnlyWhenAskedFor) {
   for (bool preserve : {false, true}) {
     SCOPED_TRACE(preserve ? "preserved" : "dropped");
     ASSERT_EQ(S_OK, doc_->put_preserveWhiteSpace(preserve ? VARIANT_TRUE : VARIANT_FALSE));
-    ASSERT_EQ(VARIANT_TRUE, LoadText(doc_.get(), text));
-    Ptr<IXMLDOMElement> root;
+    ASSERT_EQ(VARIANT_TRUE, LoadText(doc_.Get(), text));
+    ComPtr<IXMLDOMElement> root;
     Root(root);
-    Ptr<IXMLDOMNodeList> children;
-    ASSERT_EQ(S_OK, root->get_childNodes(children.out()));
+    ComPtr<IXMLDOMNodeList> children;
+    ASSERT_EQ(S_OK, root->get_childNodes(children.ReleaseAndGetAddressOf()));
     LONG length = 0;
     children->get_length(&length);
     EXPECT_EQ(preserve ? 5 : 2, length);
-    EXPECT_NE(std::u16string::npos, XmlOf(root.get()).find(u"<b xml:space=\"preserve\"> <c/> </b>"));
+    EXPECT_NE(std::u16string::npos, XmlOf(root.Get()).find(u"<b xml:space=\"preserve\"> <c/> </b>"));
   }
 }
 

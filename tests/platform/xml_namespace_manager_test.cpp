@@ -9,7 +9,7 @@ class XmlNamespaceManager : public XmlTest {
   void SetUp() override {
     XmlTest::SetUp();
     ASSERT_EQ(S_OK, CoCreateInstance(CLSID_MXNamespaceManager60, nullptr, CLSCTX_ALL, IID_IMXNamespaceManager,
-                                     manager_.vout()));
+                                     manager_.ReleaseAndGetVoidAddress()));
   }
   // The URI bound to `prefix`, "-" when none; the HRESULT must agree.
   std::u16string Uri(const char16_t* prefix, IXMLDOMNode* context = nullptr) {
@@ -26,7 +26,7 @@ class XmlNamespaceManager : public XmlTest {
     return hr == S_OK ? std::u16string(buffer, length) : u"-";
   }
 
-  Ptr<IMXNamespaceManager> manager_;
+  ComPtr<IMXNamespaceManager> manager_;
 };
 
 TEST_F(XmlNamespaceManager, ContextsShadowAndPop) {
@@ -115,14 +115,14 @@ TEST_F(XmlNamespaceManager, BuffersFollowTheLengthProtocol) {
 }
 
 TEST_F(XmlNamespaceManager, NodeContextsComeFromTheDocument) {
-  Ptr<IXMLDOMDocument2> doc;
+  ComPtr<IXMLDOMDocument2> doc;
   NewDocument(doc);
   ASSERT_EQ(VARIANT_TRUE,
-            LoadText(doc.get(), u"<r xmlns:a='urn:a' xmlns='urn:d'><c xmlns:a='urn:inner' xmlns:b='urn:b'/></r>"));
-  Ptr<IXMLDOMElement> root;
-  ASSERT_EQ(S_OK, doc->get_documentElement(root.out()));
-  Ptr<IXMLDOMNode> child;
-  ASSERT_EQ(S_OK, root->get_firstChild(child.out()));
+            LoadText(doc.Get(), u"<r xmlns:a='urn:a' xmlns='urn:d'><c xmlns:a='urn:inner' xmlns:b='urn:b'/></r>"));
+  ComPtr<IXMLDOMElement> root;
+  ASSERT_EQ(S_OK, doc->get_documentElement(root.ReleaseAndGetAddressOf()));
+  ComPtr<IXMLDOMNode> child;
+  ASSERT_EQ(S_OK, root->get_firstChild(child.ReleaseAndGetAddressOf()));
   struct Row {
     const char* name;
     bool deep;
@@ -133,7 +133,7 @@ TEST_F(XmlNamespaceManager, NodeContextsComeFromTheDocument) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    ASSERT_EQ(S_OK, manager_->pushNodeContext(child.get(), row.deep ? VARIANT_TRUE : VARIANT_FALSE));
+    ASSERT_EQ(S_OK, manager_->pushNodeContext(child.Get(), row.deep ? VARIANT_TRUE : VARIANT_FALSE));
     EXPECT_EQ(row.a, Uri(u"a"));
     EXPECT_EQ(row.b, Uri(u"b"));
     EXPECT_EQ(row.def, Uri(u""));
@@ -141,9 +141,9 @@ TEST_F(XmlNamespaceManager, NodeContextsComeFromTheDocument) {
     EXPECT_EQ(S_OK, manager_->popContext());
   }
   // With a context node, lookups read the node's scope and leave the stack.
-  EXPECT_EQ(u"urn:inner", Uri(u"a", child.get()));
-  EXPECT_EQ(u"urn:a", Uri(u"a", root.get()));
-  EXPECT_EQ(u"-", Uri(u"b", root.get()));
+  EXPECT_EQ(u"urn:inner", Uri(u"a", child.Get()));
+  EXPECT_EQ(u"urn:a", Uri(u"a", root.Get()));
+  EXPECT_EQ(u"-", Uri(u"b", root.Get()));
   EXPECT_EQ(u"-", Uri(u"a"));
   EXPECT_EQ(E_INVALIDARG, manager_->pushNodeContext(nullptr, VARIANT_TRUE));
 }

@@ -22,21 +22,22 @@ class XmlSafety : public XmlTest {
   void SetUp() override {
     XmlTest::SetUp();
     NewDocument(doc_);
-    ASSERT_EQ(S_OK, CoCreateInstance(CLSID_SAXXMLReader60, nullptr, CLSCTX_ALL, IID_ISAXXMLReader, reader_.vout()));
+    ASSERT_EQ(S_OK, CoCreateInstance(CLSID_SAXXMLReader60, nullptr, CLSCTX_ALL, IID_ISAXXMLReader,
+                                     reader_.ReleaseAndGetVoidAddress()));
     ASSERT_EQ(S_OK, reader_->putContentHandler(&recorder_));
     secret_ = ::testing::TempDir() + "xml_safety_secret.txt";
     std::ofstream(secret_) << "SECRET-CONTENT";
   }
   void TearDown() override {
-    reader_.reset();
+    reader_.Reset();
     std::remove(secret_.c_str());
     XmlTest::TearDown();
   }
   // Loads through loadXML and through a stream; both must agree.
   bool DomLoads(const std::string& xml) {
-    Bstr text(std::u16string(xml.begin(), xml.end()));
+    auto text = ComBstr::Copy(std::u16string(xml.begin(), xml.end()));
     VARIANT_BOOL fromText = VARIANT_TRUE, fromStream = VARIANT_TRUE;
-    doc_->loadXML(text.get(), &fromText);
+    doc_->loadXML(text.Get(), &fromText);
     auto* stream = new TestStream(xml, 4096);
     doc_->load(UnknownVariant(stream), &fromStream);
     stream->Release();
@@ -51,9 +52,9 @@ class XmlSafety : public XmlTest {
     return SUCCEEDED(hr);
   }
 
-  Ptr<IXMLDOMDocument2> doc_;
+  ComPtr<IXMLDOMDocument2> doc_;
   Recorder recorder_;
-  Ptr<ISAXXMLReader> reader_;
+  ComPtr<ISAXXMLReader> reader_;
   std::string secret_;
 };
 
@@ -74,10 +75,10 @@ TEST_F(XmlSafety, DocumentTypeDeclarationsAreRefused) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     EXPECT_FALSE(DomLoads(row.xml));
-    Ptr<IXMLDOMElement> root;
-    EXPECT_EQ(S_FALSE, doc_->get_documentElement(root.out()));
-    Ptr<IXMLDOMParseError> error;
-    ASSERT_EQ(S_OK, doc_->get_parseError(error.out()));
+    ComPtr<IXMLDOMElement> root;
+    EXPECT_EQ(S_FALSE, doc_->get_documentElement(root.ReleaseAndGetAddressOf()));
+    ComPtr<IXMLDOMParseError> error;
+    ASSERT_EQ(S_OK, doc_->get_parseError(error.ReleaseAndGetAddressOf()));
     LONG code = 0;
     error->get_errorCode(&code);
     EXPECT_TRUE(FAILED(code));
@@ -91,7 +92,7 @@ TEST_F(XmlSafety, DocumentTypeDeclarationsAreRefused) {
   VariantInit(&allow);
   allow.vt = VT_BOOL;
   allow.boolVal = VARIANT_FALSE;
-  EXPECT_TRUE(FAILED(doc_->setProperty(Bstr(u"ProhibitDTD").get(), allow)));
+  EXPECT_TRUE(FAILED(doc_->setProperty(ComBstr::Copy(u"ProhibitDTD").Get(), allow)));
   EXPECT_TRUE(FAILED(doc_->put_resolveExternals(VARIANT_TRUE)));
 }
 
@@ -106,11 +107,11 @@ TEST_F(XmlSafety, NestingIsBounded) {
     EXPECT_EQ(row.accepted, SaxParses(Nested(row.depth)));
   }
   // A caller may ask for less, never for more.
-  ASSERT_EQ(S_OK, doc_->setProperty(Bstr(u"MaxElementDepth").get(), IntVariant(8)));
+  ASSERT_EQ(S_OK, doc_->setProperty(ComBstr::Copy(u"MaxElementDepth").Get(), IntVariant(8)));
   EXPECT_TRUE(DomLoads(Nested(8)));
   EXPECT_FALSE(DomLoads(Nested(9)));
-  EXPECT_TRUE(FAILED(doc_->setProperty(Bstr(u"MaxElementDepth").get(), IntVariant(0))));
-  EXPECT_TRUE(FAILED(doc_->setProperty(Bstr(u"MaxElementDepth").get(), IntVariant(100000))));
+  EXPECT_TRUE(FAILED(doc_->setProperty(ComBstr::Copy(u"MaxElementDepth").Get(), IntVariant(0))));
+  EXPECT_TRUE(FAILED(doc_->setProperty(ComBstr::Copy(u"MaxElementDepth").Get(), IntVariant(100000))));
   ASSERT_EQ(S_OK, reader_->putProperty(u"max-element-depth", IntVariant(3)));
   EXPECT_TRUE(SaxParses(Nested(3)));
   EXPECT_FALSE(SaxParses(Nested(4)));

@@ -8,11 +8,12 @@ class XmlSax : public XmlTest {
  protected:
   void SetUp() override {
     XmlTest::SetUp();
-    ASSERT_EQ(S_OK, CoCreateInstance(CLSID_SAXXMLReader60, nullptr, CLSCTX_ALL, IID_ISAXXMLReader, reader_.vout()));
+    ASSERT_EQ(S_OK, CoCreateInstance(CLSID_SAXXMLReader60, nullptr, CLSCTX_ALL, IID_ISAXXMLReader,
+                                     reader_.ReleaseAndGetVoidAddress()));
     ASSERT_EQ(S_OK, reader_->putContentHandler(&recorder_));
   }
   void TearDown() override {
-    reader_.reset();
+    reader_.Reset();
     EXPECT_EQ(1u, recorder_.refs) << "the reader released its handler";
     XmlTest::TearDown();
   }
@@ -24,7 +25,7 @@ class XmlSax : public XmlTest {
   }
 
   Recorder recorder_;
-  Ptr<ISAXXMLReader> reader_;
+  ComPtr<ISAXXMLReader> reader_;
 };
 
 TEST_F(XmlSax, ReportsEventsAsMsxmlDoes) {
@@ -52,8 +53,8 @@ TEST_F(XmlSax, ReportsEventsAsMsxmlDoes) {
     for (bool asStream : {true, false}) {
       recorder_.events.clear();
       std::u16string wide(row.xml, row.xml + std::strlen(row.xml));
-      Bstr text(wide);
-      ASSERT_EQ(S_OK, asStream ? ParseStream(row.xml) : reader_->parse(StringVariant(text.get())));
+      auto text = ComBstr::Copy(wide);
+      ASSERT_EQ(S_OK, asStream ? ParseStream(row.xml) : reader_->parse(StringVariant(text.Get())));
       EXPECT_EQ(std::string("locator\nstart-document\n") + row.events + "end-document\n", Joined(recorder_.events));
     }
   }
@@ -141,10 +142,10 @@ TEST_F(XmlSax, DeclarationsCanBeLeftOutOfTheAttributes) {
 }
 
 TEST_F(XmlSax, ParsesTheStreamOfADocument) {
-  Ptr<IXMLDOMDocument2> doc;
+  ComPtr<IXMLDOMDocument2> doc;
   NewDocument(doc);
-  ASSERT_EQ(VARIANT_TRUE, LoadText(doc.get(), u"<r xmlns='urn:r'><v>1 &amp; 2</v></r>"));
-  ASSERT_EQ(S_OK, reader_->parse(UnknownVariant(doc.get())));
+  ASSERT_EQ(VARIANT_TRUE, LoadText(doc.Get(), u"<r xmlns='urn:r'><v>1 &amp; 2</v></r>"));
+  ASSERT_EQ(S_OK, reader_->parse(UnknownVariant(doc.Get())));
   EXPECT_EQ("map =urn:r", recorder_.events[2]);
   EXPECT_EQ("text 1 & 2", recorder_.events[5]);
 }

@@ -1,10 +1,8 @@
-// Helpers for the XML tests: an owning interface pointer, BSTR and VARIANT
-// shorthands, a read-only stream over test bytes, documents made through
-// CoCreateInstance.
+// Helpers for the XML tests: VARIANT shorthands, a read-only stream over
+// test bytes, documents made through CoCreateInstance.
 #pragma once
 
-#include "com_holders.h"
-
+#include <win/comptr.h>
 #include <win/stream.h>
 #include <win/xml.h>
 
@@ -14,9 +12,6 @@
 #include <string>
 
 namespace xmltest {
-
-using brnt::testing::Bstr;
-using brnt::testing::Ptr;
 
 inline VARIANT UnknownVariant(IUnknown* unknown) {
   VARIANT v;
@@ -84,29 +79,30 @@ class XmlTest : public ::testing::Test {
   void SetUp() override { ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))); }
   void TearDown() override { CoUninitialize(); }
 
-  static void NewDocument(Ptr<IXMLDOMDocument2>& doc) {
-    ASSERT_EQ(S_OK, CoCreateInstance(CLSID_DOMDocument60, nullptr, CLSCTX_ALL, IID_IXMLDOMDocument2, doc.vout()));
+  static void NewDocument(ComPtr<IXMLDOMDocument2>& doc) {
+    ASSERT_EQ(S_OK, CoCreateInstance(CLSID_DOMDocument60, nullptr, CLSCTX_ALL, IID_IXMLDOMDocument2,
+                                     doc.ReleaseAndGetVoidAddress()));
     ASSERT_EQ(S_OK, doc->put_async(VARIANT_FALSE));
   }
 
   static VARIANT_BOOL LoadText(IXMLDOMDocument2* doc, const std::u16string& text) {
-    Bstr xml(text);
+    auto xml = ComBstr::Copy(text);
     VARIANT_BOOL ok = VARIANT_TRUE;
-    HRESULT hr = doc->loadXML(xml.get(), &ok);
+    HRESULT hr = doc->loadXML(xml.Get(), &ok);
     EXPECT_EQ(hr, ok ? S_OK : S_FALSE);
     return ok;
   }
 
   static std::u16string XmlOf(IXMLDOMNode* node) {
-    Bstr xml;
-    EXPECT_EQ(S_OK, node->get_xml(xml.out()));
-    return xml.str();
+    ComBstr xml;
+    EXPECT_EQ(S_OK, node->get_xml(xml.ReleaseAndGetAddressOf()));
+    return xml.Text();
   }
 
   static std::u16string NameOf(IXMLDOMNode* node) {
-    Bstr name;
-    EXPECT_EQ(S_OK, node->get_nodeName(name.out()));
-    return name.str();
+    ComBstr name;
+    EXPECT_EQ(S_OK, node->get_nodeName(name.ReleaseAndGetAddressOf()));
+    return name.Text();
   }
 };
 

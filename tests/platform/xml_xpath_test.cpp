@@ -11,31 +11,33 @@ class XmlXPath : public XmlTest {
     NewDocument(doc_);
     // The document names the framework f and the keywords k; queries use
     // psf and psk, bound only through SelectionNamespaces.
-    ASSERT_EQ(VARIANT_TRUE, LoadText(doc_.get(), TicketFixture(u"f", u"k")));
-    ASSERT_EQ(S_OK, doc_->setProperty(Bstr(u"SelectionLanguage").get(), StringVariant(Bstr(u"XPath").get())));
-    Bstr ns(u"xmlns:psf='" + std::u16string(kPsf) + u"'  xmlns:psk=\"" + kPsk + u"\" xmlns:x='" + kXsi + u"'");
-    ASSERT_EQ(S_OK, doc_->setProperty(Bstr(u"SelectionNamespaces").get(), StringVariant(ns.get())));
+    ASSERT_EQ(VARIANT_TRUE, LoadText(doc_.Get(), TicketFixture(u"f", u"k")));
+    ASSERT_EQ(S_OK, doc_->setProperty(ComBstr::Copy(u"SelectionLanguage").Get(),
+                                      StringVariant(ComBstr::Copy(u"XPath").Get())));
+    auto ns = ComBstr::Copy(u"xmlns:psf='" + std::u16string(kPsf) + u"'  xmlns:psk=\"" + kPsk + u"\" xmlns:x='" + kXsi +
+                            u"'");
+    ASSERT_EQ(S_OK, doc_->setProperty(ComBstr::Copy(u"SelectionNamespaces").Get(), StringVariant(ns.Get())));
   }
   // The node's name attribute, or its text when it has none.
   static std::u16string NameAttribute(IXMLDOMNode* node) {
-    Ptr<IXMLDOMElement> element;
-    if (FAILED(node->QueryInterface(IID_IXMLDOMElement, element.vout()))) {
-      Bstr text;
-      node->get_text(text.out());
-      return text.str();
+    ComPtr<IXMLDOMElement> element;
+    if (FAILED(node->QueryInterface(IID_IXMLDOMElement, element.ReleaseAndGetVoidAddress()))) {
+      ComBstr text;
+      node->get_text(text.ReleaseAndGetAddressOf());
+      return text.Text();
     }
     VARIANT v;
-    if (element->getAttribute(Bstr(u"name").get(), &v) != S_OK) {
-      Bstr text;
-      node->get_text(text.out());
-      return text.str();
+    if (element->getAttribute(ComBstr::Copy(u"name").Get(), &v) != S_OK) {
+      ComBstr text;
+      node->get_text(text.ReleaseAndGetAddressOf());
+      return text.Text();
     }
     std::u16string out = v.bstrVal;
     VariantClear(&v);
     return out;
   }
 
-  Ptr<IXMLDOMDocument2> doc_;
+  ComPtr<IXMLDOMDocument2> doc_;
 };
 
 TEST_F(XmlXPath, SelectsWithTheSelectionPrefixes) {
@@ -62,12 +64,12 @@ TEST_F(XmlXPath, SelectsWithTheSelectionPrefixes) {
   for (const Row& row : rows) {
     std::u16string q(row.query);
     SCOPED_TRACE(std::string(q.begin(), q.end()));
-    Ptr<IXMLDOMNodeList> list;
-    ASSERT_EQ(row.hr, doc_->selectNodes(Bstr(row.query).get(), list.out()));
-    Ptr<IXMLDOMNode> single;
-    HRESULT singleHr = doc_->selectSingleNode(Bstr(row.query).get(), single.out());
+    ComPtr<IXMLDOMNodeList> list;
+    ASSERT_EQ(row.hr, doc_->selectNodes(ComBstr::Copy(row.query).Get(), list.ReleaseAndGetAddressOf()));
+    ComPtr<IXMLDOMNode> single;
+    HRESULT singleHr = doc_->selectSingleNode(ComBstr::Copy(row.query).Get(), single.ReleaseAndGetAddressOf());
     if (FAILED(row.hr)) {
-      EXPECT_EQ(nullptr, list.get());
+      EXPECT_EQ(nullptr, list.Get());
       EXPECT_EQ(row.hr, singleHr);
       continue;
     }
@@ -75,26 +77,27 @@ TEST_F(XmlXPath, SelectsWithTheSelectionPrefixes) {
     ASSERT_EQ(S_OK, list->get_length(&count));
     EXPECT_EQ(row.count, count);
     EXPECT_EQ(row.count ? S_OK : S_FALSE, singleHr);
-    EXPECT_EQ(row.count != 0, single.get() != nullptr);
+    EXPECT_EQ(row.count != 0, single.Get() != nullptr);
     if (row.first && single) {
-      EXPECT_EQ(row.first, NameAttribute(single.get()));
+      EXPECT_EQ(row.first, NameAttribute(single.Get()));
     }
     // The list hands out its nodes in document order, then runs dry.
-    Ptr<IXMLDOMNode> item;
-    for (LONG i = 0; i < count; ++i) EXPECT_EQ(S_OK, list->nextNode(item.out()));
-    EXPECT_EQ(S_FALSE, list->nextNode(item.out()));
-    EXPECT_EQ(nullptr, item.get());
+    ComPtr<IXMLDOMNode> item;
+    for (LONG i = 0; i < count; ++i) EXPECT_EQ(S_OK, list->nextNode(item.ReleaseAndGetAddressOf()));
+    EXPECT_EQ(S_FALSE, list->nextNode(item.ReleaseAndGetAddressOf()));
+    EXPECT_EQ(nullptr, item.Get());
   }
 }
 
 TEST_F(XmlXPath, RelativeQueriesStartAtTheNode) {
-  Ptr<IXMLDOMNode> feature, option, none;
-  ASSERT_EQ(S_OK, doc_->selectSingleNode(Bstr(u"//psf:Feature[2]").get(), feature.out()));
-  EXPECT_EQ(S_OK, feature->selectSingleNode(Bstr(u"psf:Option").get(), option.out()));
-  EXPECT_EQ(u"ns0000:Booklet", NameAttribute(option.get()));
-  EXPECT_EQ(S_FALSE, feature->selectSingleNode(Bstr(u"psf:ScoredProperty").get(), none.out()));
-  EXPECT_EQ(S_OK, option->selectSingleNode(Bstr(u"..").get(), none.out()));
-  EXPECT_EQ(u"ns0000:JobLayoutType", NameAttribute(none.get()));
+  ComPtr<IXMLDOMNode> feature, option, none;
+  ASSERT_EQ(S_OK, doc_->selectSingleNode(ComBstr::Copy(u"//psf:Feature[2]").Get(), feature.ReleaseAndGetAddressOf()));
+  EXPECT_EQ(S_OK, feature->selectSingleNode(ComBstr::Copy(u"psf:Option").Get(), option.ReleaseAndGetAddressOf()));
+  EXPECT_EQ(u"ns0000:Booklet", NameAttribute(option.Get()));
+  EXPECT_EQ(S_FALSE,
+            feature->selectSingleNode(ComBstr::Copy(u"psf:ScoredProperty").Get(), none.ReleaseAndGetAddressOf()));
+  EXPECT_EQ(S_OK, option->selectSingleNode(ComBstr::Copy(u"..").Get(), none.ReleaseAndGetAddressOf()));
+  EXPECT_EQ(u"ns0000:JobLayoutType", NameAttribute(none.Get()));
 }
 
 TEST_F(XmlXPath, SelectionPropertiesAreChecked) {
@@ -116,18 +119,18 @@ TEST_F(XmlXPath, SelectionPropertiesAreChecked) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    HRESULT hr = doc_->setProperty(Bstr(row.property).get(), StringVariant(Bstr(row.value).get()));
+    HRESULT hr = doc_->setProperty(ComBstr::Copy(row.property).Get(), StringVariant(ComBstr::Copy(row.value).Get()));
     EXPECT_EQ(row.accepted, SUCCEEDED(hr));
     if (row.accepted) {
       VARIANT back;
-      ASSERT_EQ(S_OK, doc_->getProperty(Bstr(row.property).get(), &back));
+      ASSERT_EQ(S_OK, doc_->getProperty(ComBstr::Copy(row.property).Get(), &back));
       EXPECT_EQ(std::u16string(row.value), back.bstrVal);
       VariantClear(&back);
     }
   }
   // After the last accepted value, psf means nothing any more.
-  Ptr<IXMLDOMNode> none;
-  EXPECT_EQ(E_FAIL, doc_->selectSingleNode(Bstr(u"//psf:Feature").get(), none.out()));
+  ComPtr<IXMLDOMNode> none;
+  EXPECT_EQ(E_FAIL, doc_->selectSingleNode(ComBstr::Copy(u"//psf:Feature").Get(), none.ReleaseAndGetAddressOf()));
 }
 
 }  // namespace

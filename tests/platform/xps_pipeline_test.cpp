@@ -20,18 +20,13 @@ const HRESULT kNotFound = HRESULT_FROM_WIN32(ERROR_NOT_FOUND);
 // as the next filter would.
 struct Stage {
   std::shared_ptr<PartQueue> in = CreatePartQueue(4), out = CreatePartQueue(4);
-  IInterFilterCommunicator* comm = nullptr;
-  IXpsDocumentConsumer* consumer = nullptr;
-  IXpsDocumentProvider* provider = nullptr;
+  ComPtr<IInterFilterCommunicator> comm;
+  ComPtr<IXpsDocumentConsumer> consumer;
+  ComPtr<IXpsDocumentProvider> provider;
   Stage() {
-    EXPECT_EQ(CreateInterFilterCommunicator(in, out, &comm), S_OK);
-    comm->RequestWriter(reinterpret_cast<void**>(&consumer));
-    comm->RequestReader(reinterpret_cast<void**>(&provider));
-  }
-  ~Stage() {
-    provider->Release();
-    consumer->Release();
-    comm->Release();
+    EXPECT_EQ(CreateInterFilterCommunicator(in, out, comm.ReleaseAndGetAddressOf()), S_OK);
+    comm->RequestWriter(consumer.ReleaseAndGetVoidAddress());
+    comm->RequestReader(provider.ReleaseAndGetVoidAddress());
   }
   // A new part whose content is `content`.
   template <class T>

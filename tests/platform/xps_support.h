@@ -4,6 +4,7 @@
 
 #include "machine_fixture.h"
 
+#include <win/comptr.h>
 #include <win/filterpipeline.h>
 
 #include <gtest/gtest.h>

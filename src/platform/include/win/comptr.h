@@ -13,6 +13,8 @@
 #include <win/com.h>
 
 #include <cstddef>
+#include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 
@@ -130,12 +132,16 @@ class ComBstr {
   }
   ~ComBstr() { SysFreeString(text_); }
 
-  // A new BSTR copy of the text (null for a null text or when memory runs out).
+  // A new BSTR copy of the text, null when memory runs out. A null
+  // NUL-terminated text gives null; a counted text, even an empty one, a BSTR.
   static ComBstr Copy(const WCHAR* text) { return ComBstr(SysAllocString(text)); }
   static ComBstr Copy(const WCHAR* text, UINT length) { return ComBstr(SysAllocStringLen(text, length)); }
+  static ComBstr Copy(std::u16string_view text) { return Copy(text.data(), static_cast<UINT>(text.size())); }
 
   BSTR Get() const noexcept { return text_; }
   UINT Length() const noexcept { return SysStringLen(text_); }
+  // A copy of the text by its length, so embedded NULs stay; empty when null.
+  std::u16string Text() const { return text_ ? std::u16string(text_, Length()) : std::u16string(); }
   explicit operator bool() const noexcept { return text_ != nullptr; }
   void Attach(BSTR adopted) noexcept {
     if (text_ != adopted) SysFreeString(text_);

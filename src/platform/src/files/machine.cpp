@@ -1,0 +1,338 @@
+#include "files/machine.h"
+
+#include "strings/unicode.h"
+
+#include <win/errors.h>
+#include <winplat/host.h>
+#include <winplat/testctl.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <mutex>
+#include <set>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace winplat::detail {
+namespace {
+
+struct Overrides {
+  std::mutex mutex;
+  std::optional<std::string> root;
+  std::optional<LCID> locale;
+  std::optional<LANGID> uiLanguage;
+  std::optional<std::u16string> userName;
+};
+
+Overrides& TheOverrides() {
+  static Overrides* o = new Overrides;
+  return *o;
+}
+
+fs::path DefaultRoot() {
+  if (const char* env = std::getenv("BRNT_MACHINE_ROOT"); env && *env) return env;
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return fs::path(xdg) / "brnt-machine";
+  const char* home = std::getenv("HOME");
+  return fs::path(home && *home ? home : "/tmp") / ".local/share/brnt-machine";
+}
+
+bool IsSeparator(char16_t c) { return c == u'\\' || c == u'/'; }
+
+bool IsValidNameChar(char16_t c) {
+  if (c < 0x20) return false;
+  switch (c) {
+    case u'<': case u'>': case u':': case u'"': case u'|': case u'?': case u'*':
+      return false;
+    default:
+      return true;
+  }
+}
+
+// Finds the entry of `dir` whose name equals `name` without regard to case;
+// an exact match wins.
+std::optional<fs::path> MatchEntry(const fs::path& dir, const std::string& name) {
+  std::error_code ec;
+  if (fs::exists(dir / name, ec)) return dir / name;
+  std::u16string wanted = Utf8ToUtf16(name);
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    std::string candidate = it->path().filename().string();
+    if (EqualsNoCase(Utf8ToUtf16(candidate), wanted)) return it->path();
+  }
+  return std::nullopt;
+}
+
+// Connection to the machine's database, reopened after a fork and when the
+// machine root changes.
+struct Db {
+  std::recursive_mutex mutex;
+  sqlite3* handle = nullptr;
+  pid_t pid = 0;
+  fs::path path;
+  int depth = 0;
+  std::set<const char*> schemas;
+};
+
+Db& TheDb() {
+  static Db* db = new Db;
+  return *db;
+}
+
+bool Exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+
+sqlite3* OpenDb(Db& db) {
+  fs::path wanted = MachineRoot() / "machine.db";
+  if (db.handle && db.pid == getpid() && db.path == wanted) return db.handle;
+  // A connection inherited through fork must not be touched, not even
+  // closed: the parent still owns its locks.
+  if (db.handle && db.pid == getpid()) sqlite3_close(db.handle);
+  db.handle = nullptr;
+  db.schemas.clear();
+  sqlite3* handle = nullptr;
+  if (sqlite3_open_v2(wanted.c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+                      nullptr) != SQLITE_OK) {
+    sqlite3_close(handle);
+    return nullptr;
+  }
+  sqlite3_busy_timeout(handle, 30000);
+  Exec(handle, "PRAGMA journal_mode=WAL");
+  Exec(handle, "PRAGMA synchronous=NORMAL");
+  db.handle = handle;
+  db.pid = getpid();
+  db.path = wanted;
+  return handle;
+}
+
+}  // namespace
+
+fs::path MachineRoot() {
+  fs::path root;
+  {
+    Overrides& o = TheOverrides();
+    std::lock_guard lock(o.mutex);
+    root = o.root ? fs::path(*o.root) : DefaultRoot();
+  }
+  std::error_code ec;
+  fs::create_directories(root / "drive_c", ec);
+  return root;
+}
+
+fs::path DriveRoot() { return MachineRoot() / "drive_c"; }
+
+HostPathResult ResolveWindowsPath(std::u16string_view p) {
+  if (p.size() >= 4 && IsSeparator(p[0]) && IsSeparator(p[1]) && p[2] == u'?' && IsSeparator(p[3])) {
+    p.remove_prefix(4);
+    // "\\?\UNC\server\share" is a network path, not a folder UNC on drive C.
+    if (p.size() >= 4 && FoldCase(p[0]) == u'U' && FoldCase(p[1]) == u'N' && FoldCase(p[2]) == u'C' &&
+        IsSeparator(p[3]))
+      return {{}, ERROR_PATH_NOT_FOUND};
+  }
+  if (p.size() >= 2 && IsSeparator(p[0]) && IsSeparator(p[1])) return {{}, ERROR_PATH_NOT_FOUND};
+  if (p.size() >= 2 && p[1] == u':') {
+    if (FoldCase(p[0]) != u'C') return {{}, ERROR_PATH_NOT_FOUND};
+    p.remove_prefix(2);
+  }
+  if (p.size() >= MAX_PATH) return {{}, ERROR_FILENAME_EXCED_RANGE};
+
+  std::vector<std::u16string> parts;
+  size_t start = 0;
+  while (start <= p.size()) {
+    size_t end = start;
+    while (end < p.size() && !IsSeparator(p[end])) ++end;
+    std::u16string_view part = p.substr(start, end - start);
+    if (part == u"..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!part.empty() && part != u".") {
+      for (char16_t c : part) {
+        if (!IsValidNameChar(c)) return {{}, ERROR_INVALID_NAME};
+      }
+      // Windows drops trailing dots and blanks from a name.
+      std::u16string name(part);
+      while (!name.empty() && (name.back() == u'.' || name.back() == u' ')) name.pop_back();
+      if (name.empty()) return {{}, ERROR_INVALID_NAME};
+      parts.push_back(std::move(name));
+    }
+    start = end + 1;
+  }
+
+  fs::path host = DriveRoot();
+  bool exists = true;
+  for (const auto& part : parts) {
+    std::string name = Utf16ToUtf8(part);
+    if (exists) {
+      if (auto match = MatchEntry(host, name)) {
+        host = *match;
+        continue;
+      }
+      exists = false;
+    }
+    host /= name;
+  }
+  return {host, 0};
+}
+
+std::u16string WindowsPathOf(const fs::path& hostPath) {
+  std::error_code ec;
+  fs::path drive = fs::weakly_canonical(DriveRoot(), ec);
+  fs::path full = fs::weakly_canonical(hostPath, ec);
+  fs::path rel = full.lexically_relative(drive);
+  if (rel.empty() || *rel.begin() == "..") return {};
+  std::u16string out = u"C:";
+  for (const auto& part : rel) {
+    if (part == ".") continue;
+    out += u'\\';
+    out += Utf8ToUtf16(part.string());
+  }
+  if (out.size() == 2) out += u'\\';
+  return out;
+}
+
+LCID UserLocale() {
+  {
+    Overrides& o = TheOverrides();
+    std::lock_guard lock(o.mutex);
+    if (o.locale) return *o.locale;
+  }
+  if (auto v = GetMachineSetting("UserLocale")) return static_cast<LCID>(std::strtoul(v->c_str(), nullptr, 0));
+  return 0x0409;
+}
+
+LANGID UserUILanguage() {
+  {
+    Overrides& o = TheOverrides();
+    std::lock_guard lock(o.mutex);
+    if (o.uiLanguage) return *o.uiLanguage;
+  }
+  if (auto v = GetMachineSetting("UserUILanguage")) return static_cast<LANGID>(std::strtoul(v->c_str(), nullptr, 0));
+  return LANGIDFROMLCID(UserLocale());
+}
+
+std::u16string UserName() {
+  {
+    Overrides& o = TheOverrides();
+    std::lock_guard lock(o.mutex);
+    if (o.userName) return *o.userName;
+  }
+  if (auto v = GetMachineSetting("UserName"); v && !v->empty()) return Utf8ToUtf16(*v);
+  return u"User";
+}
+
+bool WithMachineDb(const char* schema, const std::function<bool(sqlite3*)>& body) {
+  Db& db = TheDb();
+  std::lock_guard lock(db.mutex);
+  if (db.depth > 0) {
+    // Nested use from the same thread joins the transaction already open.
+    if (schema && !db.schemas.count(schema)) {
+      if (!Exec(db.handle, schema)) return false;
+      db.schemas.insert(schema);
+    }
+    return body(db.handle);
+  }
+  sqlite3* handle = OpenDb(db);
+  if (!handle) return false;
+  if (!Exec(handle, "BEGIN IMMEDIATE")) return false;
+  bool ok = true;
+  if (schema && !db.schemas.count(schema)) {
+    ok = Exec(handle, schema);
+    if (ok) db.schemas.insert(schema);
+  }
+  ++db.depth;
+  try {
+    ok = ok && body(handle);
+  } catch (...) {
+    --db.depth;
+    Exec(handle, "ROLLBACK");
+    throw;
+  }
+  --db.depth;
+  if (ok && Exec(handle, "COMMIT")) return true;
+  Exec(handle, "ROLLBACK");
+  if (schema) db.schemas.erase(schema);
+  return false;
+}
+
+}  // namespace winplat::detail
+
+namespace winplat {
+using namespace detail;
+
+namespace {
+constexpr const char* kSettingsSchema =
+    "CREATE TABLE IF NOT EXISTS machine_settings(name TEXT PRIMARY KEY, value TEXT NOT NULL)";
+}
+
+std::string MachineRootPath() { return MachineRoot().string(); }
+
+void UseMachineRoot(const std::string& hostPath) {
+  Overrides& o = TheOverrides();
+  std::lock_guard lock(o.mutex);
+  o.root = fs::absolute(hostPath).string();
+}
+
+std::optional<std::string> GetMachineSetting(const std::string& name) {
+  std::optional<std::string> result;
+  WithMachineDb(kSettingsSchema, [&](sqlite3* db) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT value FROM machine_settings WHERE name = ?", -1, &st, nullptr) != SQLITE_OK)
+      return false;
+    sqlite3_bind_text(st, 1, name.c_str(), -1, SQLITE_TRANSIENT);
+    if (sqlite3_step(st) == SQLITE_ROW) result = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    sqlite3_finalize(st);
+    return true;
+  });
+  return result;
+}
+
+bool SetMachineSetting(const std::string& name, const std::string& value) {
+  return WithMachineDb(kSettingsSchema, [&](sqlite3* db) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO machine_settings(name, value) VALUES(?, ?)", -1, &st,
+                           nullptr) != SQLITE_OK)
+      return false;
+    sqlite3_bind_text(st, 1, name.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 2, value.c_str(), -1, SQLITE_TRANSIENT);
+    bool ok = sqlite3_step(st) == SQLITE_DONE;
+    sqlite3_finalize(st);
+    return ok;
+  });
+}
+
+std::string HostPathOf(const std::u16string& windowsPath) {
+  auto r = ResolveWindowsPath(windowsPath);
+  return r ? r.path.string() : std::string();
+}
+
+}  // namespace winplat
+
+namespace winplat::test {
+
+void SetMachineRoot(const std::string& hostPath) { UseMachineRoot(hostPath); }
+
+void SetUserLocale(LCID lcid) {
+  Overrides& o = TheOverrides();
+  std::lock_guard lock(o.mutex);
+  o.locale = lcid;
+}
+
+void SetUserUILanguage(LANGID langid) {
+  Overrides& o = TheOverrides();
+  std::lock_guard lock(o.mutex);
+  o.uiLanguage = langid;
+}
+
+void SetUserName(const std::u16string& name) {
+  Overrides& o = TheOverrides();
+  std::lock_guard lock(o.mutex);
+  o.userName = name;
+}
+
+void ResetMachineSettings() {
+  Overrides& o = TheOverrides();
+  std::lock_guard lock(o.mutex);
+  o.locale.reset();
+  o.uiLanguage.reset();
+  o.userName.reset();
+}
+
+}  // namespace winplat::test

@@ -1,0 +1,127 @@
+// Font matching through fontconfig.
+#include "fonts/dwrite_fonts.h"
+#include "strings/unicode.h"
+
+#include <fontconfig/fontconfig.h>
+
+#include <cstring>
+
+// The leak checker of sanitizer builds; absent from other builds.
+extern "C" void __lsan_disable() __attribute__((weak));
+extern "C" void __lsan_enable() __attribute__((weak));
+
+namespace winplat::detail {
+namespace {
+
+// Fontconfig (Debian's 2.14) loses a few hundred bytes each time it parses
+// its configuration. This process parses it once; the leak checker is told
+// not to count those bytes, so that it keeps watching everything else.
+FcConfig* LoadConfig() {
+  if (__lsan_disable) __lsan_disable();
+  FcConfig* config = FcInitLoadConfigAndFonts();
+  if (__lsan_enable) __lsan_enable();
+  return config;
+}
+
+// Fontconfig's configuration is loaded once and shared; calls on it are
+// serialised because older fontconfig releases are not thread-safe.
+struct FontconfigState {
+  std::mutex mutex;
+  FcConfig* config = nullptr;
+};
+
+FontconfigState& Fontconfig() {
+  static FontconfigState* state = [] {
+    auto* s = new FontconfigState;
+    s->config = LoadConfig();
+    return s;
+  }();
+  return *state;
+}
+
+int FcSlantOf(FontSlant slant) {
+  switch (slant) {
+    case FontSlant::kOblique:
+      return FC_SLANT_OBLIQUE;
+    case FontSlant::kItalic:
+      return FC_SLANT_ITALIC;
+    default:
+      return FC_SLANT_ROMAN;
+  }
+}
+
+int FcWidthOf(int stretch) {
+  static constexpr int kWidths[] = {FC_WIDTH_NORMAL,       FC_WIDTH_ULTRACONDENSED, FC_WIDTH_EXTRACONDENSED,
+                                    FC_WIDTH_CONDENSED,    FC_WIDTH_SEMICONDENSED,  FC_WIDTH_NORMAL,
+                                    FC_WIDTH_SEMIEXPANDED, FC_WIDTH_EXPANDED,       FC_WIDTH_EXTRAEXPANDED,
+                                    FC_WIDTH_ULTRAEXPANDED};
+  return stretch >= 1 && stretch <= 9 ? kWidths[stretch] : FC_WIDTH_NORMAL;
+}
+
+const FcChar8* Bytes(const std::string& s) { return reinterpret_cast<const FcChar8*>(s.c_str()); }
+
+// The request as a fontconfig pattern, with the configuration's
+// substitutions applied; the caller destroys it.
+FcPattern* NewPattern(FcConfig* config, const FontQuery& query) {
+  FcPattern* pattern = FcPatternCreate();
+  if (!pattern) return nullptr;
+  if (!query.family.empty()) FcPatternAddString(pattern, FC_FAMILY, Bytes(Narrow(query.family)));
+  FcPatternAddDouble(pattern, FC_WEIGHT, FcWeightFromOpenTypeDouble(query.weight));
+  FcPatternAddInteger(pattern, FC_SLANT, FcSlantOf(query.slant));
+  FcPatternAddInteger(pattern, FC_WIDTH, FcWidthOf(query.stretch));
+  FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+  if (!query.locale.empty()) {
+    if (FcChar8* lang = FcLangNormalize(Bytes(Narrow(query.locale)))) {
+      FcPatternAddString(pattern, FC_LANG, lang);
+      FcStrFree(lang);
+    }
+  }
+  FcConfigSubstitute(config, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  return pattern;
+}
+
+// Only TrueType and CFF outlines are fonts DirectWrite would offer; Type 1
+// and bitmap files of the same family are passed over.
+bool IsOutlineFont(FcPattern* font) {
+  FcChar8* format = nullptr;
+  if (FcPatternGetString(font, FC_FONTFORMAT, 0, &format) != FcResultMatch) return false;
+  const char* f = reinterpret_cast<const char*>(format);
+  if (std::strcmp(f, "TrueType") != 0 && std::strcmp(f, "CFF") != 0) return false;
+  FcBool outline = FcFalse;
+  return FcPatternGetBool(font, FC_OUTLINE, 0, &outline) == FcResultMatch && outline;
+}
+
+}  // namespace
+
+std::vector<FontFileRef> MatchFontFiles(const FontQuery& query) {
+  std::vector<FontFileRef> files;
+  FontconfigState& fc = Fontconfig();
+  std::lock_guard lock(fc.mutex);
+  if (!fc.config) return files;
+  FcPattern* pattern = NewPattern(fc.config, query);
+  if (!pattern) return files;
+  FcResult result = FcResultNoMatch;
+  FcFontSet* set = FcFontSort(fc.config, pattern, FcFalse, nullptr, &result);
+  FcPatternDestroy(pattern);
+  if (!set) return files;
+  for (int i = 0; i < set->nfont; ++i) {
+    FcPattern* font = set->fonts[i];
+    FcChar8* file = nullptr;
+    int index = 0;
+    if (!IsOutlineFont(font) || FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch) continue;
+    FcPatternGetInteger(font, FC_INDEX, 0, &index);
+    files.push_back({reinterpret_cast<const char*>(file), index});
+  }
+  FcFontSetDestroy(set);
+  return files;
+}
+
+std::shared_ptr<Face> FindFace(FontEngine& engine, const FontQuery& query) {
+  for (const FontFileRef& file : MatchFontFiles(query)) {
+    if (auto face = engine.OpenFace(file)) return face;
+  }
+  return nullptr;
+}
+
+}  // namespace winplat::detail

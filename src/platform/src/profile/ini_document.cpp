@@ -1,0 +1,219 @@
+#include "profile/ini_document.h"
+
+#include "strings/unicode.h"
+
+namespace winplat::detail {
+namespace {
+
+constexpr std::u16string_view kCrLf = u"\r\n";
+
+bool IsBlank(char16_t c) { return c == u' ' || c == u'\t'; }
+
+bool HasUtf16Mark(std::string_view bytes) {
+  return bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
+         static_cast<unsigned char>(bytes[1]) == 0xFE;
+}
+
+std::u16string DecodeUtf16Le(std::string_view bytes) {
+  std::u16string text(bytes.size() / 2, u'\0');
+  for (size_t i = 0; i < text.size(); ++i) {
+    auto lo = static_cast<unsigned char>(bytes[2 * i]);
+    auto hi = static_cast<unsigned char>(bytes[2 * i + 1]);
+    text[i] = static_cast<char16_t>(lo | (hi << 8));
+  }
+  return text;
+}
+
+void AppendUtf16Le(std::string& out, std::u16string_view text) {
+  for (char16_t c : text) {
+    out += static_cast<char>(c & 0xFF);
+    out += static_cast<char>(c >> 8);
+  }
+}
+
+std::u16string_view StripQuotes(std::u16string_view value) {
+  if (value.size() >= 2 && value.front() == value.back() && (value.front() == u'"' || value.front() == u'\''))
+    return value.substr(1, value.size() - 2);
+  return value;
+}
+
+}  // namespace
+
+std::u16string_view TrimBlanks(std::u16string_view text) {
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  return TrimTrailingBlanks(text);
+}
+
+std::u16string_view TrimTrailingBlanks(std::u16string_view text) {
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+IniDocument::IniDocument(IniEncoding encoding) : encoding_(encoding) {}
+
+IniDocument IniDocument::Parse(std::string_view bytes) {
+  IniDocument doc(HasUtf16Mark(bytes) ? IniEncoding::kUtf16Le : IniEncoding::kAnsi);
+  std::u16string decoded;
+  if (doc.encoding_ == IniEncoding::kUtf16Le) {
+    bytes.remove_prefix(2);
+    decoded = DecodeUtf16Le(bytes);
+    if (bytes.size() % 2) doc.oddByte_ = bytes.substr(bytes.size() - 1);
+  } else {
+    decoded = AnsiToUtf16(bytes);
+  }
+  std::u16string_view text = decoded;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t stop = text.find_first_of(u"\r\n", start);
+    if (stop == std::u16string_view::npos) {
+      doc.lines_.emplace_back(text.substr(start), u"");
+      break;
+    }
+    size_t after = stop + (text[stop] == u'\r' && stop + 1 < text.size() && text[stop + 1] == u'\n' ? 2 : 1);
+    doc.lines_.emplace_back(text.substr(start, stop - start), text.substr(stop, after - stop));
+    start = after;
+  }
+  doc.Reclassify();
+  return doc;
+}
+
+std::string IniDocument::Serialize() const {
+  std::u16string text;
+  for (const Line& line : lines_) {
+    text += line.text;
+    text += line.ending;
+  }
+  std::string out;
+  if (encoding_ == IniEncoding::kUtf16Le) {
+    out = "\xFF\xFE";
+    AppendUtf16Le(out, text);
+    out += oddByte_;
+  } else {
+    // Characters the code page lacks become '?', as Windows writes them.
+    out = Utf16ToAnsi(text);
+  }
+  return out;
+}
+
+void IniDocument::Classify(Line& line, bool inSection) {
+  line.name.clear();
+  std::u16string_view t = TrimBlanks(line.text);
+  if (t.empty()) {
+    line.kind = Kind::kBlank;
+  } else if (t.front() == u';') {
+    line.kind = Kind::kComment;
+  } else if (t.front() == u'[') {
+    line.kind = Kind::kSection;
+    std::u16string_view inner = t.substr(1);
+    line.name = TrimBlanks(inner.substr(0, inner.find(u']')));
+  } else if (inSection) {
+    // A line without '=' is a key with an empty value.
+    line.kind = Kind::kEntry;
+    line.name = TrimBlanks(t.substr(0, t.find(u'=')));
+  } else {
+    line.kind = Kind::kOther;  // text before the first section belongs to none
+  }
+}
+
+void IniDocument::Reclassify() {
+  bool inSection = false;
+  for (Line& line : lines_) {
+    Classify(line, inSection);
+    inSection = inSection || line.kind == Kind::kSection;
+  }
+}
+
+std::optional<IniDocument::SectionSpan> IniDocument::FindSection(std::u16string_view section) const {
+  for (size_t i = 0; i < lines_.size(); ++i) {
+    if (lines_[i].kind != Kind::kSection || !EqualsNoCase(lines_[i].name, section)) continue;
+    size_t end = i + 1;
+    while (end < lines_.size() && lines_[end].kind != Kind::kSection) ++end;
+    return SectionSpan{i, end};
+  }
+  return std::nullopt;
+}
+
+std::optional<size_t> IniDocument::FindEntry(const SectionSpan& span, std::u16string_view key) const {
+  for (size_t i = span.header + 1; i < span.end; ++i) {
+    if (lines_[i].kind == Kind::kEntry && EqualsNoCase(lines_[i].name, key)) return i;
+  }
+  return std::nullopt;
+}
+
+std::vector<std::u16string> IniDocument::SectionNames() const {
+  std::vector<std::u16string> names;
+  for (const Line& line : lines_) {
+    if (line.kind == Kind::kSection) names.push_back(line.name);
+  }
+  return names;
+}
+
+std::optional<std::vector<std::u16string>> IniDocument::KeyNames(std::u16string_view section) const {
+  auto span = FindSection(section);
+  if (!span) return std::nullopt;
+  std::vector<std::u16string> keys;
+  for (size_t i = span->header + 1; i < span->end; ++i) {
+    if (lines_[i].kind == Kind::kEntry) keys.push_back(lines_[i].name);
+  }
+  return keys;
+}
+
+std::optional<std::u16string> IniDocument::Value(std::u16string_view section, std::u16string_view key) const {
+  auto span = FindSection(section);
+  if (!span) return std::nullopt;
+  auto entry = FindEntry(*span, key);
+  if (!entry) return std::nullopt;
+  std::u16string_view text = lines_[*entry].text;
+  size_t eq = text.find(u'=');
+  if (eq == std::u16string_view::npos) return std::u16string();
+  return std::u16string(StripQuotes(TrimBlanks(text.substr(eq + 1))));
+}
+
+void IniDocument::InsertLine(size_t at, std::u16string_view text) {
+  if (at > 0 && lines_[at - 1].ending.empty()) lines_[at - 1].ending = kCrLf;
+  lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at), Line(text, kCrLf));
+  Reclassify();
+}
+
+bool IniDocument::SetValue(std::u16string_view section, std::u16string_view key, std::u16string_view value) {
+  auto span = FindSection(section);
+  if (!span) {
+    InsertLine(lines_.size(), u"[" + std::u16string(section) + u"]");
+    InsertLine(lines_.size(), std::u16string(key) + u"=" + std::u16string(value));
+    return true;
+  }
+  if (auto entry = FindEntry(*span, key)) {
+    Line& line = lines_[*entry];
+    std::u16string text = line.name + u"=" + std::u16string(value);
+    if (line.text == text && line.ending == kCrLf) return false;
+    line.text = std::move(text);
+    line.ending = kCrLf;
+    return true;
+  }
+  // Blank lines that end a section keep it apart from the next one.
+  size_t at = span->end;
+  while (at > span->header + 1 && lines_[at - 1].kind == Kind::kBlank) --at;
+  InsertLine(at, std::u16string(key) + u"=" + std::u16string(value));
+  return true;
+}
+
+bool IniDocument::DeleteKey(std::u16string_view section, std::u16string_view key) {
+  auto span = FindSection(section);
+  if (!span) return false;
+  auto entry = FindEntry(*span, key);
+  if (!entry) return false;
+  lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(*entry));
+  Reclassify();
+  return true;
+}
+
+bool IniDocument::DeleteSection(std::u16string_view section) {
+  auto span = FindSection(section);
+  if (!span) return false;
+  lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(span->header),
+               lines_.begin() + static_cast<std::ptrdiff_t>(span->end));
+  Reclassify();
+  return true;
+}
+
+}  // namespace winplat::detail

@@ -1,0 +1,28 @@
+// INI documents on disk. A reader never sees half a file and writers never
+// lose each other's edits: every change is a read-modify-write under a lock
+// that all processes take, and the new file replaces the old one by a rename.
+#pragma once
+
+#include "profile/ini_document.h"
+
+#include <win/types.h>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+
+namespace winplat::detail {
+
+struct IniLoadResult {
+  std::optional<IniDocument> document;
+  DWORD error = 0;  // a Win32 error when there is no document
+};
+IniLoadResult LoadIniFile(const std::filesystem::path& hostPath);
+
+// Runs `edit` on the file's current document (an empty one in the ANSI code
+// page when the file does not exist) and, when it reports a change, puts the
+// new document in the file's place. Returns 0 or a Win32 error; on an error
+// the file is as it was.
+DWORD UpdateIniFile(const std::filesystem::path& hostPath, const std::function<bool(IniDocument&)>& edit);
+
+}  // namespace winplat::detail

@@ -1,0 +1,176 @@
+// Mark-up of DOM nodes. Namespace declarations come from the elements'
+// own declarations, and any namespace a name uses without one in scope
+// (a created node, a subtree taken out of its document) is declared where
+// it is first used, so that the text always reads back as the same names.
+#include "xml/xml_tree.h"
+
+namespace winplat::xml {
+namespace {
+
+class Writer {
+ public:
+  std::string out;
+
+  void Node(NodeRef ref) {
+    if (ref.decl) {
+      Declaration(ref.decl);
+      return;
+    }
+    xmlNodePtr node = ref.node;
+    switch (node->type) {
+      case XML_ELEMENT_NODE:
+        Element(node);
+        break;
+      case XML_ATTRIBUTE_NODE:
+        out += NodeName(ref) + "=\"";
+        Escape(ValueOf(ref), true);
+        out += '"';
+        break;
+      case XML_TEXT_NODE:
+        Escape(Str(node->content), false);
+        break;
+      case XML_CDATA_SECTION_NODE:
+        out += "<![CDATA[" + Str(node->content) + "]]>";
+        break;
+      case XML_COMMENT_NODE:
+        out += "<!--" + Str(node->content) + "-->";
+        break;
+      case XML_PI_NODE:
+        out += "<?" + Str(node->name);
+        if (node->content && *node->content) out += " " + Str(node->content);
+        out += "?>";
+        break;
+      case XML_ENTITY_REF_NODE:
+        out += "&" + Str(node->name) + ";";
+        break;
+      case XML_DOCUMENT_NODE:
+      case XML_DOCUMENT_FRAG_NODE:
+        for (xmlNodePtr c = node->children; c; c = c->next) Node({c, nullptr});
+        break;
+      default:
+        break;
+    }
+  }
+
+ private:
+  std::vector<std::pair<std::string, std::string>> scope_ = {{"xml", kXmlUri}};
+
+  const std::string* Lookup(const std::string& prefix) const {
+    for (auto it = scope_.rbegin(); it != scope_.rend(); ++it) {
+      if (it->first == prefix) return &it->second;
+    }
+    return nullptr;
+  }
+
+  void Bind(const std::string& prefix, const std::string& uri) {
+    scope_.emplace_back(prefix, uri);
+    out += prefix.empty() ? " xmlns=\"" : " xmlns:" + prefix + "=\"";
+    Escape(uri, true);
+    out += '"';
+  }
+
+  void Declaration(xmlNsPtr ns) {
+    out += ns->prefix ? "xmlns:" + Str(ns->prefix) + "=\"" : "xmlns=\"";
+    Escape(Str(ns->href), true);
+    out += '"';
+  }
+
+  // Declares what a name needs unless the scope already binds it so.
+  void Require(xmlNsPtr ns, bool isAttribute) {
+    if (!ns) {
+      if (isAttribute) return;
+      const std::string* bound = Lookup("");
+      if (bound && !bound->empty()) Bind("", "");
+      return;
+    }
+    std::string prefix = Str(ns->prefix);
+    if (isAttribute && prefix.empty()) return;
+    const std::string* bound = Lookup(prefix);
+    if (!bound || *bound != Str(ns->href)) Bind(prefix, Str(ns->href));
+  }
+
+  void Element(xmlNodePtr node) {
+    size_t mark = scope_.size();
+    std::string name = NodeName({node, nullptr});
+    out += "<" + name;
+    for (xmlNsPtr ns = node->nsDef; ns; ns = ns->next) {
+      std::string prefix = Str(ns->prefix);
+      scope_.emplace_back(prefix, Str(ns->href));
+      out += ' ';
+      Declaration(ns);
+    }
+    Require(node->ns, false);
+    for (xmlAttrPtr a = node->properties; a; a = a->next) Require(a->ns, true);
+    for (xmlAttrPtr a = node->properties; a; a = a->next) {
+      out += ' ';
+      Node({reinterpret_cast<xmlNodePtr>(a), nullptr});
+    }
+    if (!node->children) {
+      out += "/>";
+    } else {
+      out += '>';
+      for (xmlNodePtr c = node->children; c; c = c->next) Node({c, nullptr});
+      out += "</" + name + ">";
+    }
+    scope_.resize(mark);
+  }
+
+  void Escape(const std::string& text, bool attribute) {
+    for (char c : text) {
+      switch (c) {
+        case '&':
+          out += "&amp;";
+          break;
+        case '<':
+          out += "&lt;";
+          break;
+        case '>':
+          out += attribute ? ">" : "&gt;";
+          break;
+        case '"':
+          out += attribute ? "&quot;" : "\"";
+          break;
+        case '\r':
+          out += "&#13;";
+          break;
+        case '\n':
+          out += attribute ? "&#10;" : "\n";
+          break;
+        case '\t':
+          out += attribute ? "&#9;" : "\t";
+          break;
+        default:
+          out += c;
+      }
+    }
+  }
+};
+
+}  // namespace
+
+std::string Serialize(NodeRef ref) {
+  Writer writer;
+  writer.Node(ref);
+  return std::move(writer.out);
+}
+
+std::string SerializeDocument(xmlDocPtr doc, bool declaration, bool forStream) {
+  std::string out;
+  if (forStream) {
+    out = "<?xml version=\"1.0\" encoding=\"UTF-8\"";
+    if (doc->standalone == 1) out += " standalone=\"yes\"";
+    out += "?>\r\n";
+  } else if (declaration) {
+    out = "<?xml version=\"1.0\"";
+    if (doc->standalone == 1) out += " standalone=\"yes\"";
+    out += "?>\r\n";
+  }
+  for (xmlNodePtr c = doc->children; c; c = c->next) {
+    if (c->type == XML_DTD_NODE) continue;
+    out += Serialize({c, nullptr});
+    out += "\r\n";
+  }
+  return out;
+}
+
+}  // namespace winplat::xml

@@ -1,0 +1,498 @@
+// Reads an XPS package with libzip into the pipeline's part objects, one
+// part at a time in document order.
+#include "strings/unicode.h"
+#include "xps/xps_package.h"
+#include "xps/xps_partnames.h"
+#include "xps/xps_parts.h"
+#include "xps/xps_xml.h"
+
+#include <winplat/pipeline_host.h>
+
+#include <zip.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <unordered_map>
+
+namespace winplat::pipeline {
+namespace {
+
+using namespace winplat::xps;
+using detail::Narrow;
+using detail::Widen;
+
+const HRESULT kInvalidData = HRESULT_FROM_WIN32(ERROR_INVALID_DATA);
+const HRESULT kOutside = HRESULT_FROM_WIN32(ERROR_BAD_PATHNAME);
+// A part larger than this is refused rather than read into memory.
+constexpr zip_uint64_t kMaxPartSize = zip_uint64_t(1) << 31;
+constexpr size_t kReadPiece = size_t(1) << 16;
+
+bool IsOneOf(const std::string& s, const char* a, const char* b) { return s == a || s == b; }
+
+struct Failure {
+  HRESULT hr;
+  std::string message;
+};
+
+struct Relationship {
+  std::string type;
+  std::u16string target;  // resolved part name
+};
+
+// The ZIP items of the package as parts: interleaved pieces joined, names
+// matched without regard to case or percent-encoding.
+class ZipParts {
+ public:
+  ~ZipParts() {
+    if (zip_) zip_discard(zip_);
+  }
+
+  bool Open(const std::string& path, Failure* f) {
+    int code = 0;
+    zip_ = zip_open(path.c_str(), ZIP_RDONLY, &code);
+    if (!zip_) {
+      zip_error_t e;
+      zip_error_init_with_code(&e, code);
+      std::string why = zip_error_strerror(&e);
+      zip_error_fini(&e);
+      if (code == ZIP_ER_NOENT) {
+        *f = {HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND), path + ": no such file"};
+      } else if (code == ZIP_ER_OPEN || code == ZIP_ER_READ) {
+        *f = {HRESULT_FROM_WIN32(ERROR_CANTREAD), path + ": cannot be read (" + why + ")"};
+      } else {
+        *f = {HRESULT_FROM_WIN32(ERROR_BAD_FORMAT), path + " is not an XPS package: not a ZIP file (" + why + ")"};
+      }
+      return false;
+    }
+    return Index(f);
+  }
+
+  bool Has(std::u16string_view name) const { return entries_.count(PartKey(name)) != 0; }
+
+  // The name as the package spells it.
+  std::u16string Spelling(std::u16string_view name) const {
+    auto it = entries_.find(PartKey(name));
+    return it == entries_.end() ? std::u16string(name) : it->second.name;
+  }
+
+  bool Read(std::u16string_view name, std::vector<uint8_t>* out, Failure* f) {
+    auto it = entries_.find(PartKey(name));
+    if (it == entries_.end()) {
+      *f = {kInvalidData, "part " + Narrow(name) + " is missing from the package"};
+      return false;
+    }
+    out->clear();
+    for (const Piece& piece : it->second.pieces) {
+      if (!ReadItem(piece.index, out, Narrow(name), f)) return false;
+    }
+    return true;
+  }
+
+ private:
+  struct Piece {
+    unsigned number;
+    bool last;
+    zip_uint64_t index;
+  };
+  struct Entry {
+    std::u16string name;
+    bool interleaved = false;
+    std::vector<Piece> pieces;
+  };
+
+  bool Index(Failure* f) {
+    zip_int64_t count = zip_get_num_entries(zip_, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+      const char* raw = zip_get_name(zip_, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS);
+      if (!raw || !*raw || raw[std::strlen(raw) - 1] == '/') continue;
+      std::string zipName = raw;
+      auto piece = ParsePieceName(zipName);
+      std::string partZip = piece ? piece->partZipName : zipName;
+      std::u16string name = u"/" + Widen(partZip);
+      if (!ResolvePartName(u"/", name)) {
+        *f = {kOutside, "the package holds an item named " + zipName + ", which is not a valid part name"};
+        return false;
+      }
+      Entry& e = entries_[PartKey(name)];
+      if (!e.pieces.empty() && (e.interleaved != bool(piece) || !piece)) {
+        *f = {kInvalidData, "the package holds part " + partZip + " more than once"};
+        return false;
+      }
+      e.name = name;
+      e.interleaved = bool(piece);
+      e.pieces.push_back({piece ? piece->index : 0, piece && piece->last, static_cast<zip_uint64_t>(i)});
+    }
+    for (auto& [key, e] : entries_) {
+      if (!e.interleaved) continue;
+      std::sort(e.pieces.begin(), e.pieces.end(), [](const Piece& a, const Piece& b) { return a.number < b.number; });
+      for (size_t n = 0; n < e.pieces.size(); ++n) {
+        bool shouldBeLast = n + 1 == e.pieces.size();
+        if (e.pieces[n].number != n || e.pieces[n].last != shouldBeLast) {
+          *f = {kInvalidData, "interleaved part " + Narrow(e.name) + " has missing, repeated or misplaced pieces"};
+          return false;
+        }
+      }
+    }
+    return true;
+  }
+
+  bool ReadItem(zip_uint64_t index, std::vector<uint8_t>* out, const std::string& name, Failure* f) {
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(zip_, index, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) {
+      *f = {kInvalidData, "part " + name + " cannot be read: " + zip_strerror(zip_)};
+      return false;
+    }
+    if (st.size > kMaxPartSize || out->size() + st.size > kMaxPartSize) {
+      *f = {kInvalidData, "part " + name + " is too large"};
+      return false;
+    }
+    zip_file_t* file = zip_fopen_index(zip_, index, 0);
+    if (!file) {
+      *f = {kInvalidData, "part " + name + " cannot be read: " + zip_strerror(zip_)};
+      return false;
+    }
+    // The size is the package's own claim: the buffer grows only as the
+    // bytes arrive, so a part that claims gigabytes it does not hold costs
+    // nothing before it fails.
+    size_t start = out->size();
+    zip_uint64_t total = 0;
+    zip_int64_t got = 0;
+    while (total <= st.size) {
+      size_t at = out->size();
+      out->resize(at + kReadPiece);
+      got = zip_fread(file, out->data() + at, kReadPiece);
+      out->resize(at + (got > 0 ? size_t(got) : 0));
+      if (got <= 0) break;
+      total += zip_uint64_t(got);
+    }
+    bool ok = got == 0 && total == st.size;
+    std::string why = got < 0 ? zip_file_strerror(file) : "its size is not the size it claims";
+    if (!ok) out->resize(start);
+    zip_fclose(file);
+    if (!ok) {
+      *f = {kInvalidData, "part " + name + " is damaged (" + why + ")"};
+      return false;
+    }
+    return true;
+  }
+
+  zip_t* zip_ = nullptr;
+  std::unordered_map<std::string, Entry> entries_;
+};
+
+class PackageReader final : public XpsPackageReader {
+ public:
+  HRESULT Open(const std::string& path) {
+    if (!zip_.Open(path, &failure_) || !ReadContentTypes() || !ReadStructure()) return failure_.hr;
+    return S_OK;
+  }
+
+  HRESULT NextPart(IUnknown** part) override {
+    if (!part) return E_POINTER;
+    *part = nullptr;
+    if (FAILED(failure_.hr)) return failure_.hr;
+    ComPtr<IUnknown> next;
+    if (!Produce(&next)) return failure_.hr;
+    *part = next.Detach();
+    return S_OK;
+  }
+
+  const std::string& LastError() const override { return failure_.message; }
+
+ private:
+  bool Fail(HRESULT hr, std::string message) {
+    failure_ = {hr, std::move(message)};
+    return false;
+  }
+
+  std::string ContentTypeOf(const std::u16string& name) const {
+    auto over = overrides_.find(PartKey(name));
+    if (over != overrides_.end()) return over->second;
+    auto def = defaults_.find(ExtensionOf(name));
+    return def != defaults_.end() ? def->second : std::string();
+  }
+
+  bool ReadXml(const std::u16string& name, const char* what, XmlDocument* doc) {
+    std::vector<uint8_t> bytes;
+    if (!zip_.Read(name, &bytes, &failure_)) {
+      failure_.message = std::string(what) + " " + Narrow(name) + " is missing from the package";
+      return false;
+    }
+    std::string why;
+    *doc = ParseXml(bytes, &why);
+    if (!*doc) return Fail(kInvalidData, std::string(what) + " " + Narrow(name) + " is malformed: " + why);
+    return true;
+  }
+
+  bool ReadContentTypes() {
+    XmlDocument doc;
+    if (!ReadXml(u"/[Content_Types].xml", "content-types part", &doc)) return false;
+    xmlNode* root = RootElement(doc.get(), "Types");
+    if (!root) return Fail(kInvalidData, "content-types part /[Content_Types].xml is malformed: no Types element");
+    for (xmlNode* d : ChildElements(root, "Default", nullptr)) {
+      std::string ext, type;
+      if (!GetAttribute(d, "Extension", &ext) || !GetAttribute(d, "ContentType", &type)) {
+        return Fail(kInvalidData, "content-types part has a Default without Extension or ContentType");
+      }
+      defaults_[ExtensionOf(u"x." + Widen(ext))] = type;
+    }
+    for (xmlNode* o : ChildElements(root, "Override", nullptr)) {
+      std::string name, type;
+      if (!GetAttribute(o, "PartName", &name) || !GetAttribute(o, "ContentType", &type)) {
+        return Fail(kInvalidData, "content-types part has an Override without PartName or ContentType");
+      }
+      overrides_[PartKey(name)] = type;
+    }
+    return true;
+  }
+
+  // The relationships of a part ("/" for the package); a part without a
+  // relationships part has none. Only the types the pipeline uses must
+  // lead somewhere inside the package.
+  bool ReadRelationships(const std::u16string& source, std::vector<Relationship>* out) {
+    out->clear();
+    std::u16string relsName = RelationshipsPartName(source);
+    if (!zip_.Has(relsName)) return true;
+    XmlDocument doc;
+    if (!ReadXml(relsName, "relationships part", &doc)) return false;
+    xmlNode* root = RootElement(doc.get(), "Relationships");
+    if (!root) return Fail(kInvalidData, "relationships part " + Narrow(relsName) + " is malformed");
+    for (xmlNode* r : ChildElements(root, "Relationship", nullptr)) {
+      std::string type, target, mode;
+      if (!GetAttribute(r, "Type", &type) || !GetAttribute(r, "Target", &target)) {
+        return Fail(kInvalidData, "relationships part " + Narrow(relsName) + " has a Relationship without Type or Target");
+      }
+      if (GetAttribute(r, "TargetMode", &mode) && mode == "External") continue;
+      bool used = IsOneOf(type, kRelStartPart, kRelStartPartOxps) ||
+                  IsOneOf(type, kRelRequiredResource, kRelRequiredResourceOxps) ||
+                  IsOneOf(type, kRelPrintTicket, kRelPrintTicketOxps) ||
+                  IsOneOf(type, kRelDiscardControl, kRelDiscardControlOxps) || type == kRelThumbnail;
+      if (!used) continue;
+      auto name = ResolvePartName(source, Widen(target));
+      if (!name) {
+        return Fail(kOutside, "relationship in " + Narrow(relsName) + " leads outside the package: " + target);
+      }
+      if (!zip_.Has(*name)) {
+        return Fail(kInvalidData, "relationship in " + Narrow(relsName) + " leads to nothing: " + target);
+      }
+      out->push_back({type, zip_.Spelling(*name)});
+    }
+    return true;
+  }
+
+  bool ReadStructure() {
+    std::vector<Relationship> rels;
+    if (!ReadRelationships(u"/", &rels)) return false;
+    for (const auto& r : rels) {
+      if (IsOneOf(r.type, kRelStartPart, kRelStartPartOxps) && sequenceName_.empty()) sequenceName_ = r.target;
+      if (IsOneOf(r.type, kRelDiscardControl, kRelDiscardControlOxps) && discardName_.empty()) discardName_ = r.target;
+      if (r.type == kRelThumbnail && thumbnailName_.empty()) thumbnailName_ = r.target;
+    }
+    if (sequenceName_.empty()) return Fail(kInvalidData, "the package has no fixed-representation start part");
+    if (!IsOneOf(ContentTypeOf(sequenceName_), kTypeSequence, kTypeSequenceOxps)) {
+      return Fail(kInvalidData, "start part " + Narrow(sequenceName_) + " is not a FixedDocumentSequence");
+    }
+    XmlDocument doc;
+    if (!ReadXml(sequenceName_, "FixedDocumentSequence", &doc)) return false;
+    xmlNode* root = RootElement(doc.get(), "FixedDocumentSequence");
+    if (!root) return Fail(kInvalidData, "FixedDocumentSequence " + Narrow(sequenceName_) + " is malformed");
+    for (xmlNode* ref : ChildElements(root, "DocumentReference", nullptr)) {
+      std::u16string name;
+      if (!ResolveSource(ref, sequenceName_, "FixedDocument", &name)) return false;
+      documents_.push_back(name);
+    }
+    if (documents_.empty()) return Fail(kInvalidData, "FixedDocumentSequence " + Narrow(sequenceName_) + " lists no documents");
+    return true;
+  }
+
+  // The Source attribute of a reference, resolved and present.
+  bool ResolveSource(xmlNode* element, const std::u16string& from, const char* what, std::u16string* out) {
+    std::string source;
+    if (!GetAttribute(element, "Source", &source)) {
+      return Fail(kInvalidData, Narrow(from) + " has a reference without Source");
+    }
+    auto name = ResolvePartName(from, Widen(source));
+    if (!name) return Fail(kOutside, Narrow(from) + " refers to a part outside the package: " + source);
+    if (!zip_.Has(*name)) {
+      return Fail(kInvalidData, std::string(what) + " " + Narrow(*name) + " is missing from the package");
+    }
+    *out = zip_.Spelling(*name);
+    return true;
+  }
+
+  // Content shared by every part object made from the same part while any
+  // of them lives.
+  bool LoadBytes(const std::u16string& name, Bytes* out) {
+    std::string key = PartKey(name);
+    auto it = cache_.find(key);
+    if (it != cache_.end()) {
+      if ((*out = it->second.lock())) return true;
+    }
+    std::vector<uint8_t> bytes;
+    if (!zip_.Read(name, &bytes, &failure_)) return false;
+    *out = MakeBytes(std::move(bytes));
+    cache_[key] = *out;
+    if (cache_.size() > 4096) {
+      for (auto c = cache_.begin(); c != cache_.end();) c = c->second.expired() ? cache_.erase(c) : std::next(c);
+    }
+    return true;
+  }
+
+  bool LoadPart(PartKind kind, const std::u16string& name, ComPtr<IPartBase>* out) {
+    Bytes bytes;
+    if (!LoadBytes(name, &bytes)) return false;
+    std::string type = ContentTypeOf(name);
+    if (type.empty()) type = DefaultContentType(kind, name);
+    *out = NewResourcePart(kind, name, type, std::move(bytes));
+    return true;
+  }
+
+  bool TicketOf(const std::vector<Relationship>& rels, ComPtr<IPartPrintTicket>* ticket) {
+    for (const auto& r : rels) {
+      if (!IsOneOf(r.type, kRelPrintTicket, kRelPrintTicketOxps)) continue;
+      ComPtr<IPartBase> part;
+      if (!LoadPart(PartKind::PrintTicket, r.target, &part)) return false;
+      *ticket = QueryAs<IPartPrintTicket>(part.Get());
+      return true;
+    }
+    return true;
+  }
+
+  bool Produce(ComPtr<IUnknown>* out) {
+    switch (stage_) {
+      case Stage::Document: {
+        ComPtr<IPartThumbnail> thumbnail;
+        if (!thumbnailName_.empty()) {
+          ComPtr<IPartBase> part;
+          if (!LoadPart(PartKind::Thumbnail, thumbnailName_, &part)) return false;
+          thumbnail = QueryAs<IPartThumbnail>(part.Get());
+        }
+        *out = NewXpsDocument(thumbnail);
+        stage_ = discardName_.empty() ? Stage::Sequence : Stage::Discard;
+        return true;
+      }
+      case Stage::Discard: {
+        ComPtr<IPartBase> part;
+        if (!LoadPart(PartKind::DiscardControl, discardName_, &part)) return false;
+        *out = part;
+        stage_ = Stage::Sequence;
+        return true;
+      }
+      case Stage::Sequence: {
+        std::vector<Relationship> rels;
+        ComPtr<IPartPrintTicket> ticket;
+        if (!ReadRelationships(sequenceName_, &rels) || !TicketOf(rels, &ticket)) return false;
+        *out = NewFixedDocumentSequence(sequenceName_, ticket);
+        stage_ = Stage::Pages;
+        return true;
+      }
+      case Stage::Pages:
+        return ProducePageOrDocument(out);
+      case Stage::End:
+        *out = nullptr;
+        return true;
+    }
+    return true;
+  }
+
+  bool ProducePageOrDocument(ComPtr<IUnknown>* out) {
+    if (pageIndex_ < pages_.size()) {
+      ComPtr<IFixedPage> page;
+      if (!LoadPage(pages_[pageIndex_++], &page)) return false;
+      *out = page;
+      return true;
+    }
+    if (documentIndex_ >= documents_.size()) {
+      stage_ = Stage::End;
+      *out = nullptr;
+      return true;
+    }
+    const std::u16string& name = documents_[documentIndex_++];
+    if (!IsOneOf(ContentTypeOf(name), kTypeDocument, kTypeDocumentOxps)) {
+      return Fail(kInvalidData, "document " + Narrow(name) + " is not a FixedDocument");
+    }
+    XmlDocument doc;
+    if (!ReadXml(name, "FixedDocument", &doc)) return false;
+    xmlNode* root = RootElement(doc.get(), "FixedDocument");
+    if (!root) return Fail(kInvalidData, "FixedDocument " + Narrow(name) + " is malformed");
+    pages_.clear();
+    pageIndex_ = 0;
+    for (xmlNode* content : ChildElements(root, "PageContent", nullptr)) {
+      std::u16string page;
+      if (!ResolveSource(content, name, "FixedPage", &page)) return false;
+      pages_.push_back(page);
+    }
+    std::vector<Relationship> rels;
+    ComPtr<IPartPrintTicket> ticket;
+    if (!ReadRelationships(name, &rels) || !TicketOf(rels, &ticket)) return false;
+    *out = NewFixedDocument(name, ticket);
+    return true;
+  }
+
+  bool AddResources(const std::vector<Relationship>& rels, std::vector<PageResource>* resources, int depth) {
+    for (const auto& r : rels) {
+      bool thumbnail = r.type == kRelThumbnail;
+      if (!thumbnail && !IsOneOf(r.type, kRelRequiredResource, kRelRequiredResourceOxps)) continue;
+      PartKind kind = thumbnail ? PartKind::Thumbnail : ResourceKindOf(ContentTypeOf(r.target));
+      if (kind == PartKind::PrintTicket) kind = PartKind::Other;
+      ComPtr<IPartBase> part;
+      if (!LoadPart(kind, r.target, &part)) return false;
+      resources->push_back({r.target, part});
+      // A remote resource dictionary brings the fonts and images it uses.
+      if (kind == PartKind::ResourceDictionary && depth == 0) {
+        std::vector<Relationship> nested;
+        if (!ReadRelationships(r.target, &nested) || !AddResources(nested, resources, depth + 1)) return false;
+      }
+    }
+    return true;
+  }
+
+  bool LoadPage(const std::u16string& name, ComPtr<IFixedPage>* page) {
+    if (!IsOneOf(ContentTypeOf(name), kTypePage, kTypePageOxps)) {
+      return Fail(kInvalidData, "page " + Narrow(name) + " is not a FixedPage");
+    }
+    std::vector<uint8_t> bytes;
+    if (!zip_.Read(name, &bytes, &failure_)) {
+      failure_.message = "FixedPage " + Narrow(name) + " is missing from the package";
+      return false;
+    }
+    std::vector<Relationship> rels;
+    ComPtr<IPartPrintTicket> ticket;
+    std::vector<PageResource> resources;
+    if (!ReadRelationships(name, &rels) || !TicketOf(rels, &ticket) || !AddResources(rels, &resources, 0)) return false;
+    *page = NewFixedPage(name, MakeBytes(std::move(bytes)), ticket, std::move(resources));
+    return true;
+  }
+
+  enum class Stage { Document, Discard, Sequence, Pages, End };
+
+  ZipParts zip_;
+  Failure failure_{S_OK, {}};
+  std::map<std::string, std::string> defaults_;
+  std::unordered_map<std::string, std::string> overrides_;
+  std::u16string sequenceName_, discardName_, thumbnailName_;
+  std::vector<std::u16string> documents_;
+  std::vector<std::u16string> pages_;
+  size_t documentIndex_ = 0, pageIndex_ = 0;
+  Stage stage_ = Stage::Document;
+  std::unordered_map<std::string, std::weak_ptr<const std::vector<uint8_t>>> cache_;
+};
+
+}  // namespace
+
+HRESULT OpenXpsPackageReader(const std::string& path, std::unique_ptr<XpsPackageReader>* reader, std::string* error) {
+  if (!reader) return E_POINTER;
+  reader->reset();
+  auto r = std::make_unique<PackageReader>();
+  HRESULT hr = r->Open(path);
+  if (FAILED(hr)) {
+    if (error) *error = r->LastError();
+    return hr;
+  }
+  *reader = std::move(r);
+  return S_OK;
+}
+
+}  // namespace winplat::pipeline

@@ -1,0 +1,120 @@
+#include "xps/xps_partnames.h"
+
+#include "strings/unicode.h"
+
+#include <vector>
+
+namespace winplat::xps {
+namespace {
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+std::string PercentDecode(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size()) {
+      int hi = HexValue(text[i + 1]), lo = HexValue(text[i + 2]);
+      if (hi >= 0 && lo >= 0) {
+        out.push_back(static_cast<char>(hi * 16 + lo));
+        i += 2;
+        continue;
+      }
+    }
+    out.push_back(text[i]);
+  }
+  return out;
+}
+
+bool HasScheme(std::u16string_view reference) {
+  for (char16_t c : reference) {
+    if (c == u':') return true;
+    if (c == u'/' || c == u'?' || c == u'#') return false;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::optional<std::u16string> ResolvePartName(std::u16string_view source, std::u16string_view reference) {
+  if (size_t cut = reference.find_first_of(u"#?"); cut != std::u16string_view::npos) reference = reference.substr(0, cut);
+  if (reference.empty() || HasScheme(reference) || reference.find(u'\\') != std::u16string_view::npos) {
+    return std::nullopt;
+  }
+  std::u16string path = reference[0] == u'/' ? std::u16string(reference) : FolderOf(source) + std::u16string(reference);
+  std::vector<std::u16string> segments;
+  size_t start = 1;
+  while (start <= path.size()) {
+    size_t end = path.find(u'/', start);
+    if (end == std::u16string::npos) end = path.size();
+    std::u16string segment = path.substr(start, end - start);
+    if (segment.empty()) return std::nullopt;
+    if (segment == u"..") {
+      if (segments.empty()) return std::nullopt;
+      segments.pop_back();
+    } else if (segment != u".") {
+      segments.push_back(std::move(segment));
+    }
+    start = end + 1;
+  }
+  if (segments.empty()) return std::nullopt;
+  std::u16string name;
+  for (const auto& s : segments) name += u"/" + s;
+  return name;
+}
+
+std::string PartKey(std::string_view utf8Name) {
+  std::u16string wide = detail::Utf8ToUtf16(PercentDecode(utf8Name));
+  if (wide.empty() || wide[0] != u'/') wide.insert(wide.begin(), u'/');
+  for (char16_t& c : wide) c = detail::FoldCase(c);
+  return detail::Utf16ToUtf8(wide);
+}
+
+std::string PartKey(std::u16string_view name) { return PartKey(detail::Utf16ToUtf8(name)); }
+
+std::u16string RelationshipsPartName(std::u16string_view name) {
+  if (name.empty() || name == u"/") return u"/_rels/.rels";
+  size_t slash = name.rfind(u'/');
+  return std::u16string(name.substr(0, slash + 1)) + u"_rels/" + std::u16string(name.substr(slash + 1)) + u".rels";
+}
+
+std::string ExtensionOf(std::u16string_view name) {
+  size_t slash = name.rfind(u'/');
+  std::u16string_view last = slash == std::u16string_view::npos ? name : name.substr(slash + 1);
+  size_t dot = last.rfind(u'.');
+  if (dot == std::u16string_view::npos) return {};
+  std::u16string ext(last.substr(dot + 1));
+  for (char16_t& c : ext) c = detail::FoldCase(c);
+  return detail::Utf16ToUtf8(ext);
+}
+
+std::u16string FolderOf(std::u16string_view name) {
+  size_t slash = name.rfind(u'/');
+  if (slash == std::u16string_view::npos) return u"/";
+  return std::u16string(name.substr(0, slash + 1));
+}
+
+std::optional<PieceName> ParsePieceName(std::string_view zipName) {
+  size_t slash = zipName.rfind('/');
+  if (slash == std::string_view::npos || slash == 0) return std::nullopt;
+  std::string last;
+  for (char c : zipName.substr(slash + 1)) last.push_back(c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c);
+  if (last.size() < 3 || last[0] != '[') return std::nullopt;
+  size_t close = last.find(']');
+  if (close == std::string::npos || close == 1 || close > 10) return std::nullopt;
+  unsigned index = 0;
+  for (size_t i = 1; i < close; ++i) {
+    if (last[i] < '0' || last[i] > '9') return std::nullopt;
+    index = index * 10 + unsigned(last[i] - '0');
+  }
+  std::string rest = last.substr(close + 1);
+  if (rest != ".piece" && rest != ".last.piece") return std::nullopt;
+  return PieceName{std::string(zipName.substr(0, slash)), index, rest == ".last.piece"};
+}
+
+}  // namespace winplat::xps

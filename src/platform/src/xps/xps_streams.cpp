@@ -1,0 +1,155 @@
+#include "xps/xps_streams.h"
+
+#include "base/faults.h"
+
+#include <winplat/pipeline_host.h>
+
+#include <cstring>
+#include <mutex>
+#include <stdexcept>
+
+namespace winplat::xps {
+namespace {
+
+class ReadStream final : public RefCounted<IPrintReadStream> {
+ public:
+  explicit ReadStream(Bytes content) : content_(std::move(content)) {}
+
+  STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
+    return AnswerQuery<IPrintReadStream>(riid, ppv);
+  }
+
+  STDMETHODIMP Seek(LONGLONG move, DWORD origin, ULONGLONG* newPosition) override {
+    std::lock_guard lock(mutex_);
+    LONGLONG base;
+    switch (origin) {
+      case 0: base = 0; break;
+      case 1: base = static_cast<LONGLONG>(position_); break;
+      case 2: base = static_cast<LONGLONG>(content_->size()); break;
+      default: return STG_E_INVALIDFUNCTION;
+    }
+    if ((move < 0 && base + move < 0) || (move > 0 && base > INT64_MAX - move)) return STG_E_INVALIDFUNCTION;
+    position_ = static_cast<ULONGLONG>(base + move);
+    if (newPosition) *newPosition = position_;
+    return S_OK;
+  }
+
+  STDMETHODIMP ReadBytes(void* buffer, ULONG requested, ULONG* read, BOOL* endOfFile) override {
+    if (read) *read = 0;
+    if (!buffer && requested) return E_POINTER;
+    std::lock_guard lock(mutex_);
+    size_t size = content_->size();
+    size_t available = position_ < size ? size - static_cast<size_t>(position_) : 0;
+    size_t n = requested < available ? requested : available;
+    if (n) std::memcpy(buffer, content_->data() + position_, n);
+    position_ += n;
+    if (read) *read = static_cast<ULONG>(n);
+    if (endOfFile) *endOfFile = position_ >= size ? TRUE : FALSE;
+    return S_OK;
+  }
+
+ private:
+  std::mutex mutex_;
+  Bytes content_;
+  ULONGLONG position_ = 0;
+};
+
+class WriteStream final : public RefCounted<IPrintWriteStream> {
+ public:
+  explicit WriteStream(std::function<void(Bytes)> onClose) : onClose_(std::move(onClose)) {}
+
+  STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
+    return AnswerQuery<IPrintWriteStream>(riid, ppv);
+  }
+
+  STDMETHODIMP WriteBytes(const void* buffer, ULONG count, ULONG* written) override {
+    if (written) *written = 0;
+    if (!buffer && count) return E_POINTER;
+    std::lock_guard lock(mutex_);
+    if (closed_) return E_UNEXPECTED;
+    try {
+      auto* p = static_cast<const uint8_t*>(buffer);
+      data_.insert(data_.end(), p, p + count);
+    } catch (const std::bad_alloc&) {
+      return E_OUTOFMEMORY;
+    }
+    if (written) *written = count;
+    return S_OK;
+  }
+
+  STDMETHODIMP_(void) Close() override {
+    std::function<void(Bytes)> onClose;
+    Bytes content;
+    {
+      std::lock_guard lock(mutex_);
+      if (closed_) return;
+      closed_ = true;
+      content = MakeBytes(std::move(data_));
+      onClose = std::move(onClose_);
+    }
+    if (onClose) onClose(std::move(content));
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<uint8_t> data_;
+  bool closed_ = false;
+  std::function<void(Bytes)> onClose_;
+};
+
+class ReadStreamFactory final : public RefCounted<IPrintReadStreamFactory> {
+ public:
+  explicit ReadStreamFactory(Bytes content) : content_(std::move(content)) {}
+  STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
+    return AnswerQuery<IPrintReadStreamFactory>(riid, ppv);
+  }
+  STDMETHODIMP GetStream(IPrintReadStream** stream) override {
+    if (!stream) return E_POINTER;
+    *stream = NewReadStream(content_);
+    return S_OK;
+  }
+
+ private:
+  Bytes content_;
+};
+
+}  // namespace
+
+Bytes MakeBytes(std::vector<uint8_t> data) { return std::make_shared<const std::vector<uint8_t>>(std::move(data)); }
+
+Bytes EmptyBytes() {
+  static const Bytes empty = MakeBytes({});
+  return empty;
+}
+
+IPrintReadStream* NewReadStream(Bytes content) { return new ReadStream(content ? std::move(content) : EmptyBytes()); }
+
+IPrintWriteStream* NewWriteStream(std::function<void(Bytes)> onClose) { return new WriteStream(std::move(onClose)); }
+
+IPrintReadStreamFactory* NewReadStreamFactory(Bytes content) {
+  return new ReadStreamFactory(content ? std::move(content) : EmptyBytes());
+}
+
+HRESULT ReadWholeStream(IPrintReadStream* stream, std::vector<uint8_t>* out) {
+  if (!stream || !out) return E_POINTER;
+  out->clear();
+  uint8_t chunk[65536];
+  for (;;) {
+    ULONG read = 0;
+    BOOL eof = FALSE;
+    HRESULT hr = stream->ReadBytes(chunk, sizeof chunk, &read, &eof);
+    if (FAILED(hr)) return hr;
+    out->insert(out->end(), chunk, chunk + read);
+    if (eof || read == 0) return S_OK;
+  }
+}
+
+}  // namespace winplat::xps
+
+namespace winplat::pipeline {
+HRESULT CreateReadStreamFactory(std::vector<uint8_t> bytes, IPrintReadStreamFactory** factory) {
+  if (!factory) return E_POINTER;
+  *factory = xps::NewReadStreamFactory(xps::MakeBytes(std::move(bytes)));
+  return S_OK;
+}
+}  // namespace winplat::pipeline

@@ -1,0 +1,34 @@
+// The pipeline's read and write streams over byte buffers.
+#pragma once
+
+#include "xps/xps_com.h"
+
+#include <win/printstreams.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace winplat::xps {
+
+// Content is shared between every stream and part that shows it, and never
+// changed once made: new content is a new buffer.
+using Bytes = std::shared_ptr<const std::vector<uint8_t>>;
+
+Bytes MakeBytes(std::vector<uint8_t> data);
+Bytes EmptyBytes();
+
+// A new read stream at the start of `content` (reference count 1).
+IPrintReadStream* NewReadStream(Bytes content);
+
+// A new write stream; Close hands what was written to `onClose` (once).
+// Writes after Close fail.
+IPrintWriteStream* NewWriteStream(std::function<void(Bytes)> onClose);
+
+IPrintReadStreamFactory* NewReadStreamFactory(Bytes content);
+
+// Reads a whole stream from its current position (a foreign part's content).
+HRESULT ReadWholeStream(IPrintReadStream* stream, std::vector<uint8_t>* out);
+
+}  // namespace winplat::xps
