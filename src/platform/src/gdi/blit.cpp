@@ -81,8 +81,12 @@ bool Transfer(DeviceContext& dst, const BlitSource& source, const BlitRequest& r
   // Mirroring: an extent of the other sign from the source's flips.
   bool flipX = (dw < 0) != (sw < 0), flipY = (dh < 0) != (sh < 0);
   int adw = std::abs(dw), adh = std::abs(dh), asw = std::abs(sw), ash = std::abs(sh);
-  int dx0 = std::min(req.dst.left, req.dst.right), dy0 = std::min(req.dst.top, req.dst.bottom);
-  int sx0 = std::min(req.src.left, req.src.right), sy0 = std::min(req.src.top, req.src.bottom);
+  // A negative extent runs back from the origin, which it includes: the
+  // pixels are origin + extent + 1 .. origin, as the mirroring idiom
+  // StretchBlt(x + w - 1, y, -w, h, ...) relies on.
+  auto first = [](LONG origin, int extent) { return extent < 0 ? origin + extent + 1 : origin; };
+  int dx0 = first(req.dst.left, dw), dy0 = first(req.dst.top, dh);
+  int sx0 = first(req.src.left, sw), sy0 = first(req.src.top, sh);
   BrushInk brush = painter.MakeBrush(dst.state.brush.get());
   bool usesPattern = RopUsesPattern(req.rop) || (req.mask && RopUsesPattern(req.backRop));
   std::optional<Converter> convert;
