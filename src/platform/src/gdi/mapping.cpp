@@ -8,19 +8,17 @@ using namespace winplat::gdi;
 
 namespace {
 
-// Physical size in tenths of a millimetre of the device, for the metric
-// and English modes.
-SIZE DeviceSizeTenthMm(const DeviceContext& dc) {
-  int dpi = dc.Dpi();
-  return SIZE{static_cast<LONG>(std::lround(dc.DeviceWidth() * 254.0 / dpi)),
-              static_cast<LONG>(std::lround(dc.DeviceHeight() * 254.0 / dpi))};
-}
-
+// The fixed modes scale by the device's size in millimetres against its
+// pixels, as the device capabilities give them.
 void SetFixedExtents(DeviceContext& dc) {
   DcState& s = dc.state;
-  SIZE tenth = DeviceSizeTenthMm(dc);
-  SIZE pixels{dc.DeviceWidth(), dc.DeviceHeight()};
-  if (pixels.cx <= 0 || pixels.cy <= 0) pixels = SIZE{1, 1};
+  HDC hdc = static_cast<HDC>(dc.Handle());
+  SIZE tenth{GetDeviceCaps(hdc, HORZSIZE) * 10, GetDeviceCaps(hdc, VERTSIZE) * 10};
+  SIZE pixels{GetDeviceCaps(hdc, HORZRES), GetDeviceCaps(hdc, VERTRES)};
+  if (pixels.cx <= 0 || pixels.cy <= 0 || tenth.cx <= 0 || tenth.cy <= 0) {
+    pixels = SIZE{1, 1};
+    tenth = SIZE{1, 1};
+  }
   double perUnit = 0;  // tenths of a millimetre per logical unit
   switch (s.mapMode) {
     case MM_LOMETRIC:
