@@ -438,4 +438,65 @@ TEST_F(GdiDrawTest, EdgesUseTheClassicColours) {
   }
 }
 
+// Shapes far larger than the picture draw what of them falls on it, and
+// coordinates past GDI's 27-bit device space are refused.
+TEST_F(GdiDrawTest, HugeShapesDrawTheirVisiblePartOnly) {
+  constexpr int kBig = 1 << 26;
+  struct Row {
+    const char* name;
+    std::function<BOOL(HDC)> draw;
+    bool drawn;
+    int expectedInk;  // pixels of the 8 x 4 picture that change
+  } rows[] = {
+      {"rectangle", [](HDC dc) { return Rectangle(dc, -kBig, -kBig, kBig, kBig); }, true, 32},
+      {"ellipse", [](HDC dc) { return Ellipse(dc, -kBig, -kBig, kBig, kBig); }, true, 32},
+      {"round rectangle", [](HDC dc) { return RoundRect(dc, -kBig, -kBig, kBig, kBig, 8, 8); }, true, 32},
+      {"line across",
+       [](HDC dc) {
+         MoveToEx(dc, -kBig, 1, nullptr);
+         return LineTo(dc, kBig, 1);
+       },
+       true, 8},
+      {"steep line",
+       [](HDC dc) {
+         MoveToEx(dc, 2, -kBig, nullptr);
+         return LineTo(dc, 2, kBig);
+       },
+       true, 4},
+      {"polygon",
+       [](HDC dc) {
+         POINT pts[] = {{-kBig, -kBig}, {kBig, -kBig}, {0, kBig}};
+         return Polygon(dc, pts, 3);
+       },
+       true, 32},
+      {"PatBlt", [](HDC dc) { return PatBlt(dc, -kBig, -kBig, 2 * kBig, 2 * kBig, BLACKNESS); }, true, 32},
+      {"region",
+       [](HDC dc) {
+         HRGN r = CreateRectRgn(-kBig, -kBig, kBig, kBig);
+         BOOL ok = FillRgn(dc, r, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+         DeleteObject(r);
+         return ok;
+       },
+       true, 32},
+      {"past the device space", [](HDC dc) { return Rectangle(dc, -(1 << 30), 0, 1 << 30, 4); }, false, 0},
+      {"a line past it",
+       [](HDC dc) {
+         MoveToEx(dc, 0, 0, nullptr);
+         return LineTo(dc, 1 << 30, 0);
+       },
+       false, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Dib dib(8, 4);
+    Selected brush(dib.dc(), CreateSolidBrush(kBrush));
+    EXPECT_EQ(row.draw(dib.dc()) != FALSE, row.drawn);
+    EXPECT_EQ(32 - dib.Count(kWhite), row.expectedInk);
+  }
+  Dib src(2, 2, 24, RGB(255, 0, 0));
+  Dib dst(8, 4);
+  EXPECT_TRUE(StretchBlt(dst.dc(), -kBig, -kBig, 2 * kBig, 2 * kBig, src.dc(), 0, 0, 2, 2, SRCCOPY));
+  EXPECT_EQ(dst.Count(RGB(255, 0, 0)), 32);
+}
+
 }  // namespace

@@ -105,7 +105,10 @@ bool Transfer(DeviceContext& dst, const BlitSource& source, const BlitRequest& r
     return true;
   };
 
-  for (int j = 0; j < adh; ++j) {
+  RECT reach = painter.Clip().Box();
+  int jFirst = std::max(0, static_cast<int>(reach.top) - dy0);
+  int jEnd = std::min(adh, static_cast<int>(reach.bottom) - dy0);
+  for (int j = jFirst; j < jEnd; ++j) {
     int y = dy0 + j;
     int sj = flipY ? adh - 1 - j : j;
     int syFirst, syLast;

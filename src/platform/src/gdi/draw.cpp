@@ -64,31 +64,57 @@ void PaintShape(Painter& painter, const DeviceContext& dc, const PenInk& pen, co
   painter.FillRegion(ring, ink, rop2);
 }
 
-using SpanMaker = std::vector<Span> (*)(const RECT&, int, int);
+using SpanMaker = std::vector<Span> (*)(const RECT&, int, int, RowRange);
 
-std::vector<Span> EllipseMaker(const RECT& r, int, int) { return EllipseSpans(r); }
-std::vector<Span> RoundMaker(const RECT& r, int w, int h) { return RoundRectSpans(r, w, h); }
+std::vector<Span> EllipseMaker(const RECT& r, int, int, RowRange rows) { return EllipseSpans(r, rows); }
+std::vector<Span> RoundMaker(const RECT& r, int w, int h, RowRange rows) { return RoundRectSpans(r, w, h, rows); }
+
+// GDI's device space is 27 bits wide; shapes beyond it are refused rather
+// than overflowing the arithmetic.
+constexpr LONG kMaxDevice = 1 << 27;
+bool InDeviceSpace(const RECT& r) {
+  for (LONG v : {r.left, r.top, r.right, r.bottom})
+    if (v < -kMaxDevice || v > kMaxDevice) return false;
+  return true;
+}
+bool InDeviceSpace(const std::vector<POINT>& points) {
+  for (const POINT& p : points)
+    if (p.x < -kMaxDevice || p.x > kMaxDevice || p.y < -kMaxDevice || p.y > kMaxDevice) return false;
+  return true;
+}
+bool Refuse() {
+  SetLastError(ERROR_INVALID_PARAMETER);
+  return false;
+}
+
+RowRange Rows(const Painter& painter) {
+  RECT box = painter.Clip().Box();
+  return RowRange{box.top, box.bottom};
+}
 
 BOOL CurvedShape(HDC hdc, int left, int top, int right, int bottom, int ew, int eh, SpanMaker make) {
   return Draw(hdc, [&](DeviceContext& dc, Painter& painter) {
     if (!painter.Ready()) return true;
     RECT box = NormalizedDeviceRect(dc, left, top, right, bottom);
+    if (!InDeviceSpace(box)) return Refuse();
+    RowRange rows = Rows(painter);
     int sw = static_cast<int>(std::lround(std::abs(ew * dc.ScaleX())));
     int sh = static_cast<int>(std::lround(std::abs(eh * dc.ScaleY())));
     PenInk pen = MakePen(dc, painter);
     int w = PenWidth(pen);
     RegionData shape, outer, inner;
     if (w == 0) {
-      shape.SetSpans(make(RECT{box.left, box.top, box.right - 1, box.bottom - 1}, sw, sh));
+      shape.SetSpans(make(RECT{box.left, box.top, box.right - 1, box.bottom - 1}, sw, sh, rows));
     } else if (w == 1) {
-      outer.SetSpans(make(box, sw, sh));
+      // One row more each way, so that the rim is found at the clip's edge.
+      outer.SetSpans(make(box, sw, sh, RowRange{rows.first - 1, rows.end + 1}));
       inner.Combine(outer, outer.Frame(1, 1), RGN_DIFF);
     } else {
       int out = w / 2, in = w - w / 2;
-      outer.SetSpans(
-          make(RECT{box.left - out, box.top - out, box.right + out, box.bottom + out}, sw + 2 * out, sh + 2 * out));
+      outer.SetSpans(make(RECT{box.left - out, box.top - out, box.right + out, box.bottom + out}, sw + 2 * out,
+                          sh + 2 * out, rows));
       inner.SetSpans(
-          make(RECT{box.left + in, box.top + in, box.right - in, box.bottom - in}, sw - 2 * in, sh - 2 * in));
+          make(RECT{box.left + in, box.top + in, box.right - in, box.bottom - in}, sw - 2 * in, sh - 2 * in, rows));
     }
     PaintShape(painter, dc, pen, shape, outer, inner);
     return true;
@@ -111,8 +137,9 @@ BOOL WINAPI LineTo(HDC hdc, int x, int y) {
     POINT from = dc.state.position;
     dc.state.position = POINT{x, y};
     if (!painter.Ready()) return true;
-    PenInk pen = MakePen(dc, painter);
-    StrokePath(painter, pen, dc.state.rop2, {dc.ToDevice(from.x, from.y), dc.ToDevice(x, y)}, false);
+    std::vector<POINT> line{dc.ToDevice(from.x, from.y), dc.ToDevice(x, y)};
+    if (!InDeviceSpace(line)) return Refuse();
+    StrokePath(painter, MakePen(dc, painter), dc.state.rop2, line, false);
     return true;
   });
 }
@@ -124,7 +151,9 @@ BOOL WINAPI Polyline(HDC hdc, const POINT* apt, int cpt) {
   }
   return Draw(hdc, [&](DeviceContext& dc, Painter& painter) {
     if (!painter.Ready()) return true;
-    StrokePath(painter, MakePen(dc, painter), dc.state.rop2, DevicePoints(dc, apt, cpt), false);
+    std::vector<POINT> points = DevicePoints(dc, apt, cpt);
+    if (!InDeviceSpace(points)) return Refuse();
+    StrokePath(painter, MakePen(dc, painter), dc.state.rop2, points, false);
     return true;
   });
 }
@@ -139,8 +168,9 @@ BOOL WINAPI PolylineTo(HDC hdc, const POINT* apt, DWORD cpt) {
     logical.insert(logical.end(), apt, apt + cpt);
     dc.state.position = apt[cpt - 1];
     if (!painter.Ready()) return true;
-    StrokePath(painter, MakePen(dc, painter), dc.state.rop2,
-               DevicePoints(dc, logical.data(), static_cast<int>(logical.size())), false);
+    std::vector<POINT> points = DevicePoints(dc, logical.data(), static_cast<int>(logical.size()));
+    if (!InDeviceSpace(points)) return Refuse();
+    StrokePath(painter, MakePen(dc, painter), dc.state.rop2, points, false);
     return true;
   });
 }
@@ -161,8 +191,10 @@ BOOL WINAPI PolyPolygon(HDC hdc, const POINT* apt, const INT* asz, int csz) {
   return Draw(hdc, [&](DeviceContext& dc, Painter& painter) {
     if (!painter.Ready()) return true;
     std::vector<POINT> device = DevicePoints(dc, apt, total);
+    if (!InDeviceSpace(device)) return Refuse();
     BrushInk brush = painter.MakeBrush(dc.state.brush.get());
-    painter.FillSpans(PolygonSpans(device.data(), asz, csz, dc.state.polyFillMode), brush, dc.state.rop2);
+    painter.FillSpans(PolygonSpans(device.data(), asz, csz, dc.state.polyFillMode, Rows(painter)), brush,
+                      dc.state.rop2);
     PenInk pen = MakePen(dc, painter);
     size_t at = 0;
     for (int i = 0; i < csz; ++i) {
@@ -183,6 +215,8 @@ BOOL WINAPI Rectangle(HDC hdc, int left, int top, int right, int bottom) {
   return Draw(hdc, [&](DeviceContext& dc, Painter& painter) {
     if (!painter.Ready()) return true;
     RECT r = NormalizedDeviceRect(dc, left, top, right, bottom);
+    if (!InDeviceSpace(r)) return Refuse();
+    RECT reach = painter.Clip().Box();
     PenInk pen = MakePen(dc, painter);
     int w = PenWidth(pen);
     BrushInk brush = painter.MakeBrush(dc.state.brush.get());
@@ -191,7 +225,7 @@ BOOL WINAPI Rectangle(HDC hdc, int left, int top, int right, int bottom) {
     // with one the outline covers (left, top) to (right - 1, bottom - 1).
     int inset = w == 0 ? 0 : w == 1 ? 1 : w / 2 + 1;
     int farInset = w == 0 ? 1 : inset;
-    for (int y = r.top + inset; y < r.bottom - farInset; ++y)
+    for (int y = std::max<int>(r.top + inset, reach.top); y < std::min<int>(r.bottom - farInset, reach.bottom); ++y)
       painter.FillSpan(y, r.left + inset, r.right - farInset, brush, rop2);
     if (w > 0 && r.right - r.left >= 1 && r.bottom - r.top >= 1) {
       std::vector<POINT> outline{
@@ -199,7 +233,8 @@ BOOL WINAPI Rectangle(HDC hdc, int left, int top, int right, int bottom) {
       if (w == 1 && (r.right - r.left == 1 || r.bottom - r.top == 1)) {
         BrushInk ink = painter.MakeSolid(0);
         ink.value = pen.value;
-        for (int y = r.top; y < r.bottom; ++y) painter.FillSpan(y, r.left, r.right, ink, rop2);
+        for (int y = std::max<int>(r.top, reach.top); y < std::min<int>(r.bottom, reach.bottom); ++y)
+          painter.FillSpan(y, r.left, r.right, ink, rop2);
       } else {
         StrokePath(painter, pen, rop2, outline, true);
       }
@@ -306,7 +341,8 @@ BOOL WINAPI DrawFocusRect(HDC hDC, const RECT* lprc) {
     };
     invertDots(r.top, r.left, r.right);
     if (r.bottom - 1 > r.top) invertDots(r.bottom - 1, r.left, r.right);
-    for (int y = r.top + 1; y < r.bottom - 1; ++y) {
+    RECT reach = painter.Clip().Box();
+    for (int y = std::max<int>(r.top + 1, reach.top); y < std::min<int>(r.bottom - 1, reach.bottom); ++y) {
       invertDots(y, r.left, r.left + 1);
       if (r.right - 1 > r.left) invertDots(y, r.right - 1, r.right);
     }

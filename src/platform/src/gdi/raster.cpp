@@ -37,14 +37,17 @@ void Painter::FillSpans(const std::vector<Span>& spans, const BrushInk& brush, i
 }
 
 void Painter::FillRegion(const RegionData& region, const BrushInk& brush, int rop2) {
-  for (const RECT& r : region.Rects())
+  RegionData visible = region;
+  visible.Intersect(clip_);
+  for (const RECT& r : visible.Rects())
     for (int y = r.top; y < r.bottom; ++y) FillSpan(y, r.left, r.right, brush, rop2);
 }
 
 void Painter::PatBlt(const RECT& r, const BrushInk& brush, DWORD rop) {
   uint32_t mask = px_->ValueMask();
   bool pattern = RopUsesPattern(rop);
-  for (int y = r.top; y < r.bottom; ++y) {
+  RECT reach = clip_.Box();
+  for (int y = std::max<int>(r.top, reach.top); y < std::min<int>(r.bottom, reach.bottom); ++y) {
     EachPixel(y, r.left, r.right, [&](int x, int yy, uint32_t* d) {
       uint32_t p = 0;
       if (pattern && !brush.At(x, yy, &p)) return false;
@@ -177,43 +180,60 @@ PenInk MakePen(const DeviceContext& dc, const Painter& painter) {
 }
 
 void DrawThinLine(Painter& painter, const PenInk& pen, int rop2, POINT a, POINT b, int* phase) {
-  int dx = std::abs(b.x - a.x), dy = std::abs(b.y - a.y);
+  int64_t dx = std::abs(static_cast<int64_t>(b.x) - a.x), dy = std::abs(static_cast<int64_t>(b.y) - a.y);
   int sx = a.x < b.x ? 1 : -1, sy = a.y < b.y ? 1 : -1;
-  int steps = std::max(dx, dy);
+  bool xMajor = dx >= dy;
+  int64_t major = xMajor ? dx : dy, minor = xMajor ? dy : dx;
+  int64_t steps = major;
   int total = 0;
   for (int d : pen.dashes) total += d;
-  // Bresenham along the major axis; ties step the minor axis late, so a
-  // line and its reverse pick the same pixels except for the end left out.
-  int err = 0;
-  int x = a.x, y = a.y;
-  for (int i = 0; i < steps; ++i) {
+  // Only the steps whose major coordinate lies inside the clip's box are
+  // walked, so a line far longer than the surface costs what the surface
+  // holds; the style keeps its phase along the whole line.
+  RECT box = painter.Clip().Box();
+  int64_t start = xMajor ? a.x : a.y, dir = xMajor ? sx : sy;
+  int64_t lo = xMajor ? box.left : box.top, hi = (xMajor ? box.right : box.bottom) - 1;
+  int64_t first = dir > 0 ? lo - start : start - hi, last = dir > 0 ? hi - start : start - lo;
+  first = std::max<int64_t>(first, 0);
+  last = std::min<int64_t>(last, steps - 1);
+  if (first > last || box.right <= box.left) {
+    *phase += static_cast<int>(steps);
+    return;
+  }
+  // Bresenham: the minor axis steps when the error passes half a pixel;
+  // ties step late, so a line and its reverse pick the same pixels except
+  // for the end left out. After i steps the minor offset is
+  // ceil((2 minor i - major) / (2 major)), at least 0.
+  auto minorAfter = [&](int64_t i) -> int64_t {
+    int64_t num = 2 * minor * i - major;
+    if (num <= 0 || major == 0) return 0;
+    return (num + 2 * major - 1) / (2 * major);
+  };
+  int64_t k = minorAfter(first);
+  int64_t err = 2 * minor * first - 2 * major * k;
+  *phase += static_cast<int>(first);
+  for (int64_t i = first; i <= last; ++i) {
+    int64_t mj = start + dir * i;
+    int64_t mn = (xMajor ? a.y : a.x) + (xMajor ? sy : sx) * k;
+    int x = static_cast<int>(xMajor ? mj : mn), y = static_cast<int>(xMajor ? mn : mj);
     bool on = true;
     if (total > 0) {
-      int pos = (*phase) % total, k = 0;
-      while (pos >= pen.dashes[k]) pos -= pen.dashes[k++];
-      on = (k % 2) == 0;
+      int pos = (*phase) % total, n = 0;
+      while (pos >= pen.dashes[n]) pos -= pen.dashes[n++];
+      on = (n % 2) == 0;
       ++*phase;
     }
     if (on)
       painter.Plot(x, y, pen.value, rop2);
     else if (pen.opaqueGaps)
       painter.Plot(x, y, pen.gapValue, rop2);
-    if (dx >= dy) {
-      x += sx;
-      err += 2 * dy;
-      if (err > dx) {
-        y += sy;
-        err -= 2 * dx;
-      }
-    } else {
-      y += sy;
-      err += 2 * dx;
-      if (err > dy) {
-        x += sx;
-        err -= 2 * dy;
-      }
+    err += 2 * minor;
+    if (err > major) {
+      ++k;
+      err -= 2 * major;
     }
   }
+  *phase += static_cast<int>(steps - 1 - last);
 }
 
 namespace {

@@ -149,6 +149,15 @@ int WINAPI OffsetRgn(HRGN hrgn, int x, int y) {
   std::lock_guard lock(GdiLock());
   auto region = Lookup<Region>(hrgn);
   if (!region) return ERROR;
+  RECT box = region->data.Box();
+  if (!region->data.Empty() &&
+      !SaneRect(static_cast<int>(std::clamp<int64_t>(int64_t{box.left} + x, INT32_MIN, INT32_MAX)),
+                static_cast<int>(std::clamp<int64_t>(int64_t{box.top} + y, INT32_MIN, INT32_MAX)),
+                static_cast<int>(std::clamp<int64_t>(int64_t{box.right} + x, INT32_MIN, INT32_MAX)),
+                static_cast<int>(std::clamp<int64_t>(int64_t{box.bottom} + y, INT32_MIN, INT32_MAX)))) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return ERROR;
+  }
   region->data.Offset(x, y);
   return region->data.Complexity();
 }

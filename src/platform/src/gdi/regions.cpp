@@ -46,30 +46,31 @@ bool EllipseRow(const RECT& box, int y, int* x0, int* x1) {
 
 }  // namespace
 
-std::vector<Span> EllipseSpans(const RECT& in) {
+std::vector<Span> EllipseSpans(const RECT& in, RowRange rows) {
   RECT box = Normalized(in);
   std::vector<Span> spans;
-  for (int y = box.top; y < box.bottom; ++y) {
+  for (int y = std::max<int>(box.top, rows.first); y < std::min<int>(box.bottom, rows.end); ++y) {
     int x0, x1;
     if (EllipseRow(box, y, &x0, &x1)) spans.push_back({y, x0, x1});
   }
   return spans;
 }
 
-std::vector<Span> RoundRectSpans(const RECT& in, int w, int h) {
+std::vector<Span> RoundRectSpans(const RECT& in, int w, int h, RowRange rows) {
   RECT box = Normalized(in);
   int bw = box.right - box.left, bh = box.bottom - box.top;
   w = std::min(std::abs(w), bw);
   h = std::min(std::abs(h), bh);
   if (w < 2 || h < 2) {
     std::vector<Span> spans;
-    for (int y = box.top; y < box.bottom; ++y) spans.push_back({y, box.left, box.right});
+    for (int y = std::max<int>(box.top, rows.first); y < std::min<int>(box.bottom, rows.end); ++y)
+      spans.push_back({y, box.left, box.right});
     return spans;
   }
   RECT corner{box.left, box.top, box.left + w, box.top + h};
   int topZone = h / 2, bottomZone = h - h / 2;
   std::vector<Span> spans;
-  for (int y = box.top; y < box.bottom; ++y) {
+  for (int y = std::max<int>(box.top, rows.first); y < std::min<int>(box.bottom, rows.end); ++y) {
     int cornerRow = -1;
     if (y < box.top + topZone)
       cornerRow = y - box.top;
@@ -86,7 +87,7 @@ std::vector<Span> RoundRectSpans(const RECT& in, int w, int h) {
   return spans;
 }
 
-std::vector<Span> PolygonSpans(const POINT* points, const INT* counts, int polygons, int mode) {
+std::vector<Span> PolygonSpans(const POINT* points, const INT* counts, int polygons, int mode, RowRange rows) {
   struct Edge {
     double x0, y0, x1, y1;
     int dir;
@@ -116,7 +117,7 @@ std::vector<Span> PolygonSpans(const POINT* points, const INT* counts, int polyg
   }
   std::vector<Span> spans;
   std::vector<std::pair<double, int>> crossings;
-  for (int y = minY; y < maxY; ++y) {
+  for (int y = std::max(minY, rows.first); y < std::min(maxY, rows.end); ++y) {
     double yc = y + 0.5;
     crossings.clear();
     for (const Edge& e : edges) {

@@ -9,6 +9,7 @@
 
 #include <pixman.h>
 
+#include <cstdint>
 #include <vector>
 
 namespace winplat::gdi {
@@ -19,13 +20,21 @@ struct Span {
   int x1;  // one past the last
 };
 
+// Rows a shape's spans are wanted for: drawing asks only for the rows it
+// can reach, so a shape far larger than the surface costs no more than one
+// that fits.
+struct RowRange {
+  int first = INT32_MIN;
+  int end = INT32_MAX;
+};
+
 // Pixels of the ellipse that fills the box [left, right) x [top, bottom).
-std::vector<Span> EllipseSpans(const RECT& box);
+std::vector<Span> EllipseSpans(const RECT& box, RowRange rows = {});
 // Pixels of the box with its corners rounded by an ellipse of w x h.
-std::vector<Span> RoundRectSpans(const RECT& box, int w, int h);
+std::vector<Span> RoundRectSpans(const RECT& box, int w, int h, RowRange rows = {});
 // Pixels whose centres lie inside the polygons (ALTERNATE or WINDING); the
 // right and bottom edges are outside, as for rectangles.
-std::vector<Span> PolygonSpans(const POINT* points, const INT* counts, int polygons, int mode);
+std::vector<Span> PolygonSpans(const POINT* points, const INT* counts, int polygons, int mode, RowRange rows = {});
 
 class RegionData {
  public:
