@@ -515,9 +515,11 @@ WINPLAT_API HDC WINAPI CreateCompatibleDC(HDC hdc);
 // spooler printer and pdm (or the printer's default DEVMODE) sets its page.
 WINPLAT_API HDC WINAPI CreateDCW(LPCWSTR pwszDriver, LPCWSTR pwszDevice, LPCWSTR pszPort, const DEVMODEW* pdm);
 WINPLAT_API HDC WINAPI CreateICW(LPCWSTR pszDriver, LPCWSTR pszDevice, LPCWSTR pszPort, const DEVMODEW* pdm);
-// Keeps the selected objects, the colours and modes; resets mapping and
-// clipping as Windows does for a new page set-up. Fails (NULL) on a DC that
-// is not a printer DC or while a page is open.
+// Takes the new DEVMODE's page and keeps the selected objects, colours,
+// modes and mapping; the clip region, in the old page's pixels, is lifted.
+// An information DC becomes a printer DC. Fails (NULL) on a DC that is not
+// a printer or information DC, for a DEVMODE whose sizes lie, or while a
+// page is open.
 WINPLAT_API HDC WINAPI ResetDCW(HDC hdc, const DEVMODEW* lpdm);
 WINPLAT_API BOOL WINAPI DeleteDC(HDC hdc);
 WINPLAT_API HGDIOBJ WINAPI SelectObject(HDC hdc, HGDIOBJ h);

@@ -61,6 +61,18 @@ BITMAPINFOHEADER HeaderOf(const PixelStore& px) {
   return h;
 }
 
+// The scan lines start .. start + cLines - 1 (counted from the bottom) that
+// the caller's bits hold, as a store of their own; null when none of them
+// is in the picture.
+std::shared_ptr<PixelStore> Band(const DibFormat& format, UINT start, UINT cLines, const void* bits, UINT* lines) {
+  if (start >= static_cast<UINT>(format.height)) return nullptr;
+  *lines = std::min<UINT>(cLines, static_cast<UINT>(format.height) - start);
+  DibFormat band = format;
+  band.height = static_cast<int>(*lines);
+  band.imageBytes = static_cast<size_t>(band.stride) * *lines;
+  return StoreFromDib(band, bits);
+}
+
 }  // namespace
 
 HBITMAP WINAPI CreateBitmap(int nWidth, int nHeight, UINT nPlanes, UINT nBitCount, const void* lpBits) {
@@ -248,13 +260,8 @@ int WINAPI SetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT cLines, const void* 
     return 0;
   }
   PixelStore& px = *bitmap->pixels;
-  if (start >= static_cast<UINT>(format.height)) return 0;
-  UINT lines = std::min<UINT>(cLines, static_cast<UINT>(format.height) - start);
-  // The given rows are scans start .. start + lines - 1, from the bottom.
-  DibFormat band = format;
-  band.height = static_cast<int>(lines);
-  band.imageBytes = static_cast<size_t>(band.stride) * lines;
-  auto dib = StoreFromDib(band, lpBits);
+  UINT lines = 0;
+  auto dib = Band(format, start, cLines, lpBits, &lines);
   if (!dib) return 0;
   for (UINT i = 0; i < lines; ++i) {
     int target = format.topDown ? static_cast<int>(start + i) : format.height - 1 - static_cast<int>(start + i);
@@ -302,12 +309,8 @@ int WINAPI SetDIBitsToDevice(HDC hdc, int xDest, int yDest, DWORD w, DWORD h, in
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
-  if (StartScan >= static_cast<UINT>(format.height)) return 0;
-  UINT lines = std::min<UINT>(cLines, static_cast<UINT>(format.height) - StartScan);
-  DibFormat band = format;
-  band.height = static_cast<int>(lines);
-  band.imageBytes = static_cast<size_t>(band.stride) * lines;
-  auto dib = StoreFromDib(band, lpvBits);
+  UINT lines = 0;
+  auto dib = Band(format, StartScan, cLines, lpvBits, &lines);
   if (!dib) return 0;
   BlitSource source;
   source.pixels = dib.get();

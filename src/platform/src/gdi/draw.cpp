@@ -251,7 +251,12 @@ BOOL WINAPI RoundRect(HDC hdc, int left, int top, int right, int bottom, int wid
   return CurvedShape(hdc, left, top, right, bottom, width, height, RoundMaker);
 }
 
-COLORREF WINAPI SetPixel(HDC hdc, int x, int y, COLORREF color) {
+namespace {
+
+// Calls f(painter, device point) for a visible logical point of a DC that
+// has pixels; CLR_INVALID otherwise, as GetPixel and SetPixel answer.
+template <class F>
+COLORREF AtPixel(HDC hdc, int x, int y, F&& f) {
   std::lock_guard lock(GdiLock());
   auto dc = LookupDc(hdc);
   if (!dc) return CLR_INVALID;
@@ -259,21 +264,22 @@ COLORREF WINAPI SetPixel(HDC hdc, int x, int y, COLORREF color) {
   if (!painter.Ready()) return CLR_INVALID;
   POINT p = dc->ToDevice(x, y);
   if (!painter.Visible(p.x, p.y)) return CLR_INVALID;
-  painter.Plot(p.x, p.y, painter.ValueOf(color), R2_COPYPEN);
-  return painter.ColorAt(p.x, p.y);
+  return f(painter, p);
+}
+
+}  // namespace
+
+COLORREF WINAPI SetPixel(HDC hdc, int x, int y, COLORREF color) {
+  return AtPixel(hdc, x, y, [&](Painter& painter, POINT p) {
+    painter.Plot(p.x, p.y, painter.ValueOf(color), R2_COPYPEN);
+    return painter.ColorAt(p.x, p.y);
+  });
 }
 
 BOOL WINAPI SetPixelV(HDC hdc, int x, int y, COLORREF color) { return SetPixel(hdc, x, y, color) != CLR_INVALID; }
 
 COLORREF WINAPI GetPixel(HDC hdc, int x, int y) {
-  std::lock_guard lock(GdiLock());
-  auto dc = LookupDc(hdc);
-  if (!dc) return CLR_INVALID;
-  Painter painter(*dc);
-  if (!painter.Ready()) return CLR_INVALID;
-  POINT p = dc->ToDevice(x, y);
-  if (!painter.Visible(p.x, p.y)) return CLR_INVALID;
-  return painter.ColorAt(p.x, p.y);
+  return AtPixel(hdc, x, y, [](Painter& painter, POINT p) { return painter.ColorAt(p.x, p.y); });
 }
 
 BOOL WINAPI PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop) {
@@ -287,21 +293,12 @@ BOOL WINAPI PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop) {
   });
 }
 
-int WINAPI FillRect(HDC hDC, const RECT* lprc, HBRUSH hbr) {
-  if (!lprc) return 0;
-  std::lock_guard lock(GdiLock());
-  auto dc = LookupDc(hDC);
-  auto brush = FillBrush(hbr);
-  if (!dc || !brush) return 0;
-  Painter painter(*dc);
-  if (!painter.Ready()) return 1;
-  if (lprc->right <= lprc->left || lprc->bottom <= lprc->top) return 1;
-  RECT r = NormalizedDeviceRect(*dc, lprc->left, lprc->top, lprc->right, lprc->bottom);
-  painter.PatBlt(r, painter.MakeBrush(brush.get()), PATCOPY);
-  return 1;
-}
+namespace {
 
-int WINAPI FrameRect(HDC hDC, const RECT* lprc, HBRUSH hbr) {
+// FillRect and FrameRect: the brush (or system colour + 1) over the device
+// rectangle of a non-empty logical one; 0 for a bad DC or brush.
+template <class F>
+int WithRectBrush(HDC hDC, const RECT* lprc, HBRUSH hbr, F&& f) {
   if (!lprc) return 0;
   std::lock_guard lock(GdiLock());
   auto dc = LookupDc(hDC);
@@ -309,13 +306,25 @@ int WINAPI FrameRect(HDC hDC, const RECT* lprc, HBRUSH hbr) {
   if (!dc || !brush) return 0;
   Painter painter(*dc);
   if (!painter.Ready() || lprc->right <= lprc->left || lprc->bottom <= lprc->top) return 1;
-  RECT r = NormalizedDeviceRect(*dc, lprc->left, lprc->top, lprc->right, lprc->bottom);
-  BrushInk ink = painter.MakeBrush(brush.get());
-  for (RECT side :
-       {RECT{r.left, r.top, r.right, r.top + 1}, RECT{r.left, r.bottom - 1, r.right, r.bottom},
-        RECT{r.left, r.top + 1, r.left + 1, r.bottom - 1}, RECT{r.right - 1, r.top + 1, r.right, r.bottom - 1}})
-    painter.PatBlt(side, ink, PATCOPY);
+  f(painter, NormalizedDeviceRect(*dc, lprc->left, lprc->top, lprc->right, lprc->bottom),
+    painter.MakeBrush(brush.get()));
   return 1;
+}
+
+}  // namespace
+
+int WINAPI FillRect(HDC hDC, const RECT* lprc, HBRUSH hbr) {
+  return WithRectBrush(hDC, lprc, hbr,
+                       [](Painter& painter, const RECT& r, const BrushInk& ink) { painter.PatBlt(r, ink, PATCOPY); });
+}
+
+int WINAPI FrameRect(HDC hDC, const RECT* lprc, HBRUSH hbr) {
+  return WithRectBrush(hDC, lprc, hbr, [](Painter& painter, const RECT& r, const BrushInk& ink) {
+    for (RECT side :
+         {RECT{r.left, r.top, r.right, r.top + 1}, RECT{r.left, r.bottom - 1, r.right, r.bottom},
+          RECT{r.left, r.top + 1, r.left + 1, r.bottom - 1}, RECT{r.right - 1, r.top + 1, r.right, r.bottom - 1}})
+      painter.PatBlt(side, ink, PATCOPY);
+  });
 }
 
 BOOL WINAPI InvertRect(HDC hDC, const RECT* lprc) {

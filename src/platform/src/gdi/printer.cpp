@@ -337,52 +337,36 @@ int WINAPI StartDocW(HDC hdc, const DOCINFOW* lpdi) {
   });
 }
 
-int WINAPI StartPage(HDC hdc) {
-  return WithPrinter(hdc, [](PrinterSetupData& p) {
-    if (!p.inDoc || p.inPage) {
+namespace {
+
+// One step of a document: it needs a document (and a page) open or not,
+// and leaves them open or not.
+struct Step {
+  bool needsDoc;
+  bool needsPage;
+  bool refusesPage;
+  bool pageAfter;
+  bool docAfter;
+};
+
+int DocumentStep(HDC hdc, Step step) {
+  return WithPrinter(hdc, [&](PrinterSetupData& p) {
+    if ((step.needsDoc && !p.inDoc) || (step.needsPage && !p.inPage) || (step.refusesPage && p.inPage)) {
       SetLastError(ERROR_INVALID_PARAMETER);
       return SP_ERROR;
     }
-    p.inPage = true;
+    p.inPage = step.pageAfter;
+    p.inDoc = step.docAfter;
     return 1;
   });
 }
 
-int WINAPI EndPage(HDC hdc) {
-  return WithPrinter(hdc, [](PrinterSetupData& p) {
-    if (!p.inPage) {
-      SetLastError(ERROR_INVALID_PARAMETER);
-      return SP_ERROR;
-    }
-    p.inPage = false;
-    return 1;
-  });
-}
+}  // namespace
 
-int WINAPI EndDoc(HDC hdc) {
-  return WithPrinter(hdc, [](PrinterSetupData& p) {
-    if (!p.inDoc) {
-      SetLastError(ERROR_INVALID_PARAMETER);
-      return SP_ERROR;
-    }
-    p.inPage = false;
-    p.inDoc = false;
-    return 1;
-  });
-}
-
-int WINAPI AbortDoc(HDC hdc) {
-  return WithPrinter(hdc, [](PrinterSetupData& p) {
-    if (!p.inDoc) {
-      SetLastError(ERROR_INVALID_PARAMETER);
-      return SP_ERROR;
-    }
-    p.inPage = false;
-    p.inDoc = false;
-    p.jobId = 0;
-    return 1;
-  });
-}
+int WINAPI StartPage(HDC hdc) { return DocumentStep(hdc, {true, false, true, true, true}); }
+int WINAPI EndPage(HDC hdc) { return DocumentStep(hdc, {true, true, false, false, true}); }
+int WINAPI EndDoc(HDC hdc) { return DocumentStep(hdc, {true, false, false, false, false}); }
+int WINAPI AbortDoc(HDC hdc) { return DocumentStep(hdc, {true, false, false, false, false}); }
 
 namespace winplat::test {
 
