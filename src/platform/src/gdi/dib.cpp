@@ -11,7 +11,10 @@ bool ReadDibFormat(const BITMAPINFO* bmi, UINT usage, const DeviceContext* dc, s
     return false;
   };
   if (!bmi || available < sizeof(BITMAPINFOHEADER)) return fail(ERROR_INVALID_PARAMETER);
-  const BITMAPINFOHEADER& h = bmi->bmiHeader;
+  // Copied out: a DIB read from a file sits right after the 14-byte file
+  // header, so its fields need not be aligned.
+  BITMAPINFOHEADER h;
+  std::memcpy(&h, bmi, sizeof h);
   if (h.biSize < sizeof(BITMAPINFOHEADER) || h.biSize > available) return fail(ERROR_INVALID_PARAMETER);
   if (h.biPlanes != 1 || !ValidDepth(h.biBitCount) || h.biWidth <= 0 || h.biHeight == 0 || h.biHeight == INT32_MIN)
     return fail(ERROR_INVALID_PARAMETER);
