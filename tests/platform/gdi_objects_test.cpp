@@ -306,4 +306,32 @@ TEST_F(GdiObjectTest, TheScreenDcIsATrueColourDisplay) {
   EXPECT_EQ(ReleaseDC(nullptr, screen), 1);
 }
 
+// The DCs the window manager makes: drawing lands at the window's origin on
+// its surface and only inside the visible part.
+TEST_F(GdiObjectTest, WindowDcsDrawAtTheirOriginInsideWhatIsVisible) {
+  HDC dc = winplat::test::OpenTestWindowDc(50, 30, POINT{10, 5}, RECT{0, 0, 20, 10});
+  ASSERT_NE(dc, nullptr);
+  EXPECT_EQ(GetObjectType(dc), static_cast<DWORD>(OBJ_DC));
+  RECT box{};
+  EXPECT_EQ(GetClipBox(dc, &box), SIMPLEREGION);
+  RECT visible{0, 0, 20, 10};
+  EXPECT_TRUE(EqualRect(&box, &visible));
+  RECT all{-100, -100, 100, 100};
+  FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  int black = 0;
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 50; ++x) {
+      bool inside = x >= 10 && x < 30 && y >= 5 && y < 15;
+      COLORREF c = winplat::test::TestWindowPixel(dc, x, y);
+      EXPECT_EQ(c, inside ? RGB(0, 0, 0) : RGB(255, 255, 255)) << x << "," << y;
+      black += c == RGB(0, 0, 0);
+    }
+  EXPECT_EQ(black, 200);
+  EXPECT_EQ(GetPixel(dc, 0, 0), RGB(0, 0, 0)) << "device (0, 0) is the window's origin";
+  EXPECT_FALSE(DeleteDC(dc)) << "a window's DC is released, not deleted";
+  EXPECT_EQ(ReleaseDC(nullptr, dc), 0) << "not without the window manager";
+  EXPECT_TRUE(winplat::test::CloseTestWindowDc(dc));
+  EXPECT_EQ(GetObjectType(dc), 0u);
+}
+
 }  // namespace

@@ -2,6 +2,11 @@
 
 #include "gdi/dc.h"
 
+#include <winplat/testctl.h>
+
+#include <cstring>
+#include <map>
+
 using namespace winplat::gdi;
 
 namespace winplat::gdi {
@@ -91,3 +96,45 @@ HWND WINAPI WindowFromDC(HDC hDC) {
   auto dc = LookupDc(hDC);
   return dc && dc->kind == DcKind::kWindow ? dc->window.window : nullptr;
 }
+
+namespace winplat::test {
+
+namespace {
+
+std::map<HDC, std::shared_ptr<gdi::PixelStore>>& TestSurfaces() {
+  static auto* surfaces = new std::map<HDC, std::shared_ptr<gdi::PixelStore>>;
+  return *surfaces;
+}
+
+}  // namespace
+
+HDC OpenTestWindowDc(int surfaceWidth, int surfaceHeight, POINT origin, RECT visible) {
+  std::lock_guard lock(gdi::GdiLock());
+  auto surface = gdi::PixelStore::Create(surfaceWidth, surfaceHeight, 32, true);
+  if (!surface) return nullptr;
+  std::memset(surface->Data(), 0xFF, surface->Size());
+  gdi::WindowDcSetup setup;
+  setup.surface = surface;
+  setup.origin = origin;
+  setup.visible.SetRect(visible.left, visible.top, visible.right, visible.bottom);
+  HDC hdc = gdi::OpenWindowDc(setup);
+  if (hdc) TestSurfaces()[hdc] = surface;
+  return hdc;
+}
+
+bool CloseTestWindowDc(HDC hdc) {
+  std::lock_guard lock(gdi::GdiLock());
+  bool closed = gdi::CloseWindowDc(hdc);
+  TestSurfaces().erase(hdc);
+  return closed;
+}
+
+COLORREF TestWindowPixel(HDC hdc, int x, int y) {
+  std::lock_guard lock(gdi::GdiLock());
+  auto it = TestSurfaces().find(hdc);
+  if (it == TestSurfaces().end() || x < 0 || y < 0 || x >= it->second->Width() || y >= it->second->Height())
+    return CLR_INVALID;
+  return it->second->ColorOf(it->second->Get(x, y));
+}
+
+}  // namespace winplat::test

@@ -78,4 +78,13 @@ WINPLAT_API void ClearPassThrough();
 // calls draw the classic look.
 WINPLAT_API void SetThemeActive(bool on);
 
+// A window DC made the way the window manager makes them, over a white
+// 32-bit surface of the given size that the test control owns: device
+// (0, 0) lies at `origin` on the surface and drawing is limited to
+// `visible` (device coordinates). CloseTestWindowDc ends the DC and frees
+// the surface; TestWindowPixel reads the surface at surface coordinates.
+WINPLAT_API HDC OpenTestWindowDc(int surfaceWidth, int surfaceHeight, POINT origin, RECT visible);
+WINPLAT_API bool CloseTestWindowDc(HDC hdc);
+WINPLAT_API COLORREF TestWindowPixel(HDC hdc, int x, int y);
+
 }  // namespace winplat::test
