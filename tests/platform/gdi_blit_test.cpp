@@ -279,6 +279,13 @@ TEST_F(GdiBlitTest, BlitsStayInsideTheClipAndTheSource) {
   EXPECT_TRUE(BitBlt(dst.dc(), 0, 0, 1, 1, nullptr, 0, 0, BLACKNESS)) << "a pattern operation does not";
   EXPECT_FALSE(PatBlt(dst.dc(), 0, 0, 1, 1, SRCCOPY));
   EXPECT_FALSE(TransparentBlt(dst.dc(), 0, 0, -1, 1, src.dc(), 0, 0, 1, 1, 0));
+  // Coordinates whose sums would overflow are refused, not wrapped.
+  EXPECT_FALSE(BitBlt(dst.dc(), INT32_MAX - 1, 0, 10, 1, src.dc(), 0, 0, SRCCOPY));
+  EXPECT_FALSE(BitBlt(dst.dc(), 0, 0, 4, 1, src.dc(), INT32_MIN + 1, 0, SRCCOPY));
+  EXPECT_FALSE(PatBlt(dst.dc(), INT32_MAX, 0, 10, 1, BLACKNESS));
+  EXPECT_FALSE(StretchBlt(dst.dc(), 0, 0, INT32_MAX, 1, src.dc(), 0, 0, 1, 1, SRCCOPY));
+  EXPECT_EQ(dst.Map({{RGB(255, 0, 0), 'r'}, {RGB(255, 255, 255), '.'}, {RGB(0, 0, 0), 'k'}}), "krrrr.\n")
+      << "and draw nothing; only the BLACKNESS above did";
 }
 
 TEST_F(GdiBlitTest, MaskBltUsesTheForegroundOperationWhereTheMaskIsSet) {

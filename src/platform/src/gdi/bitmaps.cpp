@@ -290,11 +290,16 @@ int WINAPI StretchDIBits(HDC hdc, int xDest, int yDest, int DestWidth, int DestH
   BlitRequest req;
   req.rop = rop & 0x00FFFFFF;
   req.stretchMode = dc->state.stretchMode;
-  POINT a = dc->ToDevice(xDest, yDest), b = dc->ToDevice(xDest + DestWidth, yDest + DestHeight);
+  int right, bottom, srcRight, srcTop, srcBottom;
+  if (!Extend(xDest, DestWidth, &right) || !Extend(yDest, DestHeight, &bottom) || !Extend(xSrc, SrcWidth, &srcRight) ||
+      !Extend(format.topDown ? 0 : format.height, -(int64_t{ySrc} + SrcHeight), &srcTop) ||
+      !Extend(ySrc, SrcHeight, &srcBottom))
+    return 0;
+  POINT a = dc->ToDevice(xDest, yDest), b = dc->ToDevice(right, bottom);
   req.dst = RECT{a.x, a.y, b.x, b.y};
   // The source's y runs up from the bottom row in a bottom-up DIB.
-  int top = format.topDown ? ySrc : format.height - ySrc - SrcHeight;
-  req.src = RECT{xSrc, top, xSrc + SrcWidth, top + SrcHeight};
+  int top = format.topDown ? ySrc : srcTop;
+  req.src = RECT{xSrc, top, srcRight, top + SrcHeight};
   if (!Transfer(*dc, source, req)) return 0;
   return SrcHeight < 0 ? -SrcHeight : SrcHeight;
 }
@@ -317,12 +322,16 @@ int WINAPI SetDIBitsToDevice(HDC hdc, int xDest, int yDest, DWORD w, DWORD h, in
   BlitRequest req;
   req.rop = SRCCOPY;
   POINT a = dc->ToDevice(xDest, yDest);
-  req.dst = RECT{a.x, a.y, a.x + static_cast<int>(w), a.y + static_cast<int>(h)};
+  int right, bottom, srcRight;
+  if (!Extend(a.x, w, &right) || !Extend(a.y, h, &bottom) || !Extend(xSrc, w, &srcRight) ||
+      !InDeviceSpace(int64_t{ySrc} + h))
+    return 0;
+  req.dst = RECT{a.x, a.y, right, bottom};
   // ySrc counts up from the DIB's bottom row; the band holds scans
   // StartScan .. StartScan + lines - 1 with the highest at its top.
   int topScan = static_cast<int>(StartScan + lines - 1);
   int top = format.topDown ? ySrc - static_cast<int>(StartScan) : topScan - (ySrc + static_cast<int>(h) - 1);
-  req.src = RECT{xSrc, top, xSrc + static_cast<int>(w), top + static_cast<int>(h)};
+  req.src = RECT{xSrc, top, srcRight, top + static_cast<int>(h)};
   if (!Transfer(*dc, source, req)) return 0;
   return static_cast<int>(lines);
 }

@@ -179,10 +179,18 @@ using namespace winplat::gdi;
 
 namespace {
 
-// The device rectangle of a logical one.
-RECT DeviceRect(const DeviceContext& dc, int x, int y, int w, int h) {
-  POINT a = dc.ToDevice(x, y), b = dc.ToDevice(x + w, y + h);
-  return RECT{a.x, a.y, b.x, b.y};
+// The device rectangle of a logical one; false past the device space.
+bool DeviceRect(const DeviceContext& dc, int x, int y, int w, int h, RECT* out) {
+  int right, bottom;
+  if (!Extend(x, w, &right) || !Extend(y, h, &bottom)) return false;
+  POINT a = dc.ToDevice(x, y), b = dc.ToDevice(right, bottom);
+  *out = RECT{a.x, a.y, b.x, b.y};
+  for (LONG v : {a.x, a.y, b.x, b.y})
+    if (!InDeviceSpace(v)) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return false;
+    }
+  return true;
 }
 
 BOOL Blit(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdcSrc, int xSrc, int ySrc, int wSrc, int hSrc,
@@ -195,13 +203,13 @@ BOOL Blit(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdcSrc, i
   req.rop = rop;
   req.stretchMode = stretch ? dst->state.stretchMode : COLORONCOLOR;
   req.transparent = key;
-  req.dst = DeviceRect(*dst, xDest, yDest, wDest, hDest);
+  if (!DeviceRect(*dst, xDest, yDest, wDest, hDest, &req.dst)) return FALSE;
   BlitSource source;
   if (RopUsesSource(rop)) {
     auto src = LookupDc(hdcSrc);
     if (!src) return FALSE;
     source = SourceOf(*src);
-    req.src = DeviceRect(*src, xSrc, ySrc, wSrc, hSrc);
+    if (!DeviceRect(*src, xSrc, ySrc, wSrc, hSrc, &req.src)) return FALSE;
     if (!source.pixels) return TRUE;
   }
   return Transfer(*dst, source, req) ? TRUE : FALSE;
@@ -245,13 +253,13 @@ BOOL WINAPI MaskBlt(HDC hdcDest, int xDest, int yDest, int width, int height, HD
   req.backRop = (rop >> 8) & 0x00FF0000;
   req.mask = mask->pixels.get();
   req.maskOrigin = POINT{xMask, yMask};
-  req.dst = DeviceRect(*dst, xDest, yDest, width, height);
+  if (!DeviceRect(*dst, xDest, yDest, width, height, &req.dst)) return FALSE;
   BlitSource source;
   if (RopUsesSource(req.rop) || RopUsesSource(req.backRop)) {
     auto src = LookupDc(hdcSrc);
     if (!src) return FALSE;
     source = SourceOf(*src);
-    req.src = DeviceRect(*src, xSrc, ySrc, width, height);
+    if (!DeviceRect(*src, xSrc, ySrc, width, height, &req.src)) return FALSE;
     if (!source.pixels) return TRUE;
   }
   return Transfer(*dst, source, req) ? TRUE : FALSE;

@@ -22,8 +22,8 @@ struct BlitSource {
 };
 
 struct BlitRequest {
-  RECT dst;  // device coordinates; right < left or bottom < top mirrors
-  RECT src;  // source device coordinates, the same way
+  RECT dst{};  // device coordinates; right < left or bottom < top mirrors
+  RECT src{};  // source device coordinates, the same way
   DWORD rop = SRCCOPY;
   int stretchMode = COLORONCOLOR;
   std::optional<COLORREF> transparent;  // TransparentBlt's key colour

@@ -81,21 +81,37 @@ double DeviceContext::ScaleY() const {
   return state.windowExt.cy ? static_cast<double>(state.viewportExt.cy) / state.windowExt.cy : 1.0;
 }
 
+namespace {
+
+// Results far past the device space are pinned there, so that later checks
+// refuse them instead of the arithmetic overflowing.
+LONG Pin(double v) { return static_cast<LONG>(std::clamp<double>(std::round(v), -(kMaxDevice << 3), kMaxDevice << 3)); }
+
+}  // namespace
+
+bool InDeviceSpace(int64_t v) { return v >= -kMaxDevice && v <= kMaxDevice; }
+
+bool Extend(int origin, int64_t extent, int* end) {
+  int64_t e = int64_t{origin} + extent;
+  if (!InDeviceSpace(origin) || !InDeviceSpace(e)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return false;
+  }
+  *end = static_cast<int>(e);
+  return true;
+}
+
 POINT DeviceContext::ToDevice(int x, int y) const {
-  if (state.mapMode == MM_TEXT)
-    return POINT{x - state.windowOrg.x + state.viewportOrg.x, y - state.windowOrg.y + state.viewportOrg.y};
   double dx = (static_cast<double>(x) - state.windowOrg.x) * ScaleX() + state.viewportOrg.x;
   double dy = (static_cast<double>(y) - state.windowOrg.y) * ScaleY() + state.viewportOrg.y;
-  return POINT{static_cast<LONG>(std::lround(dx)), static_cast<LONG>(std::lround(dy))};
+  return POINT{Pin(dx), Pin(dy)};
 }
 
 POINT DeviceContext::ToLogical(int x, int y) const {
-  if (state.mapMode == MM_TEXT)
-    return POINT{x - state.viewportOrg.x + state.windowOrg.x, y - state.viewportOrg.y + state.windowOrg.y};
   double sx = ScaleX(), sy = ScaleY();
   double lx = (static_cast<double>(x) - state.viewportOrg.x) / (sx ? sx : 1) + state.windowOrg.x;
   double ly = (static_cast<double>(y) - state.viewportOrg.y) / (sy ? sy : 1) + state.windowOrg.y;
-  return POINT{static_cast<LONG>(std::lround(lx)), static_cast<LONG>(std::lround(ly))};
+  return POINT{Pin(lx), Pin(ly)};
 }
 
 std::shared_ptr<DeviceContext> LookupDc(HDC hdc) { return Lookup<DeviceContext>(hdc); }

@@ -9,6 +9,7 @@
 #include "gdi/regions.h"
 #include "gdi/window_dc.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -92,6 +93,13 @@ class DeviceContext : public GdiObject {
   COLORREF Resolve(COLORREF color) const { return ResolveColor(color, state.palette.get()); }
   int Dpi() const;
 };
+
+// GDI's device space is 27 bits wide. Coordinates and extents past it are
+// refused (ERROR_INVALID_PARAMETER) before any sum of them can overflow.
+inline constexpr int64_t kMaxDevice = 1 << 27;
+bool InDeviceSpace(int64_t v);
+// origin + extent, when both lie in the device space.
+bool Extend(int origin, int64_t extent, int* end);
 
 // The DC behind a handle, or null with ERROR_INVALID_HANDLE.
 std::shared_ptr<DeviceContext> LookupDc(HDC hdc);

@@ -69,17 +69,14 @@ using SpanMaker = std::vector<Span> (*)(const RECT&, int, int, RowRange);
 std::vector<Span> EllipseMaker(const RECT& r, int, int, RowRange rows) { return EllipseSpans(r, rows); }
 std::vector<Span> RoundMaker(const RECT& r, int w, int h, RowRange rows) { return RoundRectSpans(r, w, h, rows); }
 
-// GDI's device space is 27 bits wide; shapes beyond it are refused rather
-// than overflowing the arithmetic.
-constexpr LONG kMaxDevice = 1 << 27;
 bool InDeviceSpace(const RECT& r) {
   for (LONG v : {r.left, r.top, r.right, r.bottom})
-    if (v < -kMaxDevice || v > kMaxDevice) return false;
+    if (!winplat::gdi::InDeviceSpace(v)) return false;
   return true;
 }
 bool InDeviceSpace(const std::vector<POINT>& points) {
   for (const POINT& p : points)
-    if (p.x < -kMaxDevice || p.x > kMaxDevice || p.y < -kMaxDevice || p.y > kMaxDevice) return false;
+    if (!winplat::gdi::InDeviceSpace(p.x) || !winplat::gdi::InDeviceSpace(p.y)) return false;
   return true;
 }
 bool Refuse() {
@@ -287,7 +284,10 @@ BOOL WINAPI PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop) {
     if (!painter.Ready()) return true;
     if ((rop & 0x00FFFFFF) != rop && (rop & 0xC0000000) == 0) return false;
     if (RopUsesSource(rop)) return false;
-    RECT r = NormalizedDeviceRect(dc, x, y, x + w, y + h);
+    int right, bottom;
+    if (!Extend(x, w, &right) || !Extend(y, h, &bottom)) return false;
+    RECT r = NormalizedDeviceRect(dc, x, y, right, bottom);
+    if (!InDeviceSpace(r)) return Refuse();
     painter.PatBlt(r, painter.MakeBrush(dc.state.brush.get()), rop);
     return true;
   });
