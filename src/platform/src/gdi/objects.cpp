@@ -1,6 +1,5 @@
 #include "gdi/objects.h"
 
-#include "faults.h"
 #include "gdi/kinds.h"
 
 #include <winplat/testctl.h>

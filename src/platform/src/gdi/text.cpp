@@ -5,7 +5,6 @@
 
 #include "dwrite_fonts.h"
 #include "gdi/raster.h"
-#include "unicode.h"
 
 #include <cairo.h>
 
