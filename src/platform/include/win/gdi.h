@@ -20,6 +20,21 @@
 //   bitmaps are not supported.
 // - Bitmaps are limited to 16384 pixels a side and 256 MiB of pixels; larger
 //   requests fail as an out-of-memory would (ERROR_NOT_ENOUGH_MEMORY).
+//   Coordinates are limited to GDI's 27-bit device space (ERROR_INVALID_
+//   PARAMETER past it).
+// - Ellipses, rounded corners and polygons cover the pixels whose centres
+//   lie inside the shape; Windows' own rasteriser can differ from that by a
+//   pixel on some edges. Hatch lines run along the last row and column of
+//   the 8 x 8 cell.
+// - Monochrome DDBs take the DC's text and background colours when blitted
+//   (and make 1 of the source's background colour when blitted to); one-bit
+//   DIB sections use their colour table instead, both ways.
+// - Printer DCs raise no document events in the driver; StartDocW adds a
+//   job record to the spooler, which EndDoc leaves as it is. GETTECHNOLOGY
+//   answers "XPSDrv".
+// - DrawTextW treats DT_PATH_ELLIPSIS and DT_WORD_ELLIPSIS as an end
+//   ellipsis; GetCharacterPlacementW does not reorder, ligate or kern;
+//   EnumFontFamiliesExW gives each machine family once.
 #pragma once
 
 #include <win/devmode.h>
