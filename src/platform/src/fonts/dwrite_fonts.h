@@ -37,6 +37,11 @@ struct FontFileRef {
 // outline font at all.
 std::vector<FontFileRef> MatchFontFiles(const FontQuery& query);
 
+// The families of the machine's outline fonts, each once, sorted; only
+// `family` (compared without regard to case) when it is not empty, so an
+// empty answer says the machine lacks that family.
+std::vector<std::u16string> ListFontFamilies(const std::u16string& family);
+
 // What a face tells about itself, in design units.
 struct FaceInfo {
   int unitsPerEm = 0;

@@ -4,6 +4,7 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <algorithm>
 #include <cstring>
 
 // The leak checker of sanitizer builds; absent from other builds.
@@ -115,6 +116,32 @@ std::vector<FontFileRef> MatchFontFiles(const FontQuery& query) {
   }
   FcFontSetDestroy(set);
   return files;
+}
+
+std::vector<std::u16string> ListFontFamilies(const std::u16string& family) {
+  std::vector<std::u16string> families;
+  FontconfigState& fc = Fontconfig();
+  std::lock_guard lock(fc.mutex);
+  if (!fc.config) return families;
+  FcPattern* pattern = FcPatternCreate();
+  FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_FONTFORMAT, FC_OUTLINE, nullptr);
+  FcFontSet* set = pattern && objects ? FcFontList(fc.config, pattern, objects) : nullptr;
+  if (set) {
+    for (int i = 0; i < set->nfont; ++i) {
+      FcChar8* name = nullptr;
+      if (!IsOutlineFont(set->fonts[i]) || FcPatternGetString(set->fonts[i], FC_FAMILY, 0, &name) != FcResultMatch)
+        continue;
+      std::u16string wide = Widen(reinterpret_cast<const char*>(name));
+      if (!family.empty() && !EqualsNoCase(wide, family)) continue;
+      families.push_back(std::move(wide));
+    }
+    FcFontSetDestroy(set);
+  }
+  if (objects) FcObjectSetDestroy(objects);
+  if (pattern) FcPatternDestroy(pattern);
+  std::sort(families.begin(), families.end());
+  families.erase(std::unique(families.begin(), families.end()), families.end());
+  return families;
 }
 
 std::shared_ptr<Face> FindFace(FontEngine& engine, const FontQuery& query) {

@@ -60,4 +60,31 @@ WINPLAT_API void RestoreBuiltinExports();
 // every run; 0 returns it to random UUIDs.
 WINPLAT_API void SetUuidSeed(uint64_t seed);
 
+// GDI objects alive now (pens, brushes, fonts, bitmaps, palettes, regions and
+// DCs), stock objects not counted.
+WINPLAT_API int LiveGdiObjects();
+// What printer DCs sent with the PASSTHROUGH escape, oldest first: the
+// printer, the job of the document then open (0 for none) and the bytes
+// after the count word. Cleared by ClearPassThrough.
+struct PassThroughRecord {
+  std::u16string printer;
+  DWORD jobId;
+  std::vector<BYTE> bytes;
+};
+WINPLAT_API std::vector<PassThroughRecord> RecordedPassThrough();
+WINPLAT_API void ClearPassThrough();
+// Turns the classic-look visual style on or off (off by default, as on a
+// Windows without themes): while on, OpenThemeData answers and the theme
+// calls draw the classic look.
+WINPLAT_API void SetThemeActive(bool on);
+
+// A window DC made the way the window manager makes them, over a white
+// 32-bit surface of the given size that the test control owns: device
+// (0, 0) lies at `origin` on the surface and drawing is limited to
+// `visible` (device coordinates). CloseTestWindowDc ends the DC and frees
+// the surface; TestWindowPixel reads the surface at surface coordinates.
+WINPLAT_API HDC OpenTestWindowDc(int surfaceWidth, int surfaceHeight, POINT origin, RECT visible);
+WINPLAT_API bool CloseTestWindowDc(HDC hdc);
+WINPLAT_API COLORREF TestWindowPixel(HDC hdc, int x, int y);
+
 }  // namespace winplat::test
