@@ -118,7 +118,7 @@ HRESULT CoCreateGuid(GUID* pguid) {
   uint64_t a = engine(), b = engine();
   std::memcpy(pguid, &a, 8);
   std::memcpy(reinterpret_cast<BYTE*>(pguid) + 8, &b, 8);
-  pguid->Data3 = static_cast<WORD>((pguid->Data3 & 0x0FFF) | 0x4000);  // version 4
+  pguid->Data3 = static_cast<WORD>((pguid->Data3 & 0x0FFF) | 0x4000);    // version 4
   pguid->Data4[0] = static_cast<BYTE>((pguid->Data4[0] & 0x3F) | 0x80);  // RFC 4122 variant
   return S_OK;
 }
@@ -156,8 +156,10 @@ HRESULT CLSIDFromString(LPCWSTR lpsz, LPCLSID pclsid) {
     out = 0;
     for (int i = 0; i < n; ++i) {
       char16_t c = s[at + i];
-      int d = c >= u'0' && c <= u'9' ? c - u'0' : c >= u'a' && c <= u'f' ? c - u'a' + 10
-                                                  : c >= u'A' && c <= u'F' ? c - u'A' + 10 : -1;
+      int d = c >= u'0' && c <= u'9'   ? c - u'0'
+              : c >= u'a' && c <= u'f' ? c - u'a' + 10
+              : c >= u'A' && c <= u'F' ? c - u'A' + 10
+                                       : -1;
       if (d < 0) return false;
       out = out * 16 + d;
     }
@@ -184,12 +186,8 @@ HRESULT CLSIDFromString(LPCWSTR lpsz, LPCLSID pclsid) {
   return S_OK;
 }
 
-LONG InterlockedIncrement(LONG volatile* addend) {
-  return __atomic_add_fetch(addend, 1, __ATOMIC_SEQ_CST);
-}
-LONG InterlockedDecrement(LONG volatile* addend) {
-  return __atomic_sub_fetch(addend, 1, __ATOMIC_SEQ_CST);
-}
+LONG InterlockedIncrement(LONG volatile* addend) { return __atomic_add_fetch(addend, 1, __ATOMIC_SEQ_CST); }
+LONG InterlockedDecrement(LONG volatile* addend) { return __atomic_sub_fetch(addend, 1, __ATOMIC_SEQ_CST); }
 LONG InterlockedExchange(LONG volatile* target, LONG value) {
   return __atomic_exchange_n(target, value, __ATOMIC_SEQ_CST);
 }

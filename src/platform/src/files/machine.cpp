@@ -43,7 +43,13 @@ bool IsSeparator(char16_t c) { return c == u'\\' || c == u'/'; }
 bool IsValidNameChar(char16_t c) {
   if (c < 0x20) return false;
   switch (c) {
-    case u'<': case u'>': case u':': case u'"': case u'|': case u'?': case u'*':
+    case u'<':
+    case u'>':
+    case u':':
+    case u'"':
+    case u'|':
+    case u'?':
+    case u'*':
       return false;
     default:
       return true;
@@ -287,8 +293,8 @@ std::optional<std::string> GetMachineSetting(const std::string& name) {
 bool SetMachineSetting(const std::string& name, const std::string& value) {
   return WithMachineDb(kSettingsSchema, [&](sqlite3* db) {
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO machine_settings(name, value) VALUES(?, ?)", -1, &st,
-                           nullptr) != SQLITE_OK)
+    if (sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO machine_settings(name, value) VALUES(?, ?)", -1, &st, nullptr) !=
+        SQLITE_OK)
       return false;
     sqlite3_bind_text(st, 1, name.c_str(), -1, SQLITE_TRANSIENT);
     sqlite3_bind_text(st, 2, value.c_str(), -1, SQLITE_TRANSIENT);

@@ -79,8 +79,10 @@ LPVOID LocalLock(HLOCAL hMem) {
 }
 
 BOOL LocalUnlock(HLOCAL hMem) {
-  if (!IsLive(hMem)) SetLastError(ERROR_INVALID_HANDLE);
-  else SetLastError(ERROR_NOT_LOCKED);
+  if (!IsLive(hMem))
+    SetLastError(ERROR_INVALID_HANDLE);
+  else
+    SetLastError(ERROR_NOT_LOCKED);
   return FALSE;
 }
 

@@ -215,7 +215,8 @@ HRESULT DomDocument::createNode(VARIANT type, BSTR name, BSTR namespaceURI, IXML
   } else if (type.vt == VT_I2) {
     kind = type.iVal;
   } else if (type.vt == VT_BSTR) {
-    static const char* const names[] = {"", "element", "attribute", "text", "cdatasection", "", "", "processinginstruction", "comment"};
+    static const char* const names[] = {
+        "", "element", "attribute", "text", "cdatasection", "", "", "processinginstruction", "comment"};
     std::string text = xml::TextOf(type.bstrVal);
     kind = -1;
     for (LONG i = 1; i < 9; ++i) {

@@ -126,9 +126,7 @@ class TextNode final : public OwnedNode<IXMLDOMText> {
     *data = NewBstr(std::u16string_view(text).substr(offset, count));
     return *data ? S_OK : E_OUTOFMEMORY;
   }
-  STDMETHODIMP appendData(BSTR data) override {
-    return SetText(*home_.tree, ref_, ValueOf(ref_) + TextOf(data));
-  }
+  STDMETHODIMP appendData(BSTR data) override { return SetText(*home_.tree, ref_, ValueOf(ref_) + TextOf(data)); }
   STDMETHODIMP insertData(LONG offset, BSTR data) override { return replaceData(offset, 0, data); }
   STDMETHODIMP deleteData(LONG offset, LONG count) override { return replaceData(offset, count, nullptr); }
   STDMETHODIMP replaceData(LONG offset, LONG count, BSTR data) override {

@@ -56,7 +56,9 @@ class NodeImpl : public NoDispatch<I, IXmlNodeAccess> {
     *specified = VARIANT_TRUE;
     return S_OK;
   }
-  STDMETHODIMP get_definition(IXMLDOMNode** definition) override { return ReturnObject<IXMLDOMNode>(nullptr, definition); }
+  STDMETHODIMP get_definition(IXMLDOMNode** definition) override {
+    return ReturnObject<IXMLDOMNode>(nullptr, definition);
+  }
   STDMETHODIMP get_nodeTypedValue(VARIANT* value) override;
   STDMETHODIMP put_nodeTypedValue(VARIANT value) override { return put_nodeValueOrText(value); }
   STDMETHODIMP get_dataType(VARIANT* type) override {

@@ -25,13 +25,11 @@ void TreeInternalSubset(void* ctx, const xmlChar*, const xmlChar*, const xmlChar
   RefuseDoctype(static_cast<xmlParserCtxtPtr>(ctx));
 }
 
-void TreeStartElement(void* ctx, const xmlChar* localname, const xmlChar* prefix, const xmlChar* uri,
-                      int nbNamespaces, const xmlChar** namespaces, int nbAttributes, int nbDefaulted,
-                      const xmlChar** attributes) {
+void TreeStartElement(void* ctx, const xmlChar* localname, const xmlChar* prefix, const xmlChar* uri, int nbNamespaces,
+                      const xmlChar** namespaces, int nbAttributes, int nbDefaulted, const xmlChar** attributes) {
   auto context = static_cast<xmlParserCtxtPtr>(ctx);
   if (!EnterElement(context)) return;
-  xmlSAX2StartElementNs(ctx, localname, prefix, uri, nbNamespaces, namespaces, nbAttributes, nbDefaulted,
-                        attributes);
+  xmlSAX2StartElementNs(ctx, localname, prefix, uri, nbNamespaces, namespaces, nbAttributes, nbDefaulted, attributes);
 }
 
 void TreeEndElement(void* ctx, const xmlChar* localname, const xmlChar* prefix, const xmlChar* uri) {

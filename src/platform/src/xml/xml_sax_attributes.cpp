@@ -64,8 +64,8 @@ HRESULT SaxAttributes::getQName(int index, const WCHAR** name, int* length) {
   return a ? Give(a->qName, name, length) : E_INVALIDARG;
 }
 
-HRESULT SaxAttributes::getName(int index, const WCHAR** uri, int* uriLength, const WCHAR** localName,
-                               int* localLength, const WCHAR** qName, int* qLength) {
+HRESULT SaxAttributes::getName(int index, const WCHAR** uri, int* uriLength, const WCHAR** localName, int* localLength,
+                               const WCHAR** qName, int* qLength) {
   const SaxAttribute* a = At(index);
   if (!a) return E_INVALIDARG;
   HRESULT hr = Give(a->uri, uri, uriLength);

@@ -205,8 +205,7 @@ bool IsNcName(const std::string& name) {
 }
 
 bool CanHoldChildren(xmlNodePtr node) {
-  return node->type == XML_ELEMENT_NODE || node->type == XML_DOCUMENT_NODE ||
-         node->type == XML_DOCUMENT_FRAG_NODE;
+  return node->type == XML_ELEMENT_NODE || node->type == XML_DOCUMENT_NODE || node->type == XML_DOCUMENT_FRAG_NODE;
 }
 
 namespace {

@@ -16,7 +16,8 @@ inline constexpr char kRelPrintTicket[] = "http://schemas.microsoft.com/xps/2005
 inline constexpr char kRelPrintTicketOxps[] = "http://schemas.openxps.org/oxps/v1.0/printticket";
 inline constexpr char kRelDiscardControl[] = "http://schemas.microsoft.com/xps/2005/06/discard-control";
 inline constexpr char kRelDiscardControlOxps[] = "http://schemas.openxps.org/oxps/v1.0/discard-control";
-inline constexpr char kRelThumbnail[] = "http://schemas.openxmlformats.org/package/2006/relationships/metadata/thumbnail";
+inline constexpr char kRelThumbnail[] =
+    "http://schemas.openxmlformats.org/package/2006/relationships/metadata/thumbnail";
 
 inline constexpr char kTypeRelationships[] = "application/vnd.openxmlformats-package.relationships+xml";
 inline constexpr char kTypeSequence[] = "application/vnd.ms-package.xps-fixeddocumentsequence+xml";

@@ -262,7 +262,8 @@ class PackageReader final : public XpsPackageReader {
     for (xmlNode* r : ChildElements(root, "Relationship", nullptr)) {
       std::string type, target, mode;
       if (!GetAttribute(r, "Type", &type) || !GetAttribute(r, "Target", &target)) {
-        return Fail(kInvalidData, "relationships part " + Narrow(relsName) + " has a Relationship without Type or Target");
+        return Fail(kInvalidData,
+                    "relationships part " + Narrow(relsName) + " has a Relationship without Type or Target");
       }
       if (GetAttribute(r, "TargetMode", &mode) && mode == "External") continue;
       bool used = IsOneOf(type, kRelStartPart, kRelStartPartOxps) ||
@@ -303,7 +304,8 @@ class PackageReader final : public XpsPackageReader {
       if (!ResolveSource(ref, sequenceName_, "FixedDocument", &name)) return false;
       documents_.push_back(name);
     }
-    if (documents_.empty()) return Fail(kInvalidData, "FixedDocumentSequence " + Narrow(sequenceName_) + " lists no documents");
+    if (documents_.empty())
+      return Fail(kInvalidData, "FixedDocumentSequence " + Narrow(sequenceName_) + " lists no documents");
     return true;
   }
 

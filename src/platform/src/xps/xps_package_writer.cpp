@@ -11,11 +11,11 @@
 
 #include <zip.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <unordered_map>
 
 namespace winplat::pipeline {
@@ -77,8 +77,9 @@ class PackageWriter final : public XpsPackageWriter {
   HRESULT Start() {
     std::string pattern = path_ + ".spool-XXXXXX";
     int fd = ::mkstemp(pattern.data());
-    if (fd < 0) return Fail(HRESULT_FROM_WIN32(ERROR_CANTWRITE), "cannot create a temporary file beside " + path_ + ": " +
-                                                                      std::strerror(errno));
+    if (fd < 0)
+      return Fail(HRESULT_FROM_WIN32(ERROR_CANTWRITE),
+                  "cannot create a temporary file beside " + path_ + ": " + std::strerror(errno));
     spoolPath_ = pattern;
     spool_ = ::fdopen(fd, "w+b");
     if (!spool_) {
@@ -107,7 +108,8 @@ class PackageWriter final : public XpsPackageWriter {
   HRESULT Commit() override {
     if (FAILED(failed_)) return failed_;
     if (committed_) return E_UNEXPECTED;
-    if (documents_.empty() || pageCount_ == 0) return Fail(HRESULT_FROM_WIN32(ERROR_INVALID_DATA), "no page was sent: nothing to write");
+    if (documents_.empty() || pageCount_ == 0)
+      return Fail(HRESULT_FROM_WIN32(ERROR_INVALID_DATA), "no page was sent: nothing to write");
     HRESULT hr = WriteStructure();
     if (SUCCEEDED(hr)) hr = BuildZip();
     if (FAILED(hr)) return hr;
@@ -117,8 +119,8 @@ class PackageWriter final : public XpsPackageWriter {
     ::umask(mask);
     ::chmod(tempPath_.c_str(), 0666 & ~mask);
     if (std::rename(tempPath_.c_str(), path_.c_str()) != 0) {
-      return Fail(HRESULT_FROM_WIN32(ERROR_CANTWRITE), "cannot rename the finished package to " + path_ + ": " +
-                                                           std::strerror(errno));
+      return Fail(HRESULT_FROM_WIN32(ERROR_CANTWRITE),
+                  "cannot rename the finished package to " + path_ + ": " + std::strerror(errno));
     }
     committed_ = true;
     return S_OK;
@@ -245,7 +247,8 @@ class PackageWriter final : public XpsPackageWriter {
       auto name = ResolvePartName(u"/", raw.Text());
       if (name && sequenceName_.empty()) sequenceName_ = *name;
     }
-    return StoreTicketOf(seq, sequenceName_.empty() ? u"/FixedDocumentSequence.fdseq" : sequenceName_, &sequenceTicket_);
+    return StoreTicketOf(seq, sequenceName_.empty() ? u"/FixedDocumentSequence.fdseq" : sequenceName_,
+                         &sequenceTicket_);
   }
 
   HRESULT AddDocument(IFixedDocument* doc) {
@@ -358,7 +361,8 @@ class PackageWriter final : public XpsPackageWriter {
     types += "\"/>";
     for (const auto& p : parts_) {
       if (p.contentType == kTypeRelationships && ExtensionOf(Widen(p.zipName)) == "rels") continue;
-      types += "<Override PartName=\"/" + EscapeXml(p.zipName) + "\" ContentType=\"" + EscapeXml(p.contentType) + "\"/>";
+      types +=
+          "<Override PartName=\"/" + EscapeXml(p.zipName) + "\" ContentType=\"" + EscapeXml(p.contentType) + "\"/>";
     }
     types += "</Types>\n";
     contentTypes_ = types;
@@ -375,7 +379,8 @@ class PackageWriter final : public XpsPackageWriter {
     int code = 0;
     zip_t* zip = zip_open(tempPath_.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
     if (!zip) return Fail(HRESULT_FROM_WIN32(ERROR_CANTWRITE), "cannot create the package " + tempPath_);
-    bool ok = AddItem(zip, "[Content_Types].xml", zip_source_buffer(zip, contentTypes_.data(), contentTypes_.size(), 0));
+    bool ok =
+        AddItem(zip, "[Content_Types].xml", zip_source_buffer(zip, contentTypes_.data(), contentTypes_.size(), 0));
     for (size_t i = 0; ok && i < parts_.size(); ++i) {
       const StoredPart& p = parts_[i];
       zip_source_t* src = p.length ? zip_source_file(zip, spoolPath_.c_str(), p.offset, zip_int64_t(p.length))

@@ -42,7 +42,8 @@ bool HasScheme(std::u16string_view reference) {
 }  // namespace
 
 std::optional<std::u16string> ResolvePartName(std::u16string_view source, std::u16string_view reference) {
-  if (size_t cut = reference.find_first_of(u"#?"); cut != std::u16string_view::npos) reference = reference.substr(0, cut);
+  if (size_t cut = reference.find_first_of(u"#?"); cut != std::u16string_view::npos)
+    reference = reference.substr(0, cut);
   if (reference.empty() || HasScheme(reference) || reference.find(u'\\') != std::u16string_view::npos) {
     return std::nullopt;
   }

@@ -147,7 +147,9 @@ class FontPart final : public PartBaseImpl<IPartFont>, public ContentSink {
 class ImagePart final : public PartBaseImpl<IPartImage>, public ContentSink {
  public:
   using PartBaseImpl::PartBaseImpl;
-  STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override { return AnswerQuery<IPartBase, IPartImage>(riid, ppv); }
+  STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
+    return AnswerQuery<IPartBase, IPartImage>(riid, ppv);
+  }
   STDMETHODIMP GetImageProperties(BSTR* contentType) override { return ReturnContentType(contentType); }
   STDMETHODIMP SetImageContent(LPCWSTR contentType) override { return SetContentType(contentType); }
   void AcceptContent(Bytes content) override { SetContent(std::move(content)); }
@@ -227,7 +229,8 @@ class PartIterator final : public RefCounted<IXpsPartIterator> {
 // lock guards its resources and what was written to it too.
 class FixedPageObject final : public PartBaseImpl<IFixedPage>, public ContentSink {
  public:
-  FixedPageObject(std::u16string uri, Bytes content, ComPtr<IPartPrintTicket> ticket, std::vector<PageResource> resources)
+  FixedPageObject(std::u16string uri, Bytes content, ComPtr<IPartPrintTicket> ticket,
+                  std::vector<PageResource> resources)
       : PartBaseImpl(std::move(uri), kTypePage, std::move(content)), ticket_(std::move(ticket)) {
     for (auto& r : resources) AddResource(std::move(r));
   }
@@ -444,11 +447,16 @@ std::string DefaultContentType(PartKind kind, const std::u16string& name) {
       if (ext == "tif" || ext == "tiff") return "image/tiff";
       if (ext == "wdp" || ext == "jxr") return "image/vnd.ms-photo";
       return "image/png";
-    case PartKind::ColorProfile: return "application/vnd.ms-color.iccprofile";
-    case PartKind::ResourceDictionary: return "application/vnd.ms-package.xps-resourcedictionary+xml";
-    case PartKind::PrintTicket: return "application/vnd.ms-printing.printticket+xml";
-    case PartKind::DiscardControl: return "application/vnd.ms-package.xps-discard-control+xml";
-    case PartKind::Other: return "application/octet-stream";
+    case PartKind::ColorProfile:
+      return "application/vnd.ms-color.iccprofile";
+    case PartKind::ResourceDictionary:
+      return "application/vnd.ms-package.xps-resourcedictionary+xml";
+    case PartKind::PrintTicket:
+      return "application/vnd.ms-printing.printticket+xml";
+    case PartKind::DiscardControl:
+      return "application/vnd.ms-package.xps-discard-control+xml";
+    case PartKind::Other:
+      return "application/octet-stream";
   }
   return "application/octet-stream";
 }
@@ -498,13 +506,20 @@ HRESULT NewEmptyPart(LPCWSTR uri, REFIID riid, void** object, IPrintWriteStream*
     part = ComPtr<IUnknown>::Adopt(static_cast<IFixedPage*>(page));
   } else {
     PartKind kind;
-    if (riid == IID_IPartFont) kind = PartKind::Font;
-    else if (riid == IID_IPartImage) kind = PartKind::Image;
-    else if (riid == IID_IPartThumbnail) kind = PartKind::Thumbnail;
-    else if (riid == IID_IPartColorProfile) kind = PartKind::ColorProfile;
-    else if (riid == IID_IPartResourceDictionary) kind = PartKind::ResourceDictionary;
-    else if (riid == IID_IPartPrintTicket) kind = PartKind::PrintTicket;
-    else return E_NOINTERFACE;
+    if (riid == IID_IPartFont)
+      kind = PartKind::Font;
+    else if (riid == IID_IPartImage)
+      kind = PartKind::Image;
+    else if (riid == IID_IPartThumbnail)
+      kind = PartKind::Thumbnail;
+    else if (riid == IID_IPartColorProfile)
+      kind = PartKind::ColorProfile;
+    else if (riid == IID_IPartResourceDictionary)
+      kind = PartKind::ResourceDictionary;
+    else if (riid == IID_IPartPrintTicket)
+      kind = PartKind::PrintTicket;
+    else
+      return E_NOINTERFACE;
     ComPtr<IPartBase> base = MakePart(kind, name, DefaultContentType(kind, name), EmptyBytes(), &sink);
     part = base;
   }

@@ -15,18 +15,23 @@ class ReadStream final : public RefCounted<IPrintReadStream> {
  public:
   explicit ReadStream(Bytes content) : content_(std::move(content)) {}
 
-  STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
-    return AnswerQuery<IPrintReadStream>(riid, ppv);
-  }
+  STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override { return AnswerQuery<IPrintReadStream>(riid, ppv); }
 
   STDMETHODIMP Seek(LONGLONG move, DWORD origin, ULONGLONG* newPosition) override {
     std::lock_guard lock(mutex_);
     LONGLONG base;
     switch (origin) {
-      case 0: base = 0; break;
-      case 1: base = static_cast<LONGLONG>(position_); break;
-      case 2: base = static_cast<LONGLONG>(content_->size()); break;
-      default: return STG_E_INVALIDFUNCTION;
+      case 0:
+        base = 0;
+        break;
+      case 1:
+        base = static_cast<LONGLONG>(position_);
+        break;
+      case 2:
+        base = static_cast<LONGLONG>(content_->size());
+        break;
+      default:
+        return STG_E_INVALIDFUNCTION;
     }
     if ((move < 0 && base + move < 0) || (move > 0 && base > INT64_MAX - move)) return STG_E_INVALIDFUNCTION;
     position_ = static_cast<ULONGLONG>(base + move);
@@ -58,9 +63,7 @@ class WriteStream final : public RefCounted<IPrintWriteStream> {
  public:
   explicit WriteStream(std::function<void(Bytes)> onClose) : onClose_(std::move(onClose)) {}
 
-  STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
-    return AnswerQuery<IPrintWriteStream>(riid, ppv);
-  }
+  STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override { return AnswerQuery<IPrintWriteStream>(riid, ppv); }
 
   STDMETHODIMP WriteBytes(const void* buffer, ULONG count, ULONG* written) override {
     if (written) *written = 0;
