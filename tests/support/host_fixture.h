@@ -31,9 +31,11 @@ inline std::string ShellQuote(const std::string& s) {
 class HostTest : public MachineTest {
  protected:
   // Runs the built program `tool` on this test's machine root (unless
-  // `withRoot` is false), with its output and errors caught.
-  HostResult RunTool(const std::string& tool, const std::vector<std::string>& args, bool withRoot = true) {
-    std::string cmd = ShellQuote((BinDir() / tool).string());
+  // `withRoot` is false), with its output and errors caught; `env` is put
+  // before the command ("NAME='value' ...").
+  HostResult RunTool(const std::string& tool, const std::vector<std::string>& args, bool withRoot = true,
+                     const std::string& env = "") {
+    std::string cmd = env + " " + ShellQuote((BinDir() / tool).string());
     if (withRoot) cmd += " --machine-root " + ShellQuote(machine_.root().string());
     for (const auto& a : args) cmd += " " + ShellQuote(a);
     std::filesystem::path out = machine_.root() / "out.txt", err = machine_.root() / "err.txt";

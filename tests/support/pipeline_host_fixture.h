@@ -4,6 +4,7 @@
 #pragma once
 
 #include "../platform/xps_support.h"
+#include "host_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -48,12 +49,9 @@ inline std::string FilterConfig(const std::vector<std::string>& modules) {
   return xml + "</Filters>\n";
 }
 
-struct Result {
-  int rc = -1;
-  std::string out, err;
-};
+using Result = brnt::testing::HostResult;
 
-class HostTest : public brnt::testing::MachineTest {
+class HostTest : public brnt::testing::HostTest {
  protected:
   void SetUp() override {
     dir_ = machine_.root() / "work";
@@ -98,16 +96,7 @@ class HostTest : public brnt::testing::MachineTest {
 
   // Runs a tool of the bin folder on this test's machine root.
   Result Tool(const std::string& tool, const std::vector<std::string>& args, const std::string& env = "") {
-    std::string cmd = env + " " + Quote((brnt::testing::BinDir() / tool).string()) + " --machine-root " +
-                      Quote(machine_.root().string());
-    for (const auto& a : args) cmd += " " + Quote(a);
-    fs::path out = dir_ / "stdout.txt", err = dir_ / "stderr.txt";
-    int status = Shell(cmd + " >" + Quote(out) + " 2>" + Quote(err));
-    Result r;
-    r.rc = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.out = ReadHostFile(out);
-    r.err = ReadHostFile(err);
-    return r;
+    return RunTool(tool, args, true, env);
   }
 
   // The host with the printer's pass-through filters; `fail` chooses a
