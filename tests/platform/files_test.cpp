@@ -113,6 +113,9 @@ TEST_F(Files, OpenFailuresReportWindowsErrors) {
   Put("ro.txt", "x");
   fs::permissions(Host("ro.txt"), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   fs::create_directories(Host("dir"));
+  // A pipe that nobody writes: an open that waited for a writer would never
+  // come back.
+  ASSERT_EQ(mkfifo(Host("pipe").c_str(), 0600), 0);
   struct Row {
     const char* name;
     const char16_t* path;
@@ -121,6 +124,9 @@ TEST_F(Files, OpenFailuresReportWindowsErrors) {
     DWORD flags;
     DWORD error;  // ERROR_SUCCESS: opens
   } rows[] = {
+      {"pipe for reading", u"C:\\pipe", GENERIC_READ, OPEN_EXISTING, 0, ERROR_ACCESS_DENIED},
+      {"pipe for writing", u"C:\\pipe", GENERIC_WRITE, OPEN_ALWAYS, 0, ERROR_ACCESS_DENIED},
+      {"pipe recreated", u"C:\\pipe", GENERIC_WRITE, CREATE_ALWAYS, 0, ERROR_ACCESS_DENIED},
       {"missing folder", u"C:\\nofolder\\a.txt", GENERIC_READ, OPEN_EXISTING, 0, ERROR_PATH_NOT_FOUND},
       {"create in missing folder", u"C:\\nofolder\\a.txt", GENERIC_WRITE, CREATE_NEW, 0, ERROR_PATH_NOT_FOUND},
       {"file used as folder", u"C:\\file.txt\\a.txt", GENERIC_READ, OPEN_EXISTING, 0, ERROR_PATH_NOT_FOUND},
@@ -397,12 +403,19 @@ TEST_F(Files, AttributesFromTheHostFile) {
   fs::create_directories(Host("Folder"));
   // A network path must not find a look-alike on drive C.
   Put("UNC/server/share/plain.txt", "x");
+  fs::create_symlink(Host("plain.txt"), Host("to-file.txt"));
+  fs::create_symlink(Host("Folder"), Host("to-folder"));
+  fs::create_symlink(Host("nothing.txt"), Host("dangling.txt"));
   struct Row {
     const char16_t* path;
     DWORD attributes;
     DWORD error;
   } rows[] = {
       {u"C:\\plain.txt", FILE_ATTRIBUTE_NORMAL, 0},
+      // A link answers for itself, as on Windows, whatever it points at.
+      {u"C:\\to-file.txt", FILE_ATTRIBUTE_REPARSE_POINT, 0},
+      {u"C:\\to-folder", FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY, 0},
+      {u"C:\\dangling.txt", FILE_ATTRIBUTE_REPARSE_POINT, 0},
       {u"C:\\RO.TXT", FILE_ATTRIBUTE_READONLY, 0},
       {u"C:\\folder", FILE_ATTRIBUTE_DIRECTORY, 0},
       {u"C:\\", FILE_ATTRIBUTE_DIRECTORY, 0},
@@ -488,6 +501,11 @@ TEST_F(Files, MovingFiles) {
       {"into a folder", u"C:\\DIR\\a.txt", 0, ERROR_SUCCESS, "dir/a.txt"},
       {"into a missing folder", u"C:\\none\\a.txt", 0, ERROR_PATH_NOT_FOUND, "a.txt"},
       {"only the case of its name", u"C:\\A.TXT", 0, ERROR_SUCCESS, "A.TXT"},
+      // A link planted at the new name is neither followed nor replaced.
+      {"onto a link, replacing", u"C:\\link.txt", MOVEFILE_REPLACE_EXISTING, ERROR_ACCESS_DENIED, "a.txt"},
+      {"onto a dangling link", u"C:\\dangling.txt", 0, ERROR_ALREADY_EXISTS, "a.txt"},
+      {"onto a dangling link, replacing", u"C:\\dangling.txt", MOVEFILE_REPLACE_EXISTING, ERROR_ACCESS_DENIED, "a.txt"},
+      {"onto a pipe, replacing", u"C:\\pipe", MOVEFILE_REPLACE_EXISTING, ERROR_ACCESS_DENIED, "a.txt"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -495,12 +513,21 @@ TEST_F(Files, MovingFiles) {
     Put("a.txt", "source");
     Put("other.txt", "other");
     fs::create_directories(Host("dir"));
+    fs::create_symlink(Host("other.txt"), Host("link.txt"));
+    fs::create_symlink(Host("none.txt"), Host("dangling.txt"));
+    ASSERT_EQ(mkfifo(Host("pipe").c_str(), 0600), 0);
     SetLastError(ERROR_SUCCESS);
     EXPECT_EQ(MoveFileExW(u"C:\\a.txt", row.to, row.flags) != FALSE, row.error == ERROR_SUCCESS);
     EXPECT_EQ(GetLastError(), row.error);
     EXPECT_EQ(ReadHostFile(Host(row.hostName)), "source");
     if (row.error == ERROR_SUCCESS) {
       EXPECT_FALSE(fs::exists(Host("a.txt")));
+    }
+    EXPECT_TRUE(fs::is_symlink(Host("link.txt")));
+    EXPECT_TRUE(fs::is_symlink(Host("dangling.txt")));
+    EXPECT_FALSE(fs::exists(Host("none.txt")));
+    if (row.error != ERROR_SUCCESS || std::string(row.hostName) != "other.txt") {
+      EXPECT_EQ(ReadHostFile(Host("other.txt")), "other");
     }
   }
   EXPECT_FALSE(MoveFileExW(u"C:\\missing.txt", u"C:\\x.txt", 0));

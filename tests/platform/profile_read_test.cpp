@@ -260,3 +260,50 @@ TEST_F(ProfileTest, InjectedFailuresGiveTheDefaultAndTheError) {
 }
 
 }  // namespace
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::u16string> SectionOf(const WCHAR* section, DWORD size, DWORD* returned) {
+  std::vector<WCHAR> buffer(size + 2, 0xABCD);
+  *returned = GetPrivateProfileSectionW(section, buffer.data(), size, u"C:\\Data\\test.ini");
+  // Nothing past the buffer's end is touched.
+  EXPECT_EQ(buffer[size], 0xABCD);
+  EXPECT_EQ(buffer[size + 1], 0xABCD);
+  return brnt::testing::SplitList(buffer.data(), *returned);
+}
+
+TEST_F(ProfileTest, SectionsReadAsTheirKeyLines) {
+  const std::u16string file =
+      u"[s]\r\n k = \"quoted, kept\" \r\n;comment=no\r\n\r\nbare\r\nK2=a=b\r\n[t]\r\nx=1\r\n[]\r\ne=empty name\r\n";
+  struct Row {
+    const char* name;
+    const WCHAR* section;
+    DWORD size;
+    std::vector<std::u16string> lines;
+    DWORD returned;
+  } rows[] = {
+      {"key lines in order, values as the file holds them", u"S", 100, {u"k=\"quoted, kept\"", u"bare", u"K2=a=b"}, 29},
+      {"the section with an empty name", u"", 100, {u"e=empty name"}, 13},
+      {"cut to the buffer, two NULs at its end", u"s", 10, {u"k=\"quote"}, 8},
+      {"missing section", u"none", 100, {}, 0},
+  };
+  for (Encoding e : kEncodings) {
+    Put(Encode(e, file));
+    for (const Row& row : rows) {
+      SCOPED_TRACE(std::string(NameOf(e)) + ": " + row.name);
+      DWORD returned = 0;
+      EXPECT_EQ(SectionOf(row.section, row.size, &returned), row.lines);
+      EXPECT_EQ(returned, row.returned);
+    }
+  }
+  DWORD returned = 7;
+  fs::remove(host());
+  SetLastError(0);
+  EXPECT_TRUE(SectionOf(u"s", 10, &returned).empty());
+  EXPECT_EQ(returned, 0u);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+}
+
+}  // namespace

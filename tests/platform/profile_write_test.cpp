@@ -268,3 +268,118 @@ TEST_F(ProfileTest, WrittenValuesReadBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// Whatever another user planted at the file's name stays as it was: a write
+// neither goes through it, nor replaces it, nor copies what it points at
+// into a file of its own; and nothing waits on a pipe.
+TEST_F(ProfileTest, WritesLeaveWhatIsPlantedAtTheNameAlone) {
+  const fs::path outside = machine_.root() / "outside.txt";
+  const std::string secret = "[secret]\r\npassword=hunter2\r\n";
+  struct Row {
+    const char* name;
+    std::function<void(const fs::path&)> plant;
+    bool readsThrough;  // a read sees the secret, as Windows reads through a link
+  } rows[] = {
+      {"a link to another file", [&](const fs::path& at) { fs::create_symlink(outside, at); }, true},
+      {"a dangling link", [&](const fs::path& at) { fs::create_symlink(machine_.root() / "none.ini", at); }, false},
+      {"a pipe", [](const fs::path& at) { ASSERT_EQ(mkfifo(at.c_str(), 0600), 0); }, false},
+      {"a folder", [](const fs::path& at) { fs::create_directory(at); }, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    fs::remove_all(folder());
+    fs::create_directories(folder());
+    brnt::testing::WriteHostFile(outside, secret);
+    row.plant(host());
+    const fs::file_type planted = fs::symlink_status(host()).type();
+
+    SetLastError(0);
+    EXPECT_FALSE(WritePrivateProfileStringW(u"a", u"k", u"1", kFile));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    EXPECT_FALSE(WritePrivateProfileStringW(u"secret", nullptr, nullptr, kFile));
+    EXPECT_EQ(fs::symlink_status(host()).type(), planted);
+    EXPECT_EQ(brnt::testing::ReadHostFile(outside), secret);
+    EXPECT_FALSE(fs::exists(machine_.root() / "none.ini"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder()), fs::directory_iterator()), 1) << "a file left behind";
+    EXPECT_EQ(Read(u"secret", u"password"), row.readsThrough ? u"hunter2" : u"<default>");
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A section's key lines as one list for WritePrivateProfileSectionW.
+std::u16string SectionList(const std::vector<std::u16string>& lines) {
+  std::u16string list;
+  for (const auto& line : lines) list += line + u'\0';
+  return list + u'\0';
+}
+
+TEST_F(ProfileTest, SectionWritesReplaceTheSectionInOneWrite) {
+  const std::u16string file = u"[a]\r\nx=1\r\n;note\r\n\r\n[b]\r\ny=2\r\n[c]\r\nz=3";
+  struct Row {
+    const char* name;
+    const WCHAR* section;
+    std::vector<std::u16string> lines;
+    std::u16string after;
+    int replaced;  // file writes
+  } rows[] = {
+      {"replaces all the section held, the blank line after it stays",
+       u"A",
+       {u"k=\"q\"", u"bare", u"m=1=2"},
+       u"[a]\r\nk=\"q\"\r\nbare\r\nm=1=2\r\n\r\n[b]\r\ny=2\r\n[c]\r\nz=3",
+       1},
+      {"the last section, unended", u"c", {u"z=4"}, u"[a]\r\nx=1\r\n;note\r\n\r\n[b]\r\ny=2\r\n[c]\r\nz=4\r\n", 1},
+      {"emptied", u"b", {}, u"[a]\r\nx=1\r\n;note\r\n\r\n[b]\r\n[c]\r\nz=3", 1},
+      {"a new section at the end",
+       u"new",
+       {u"n=1"},
+       u"[a]\r\nx=1\r\n;note\r\n\r\n[b]\r\ny=2\r\n[c]\r\nz=3\r\n[new]\r\nn=1\r\n",
+       1},
+      {"the same lines again: no write", u"b", {u"y=2"}, file, 0},
+  };
+  for (Encoding e : {Encoding::kAnsi, Encoding::kUtf16}) {
+    for (const Row& row : rows) {
+      SCOPED_TRACE(std::string(NameOf(e)) + ": " + row.name);
+      Put(Encode(e, file));
+      winplat::test::ResetFaults();
+      EXPECT_TRUE(WritePrivateProfileSectionW(row.section, SectionList(row.lines).c_str(), kFile));
+      EXPECT_EQ(Bytes(), Encode(e, row.after));
+      EXPECT_EQ(winplat::test::CallCount("IniReplaceFile"), row.replaced);
+    }
+  }
+  fs::remove(host());
+  EXPECT_TRUE(WritePrivateProfileSectionW(u"s", SectionList({u"k=v"}).c_str(), kFile));
+  EXPECT_EQ(Bytes(), "[s]\r\nk=v\r\n");
+}
+
+TEST_F(ProfileTest, SectionWritesRefuseLinesThatReadBackAsOthers) {
+  const std::string before = Encode(Encoding::kUtf16, u"[s]\r\nk=1\r\n");
+  struct Row {
+    const char* name;
+    const WCHAR* section;
+    std::u16string list;
+  } rows[] = {
+      {"a line break in a value", u"s", SectionList({u"k=1\r\n[t]"})},
+      {"a section header", u"s", SectionList({u"[t]"})},
+      {"a comment", u"s", SectionList({u";k=2"})},
+      {"no key", u"s", SectionList({u" =2"})},
+      {"] in the section's name", u"s]", SectionList({u"k=2"})},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Put(before);
+    SetLastError(0);
+    EXPECT_FALSE(WritePrivateProfileSectionW(row.section, row.list.c_str(), kFile));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    EXPECT_EQ(Bytes(), before);
+  }
+  EXPECT_FALSE(WritePrivateProfileSectionW(u"s", nullptr, kFile));
+  EXPECT_FALSE(WritePrivateProfileSectionW(nullptr, SectionList({u"k=2"}).c_str(), kFile));
+  EXPECT_EQ(Bytes(), before);
+}
+
+}  // namespace

@@ -41,6 +41,7 @@
 #define FILE_ATTRIBUTE_ARCHIVE 0x00000020
 #define FILE_ATTRIBUTE_NORMAL 0x00000080
 #define FILE_ATTRIBUTE_TEMPORARY 0x00000100
+#define FILE_ATTRIBUTE_REPARSE_POINT 0x00000400
 
 #define FILE_FLAG_WRITE_THROUGH 0x80000000
 #define FILE_FLAG_OVERLAPPED 0x40000000
@@ -97,12 +98,15 @@ WINPLAT_API DWORD GetFileSize(HANDLE hFile, LPDWORD lpFileSizeHigh);
 WINPLAT_API BOOL GetFileSizeEx(HANDLE hFile, PLARGE_INTEGER lpFileSize);
 WINPLAT_API BOOL FlushFileBuffers(HANDLE hFile);
 
+// A symbolic link is not followed: it answers FILE_ATTRIBUTE_REPARSE_POINT,
+// with FILE_ATTRIBUTE_DIRECTORY when it points at a folder.
 WINPLAT_API DWORD GetFileAttributesW(LPCWSTR lpFileName);
 WINPLAT_API BOOL CreateDirectoryW(LPCWSTR lpPathName, LPSECURITY_ATTRIBUTES lpSecurityAttributes);
 WINPLAT_API BOOL RemoveDirectoryW(LPCWSTR lpPathName);
 WINPLAT_API BOOL DeleteFileW(LPCWSTR lpFileName);
 // MOVEFILE_DELAY_UNTIL_REBOOT is not supported (ERROR_NOT_SUPPORTED): this
-// machine never reboots.
+// machine never reboots. Nothing but a regular file is replaced: a symbolic
+// link, a pipe or a device at the new name gives ERROR_ACCESS_DENIED.
 WINPLAT_API BOOL MoveFileExW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, DWORD dwFlags);
 WINPLAT_API BOOL CopyFileW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, BOOL bFailIfExists);
 

@@ -4,7 +4,9 @@
 // file is in the ANSI code page (Windows-1252). A file name without a folder
 // names a file in the Windows folder. Names of sections and keys match
 // without regard to case. Each write replaces the whole file at once and is
-// serialised with every other writer of the folder, in any process.
+// serialised with every other writer of the folder, in any process. A write
+// never goes through a symbolic link at the file's name, and never replaces
+// one (ERROR_ACCESS_DENIED); only regular files are read.
 #pragma once
 
 #include <win/types.h>
@@ -32,3 +34,16 @@ WINPLAT_API UINT GetPrivateProfileIntA(LPCSTR lpAppName, LPCSTR lpKeyName, INT n
 // ERROR_INVALID_PARAMETER rather than written.
 WINPLAT_API BOOL WritePrivateProfileStringW(LPCWSTR lpAppName, LPCWSTR lpKeyName, LPCWSTR lpString, LPCWSTR lpFileName);
 WINPLAT_API BOOL WritePrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpString, LPCSTR lpFileName);
+
+// The key lines of a section, "key=value" each (the value as the file holds
+// it, quotes kept), each ended by a NUL and the list by another. What does
+// not fit is cut, as for a list above (nSize - 2). A missing file or
+// section gives an empty list and ERROR_FILE_NOT_FOUND.
+WINPLAT_API DWORD GetPrivateProfileSectionW(LPCWSTR lpAppName, LPWSTR lpReturnedString, DWORD nSize,
+                                            LPCWSTR lpFileName);
+// Replaces everything a section holds with the "key=value" strings of
+// lpString (each ended by a NUL, the list by another), in one write; the
+// section is made at the end of the file when it is missing, and the file
+// when it is. A string that would read back as another line (see above), or
+// has no key, is refused with ERROR_INVALID_PARAMETER and nothing is written.
+WINPLAT_API BOOL WritePrivateProfileSectionW(LPCWSTR lpAppName, LPCWSTR lpString, LPCWSTR lpFileName);

@@ -1,6 +1,7 @@
 // Calls on names: attributes, folders, deleting, moving and copying.
 #include "base/faults.h"
 #include "base/host_errors.h"
+#include "files/atomic_file.h"
 #include "files/file_security_store.h"
 #include "files/files_internal.h"
 #include "strings/unicode.h"
@@ -41,17 +42,20 @@ std::string LastComponent(std::u16string_view path) {
 }
 
 DWORD RenameOnto(const fs::path& from, const fs::path& to, bool replace) {
-  int rc = replace ? ::rename(from.c_str(), to.c_str())
-                   : ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
-  if (rc == 0) return ERROR_SUCCESS;
+  DWORD error =
+      PlaceFileAt(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), replace ? Placement::kReplace : Placement::kCreateNew);
+  if (error == ERROR_SUCCESS || error == ERROR_ALREADY_EXISTS || error == ERROR_ACCESS_DENIED) return error;
   if (errno == EEXIST || errno == ENOTEMPTY) return replace ? ERROR_ACCESS_DENIED : ERROR_ALREADY_EXISTS;
   return PathErrorFromErrno(errno, to);
 }
 
 // What stands in the way of replacing `target` with a move.
+// A symbolic link is not replaced: here any user can plant one where Windows
+// would need a privilege, and a move onto it would take away what another
+// user put there.
 DWORD CheckReplaceable(const struct stat& target, bool replace) {
   if (!replace) return ERROR_ALREADY_EXISTS;
-  if (S_ISDIR(target.st_mode) || IsReadOnlyMode(target.st_mode)) return ERROR_ACCESS_DENIED;
+  if (!S_ISREG(target.st_mode) || IsReadOnlyMode(target.st_mode)) return ERROR_ACCESS_DENIED;
   if (DeleteDeniedNow(target)) return ERROR_ACCESS_DENIED;
   return ERROR_SUCCESS;
 }
@@ -109,9 +113,16 @@ DWORD GetFileAttributesW(LPCWSTR lpFileName) {
     return INVALID_FILE_ATTRIBUTES;
   }
   struct stat st;
-  if (::stat(path.path.c_str(), &st) != 0) {
+  if (::lstat(path.path.c_str(), &st) != 0) {
     FailWithPathErrno(errno, path.path);
     return INVALID_FILE_ATTRIBUTES;
+  }
+  // As on Windows, a link answers for itself: a reparse point, and a folder
+  // too when it points at one.
+  if (S_ISLNK(st.st_mode)) {
+    struct stat target;
+    bool folder = ::stat(path.path.c_str(), &target) == 0 && S_ISDIR(target.st_mode);
+    return FILE_ATTRIBUTE_REPARSE_POINT | (folder ? FILE_ATTRIBUTE_DIRECTORY : 0);
   }
   return AttributesOf(st);
 }

@@ -33,6 +33,9 @@ int HostAccessFlags(ShareAccess a, DWORD disposition) {
   return O_RDONLY;
 }
 
+// A folder opened as a file, or a pipe or socket with nobody at its other end.
+bool IsNoPlainFile(int err) { return err == EISDIR || err == ENXIO; }
+
 struct HostOpen {
   UniqueFd fd;
   bool created = false;
@@ -41,7 +44,9 @@ struct HostOpen {
 
 HostOpen OpenOrCreate(const fs::path& host, int accessFlags, DWORD disposition, DWORD attributes) {
   HostOpen r;
-  int base = accessFlags | O_CLOEXEC | O_NOCTTY;
+  // Not blocking in the open: a pipe planted under a file's name would
+  // otherwise stop the caller until someone writes to it.
+  int base = accessFlags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
   mode_t mode = (attributes & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
   // Creating with O_EXCL first tells a new file from an existing one without
   // a race; an existing file that vanishes before the second open is
@@ -54,7 +59,7 @@ HostOpen OpenOrCreate(const fs::path& host, int accessFlags, DWORD disposition, 
         return r;
       }
       if (errno != EEXIST) {
-        r.error = errno == EISDIR ? ERROR_ACCESS_DENIED : PathErrorFromErrno(errno, host);
+        r.error = IsNoPlainFile(errno) ? ERROR_ACCESS_DENIED : PathErrorFromErrno(errno, host);
         return r;
       }
       if (disposition == CREATE_NEW) {
@@ -66,7 +71,7 @@ HostOpen OpenOrCreate(const fs::path& host, int accessFlags, DWORD disposition, 
     if (!r.fd && errno == EACCES && accessFlags == O_RDONLY) r.fd = UniqueFd(::open(host.c_str(), O_PATH | O_CLOEXEC));
     if (r.fd) return r;
     if (errno == ENOENT && MayCreate(disposition)) continue;
-    r.error = errno == EISDIR ? ERROR_ACCESS_DENIED : PathErrorFromErrno(errno, host);
+    r.error = IsNoPlainFile(errno) ? ERROR_ACCESS_DENIED : PathErrorFromErrno(errno, host);
     return r;
   }
   r.error = ERROR_ACCESS_DENIED;
@@ -78,6 +83,8 @@ DWORD CheckOpenable(const struct stat& st, bool created, ShareAccess access, DWO
     if (!(flags & FILE_FLAG_BACKUP_SEMANTICS) || Truncates(disposition)) return ERROR_ACCESS_DENIED;
     return ERROR_SUCCESS;
   }
+  // Windows has no pipes or devices among a drive's files.
+  if (!S_ISREG(st.st_mode)) return ERROR_ACCESS_DENIED;
   // The read-only attribute holds whatever the host process may do.
   if (!created && IsReadOnlyMode(st.st_mode) && (access.write || access.del || Truncates(disposition)))
     return ERROR_ACCESS_DENIED;
@@ -136,6 +143,8 @@ OpenResult OpenFileObject(const fs::path& host, DWORD access, DWORD shareMode, D
     return result;
   }
   if (opened.created) ForgetFileSecurity(host);
+  int status = ::fcntl(opened.fd.get(), F_GETFL);
+  if (status != -1) ::fcntl(opened.fd.get(), F_SETFL, status & ~O_NONBLOCK);
   file->fd = std::move(opened.fd);
   file->hostPath = host;
   file->canRead = rights.read;

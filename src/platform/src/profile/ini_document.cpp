@@ -169,6 +169,21 @@ std::optional<std::u16string> IniDocument::Value(std::u16string_view section, st
   return std::u16string(StripQuotes(TrimBlanks(text.substr(eq + 1))));
 }
 
+std::optional<std::vector<std::u16string>> IniDocument::Entries(std::u16string_view section) const {
+  auto span = FindSection(section);
+  if (!span) return std::nullopt;
+  std::vector<std::u16string> entries;
+  for (size_t i = span->header + 1; i < span->end; ++i) {
+    if (lines_[i].kind != Kind::kEntry) continue;
+    std::u16string_view text = lines_[i].text;
+    size_t eq = text.find(u'=');
+    std::u16string entry = lines_[i].name;
+    if (eq != std::u16string_view::npos) entry += u"=" + std::u16string(TrimBlanks(text.substr(eq + 1)));
+    entries.push_back(std::move(entry));
+  }
+  return entries;
+}
+
 void IniDocument::InsertLine(size_t at, std::u16string_view text) {
   if (at > 0 && lines_[at - 1].ending.empty()) lines_[at - 1].ending = kCrLf;
   lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at), Line(text, kCrLf));
@@ -203,6 +218,31 @@ bool IniDocument::DeleteKey(std::u16string_view section, std::u16string_view key
   auto entry = FindEntry(*span, key);
   if (!entry) return false;
   lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(*entry));
+  Reclassify();
+  return true;
+}
+
+bool IniDocument::ReplaceSection(std::u16string_view section, const std::vector<std::u16string>& lines) {
+  auto span = FindSection(section);
+  bool created = !span;
+  if (created) {
+    InsertLine(lines_.size(), u"[" + std::u16string(section) + u"]");
+    span = FindSection(section);
+  }
+  size_t first = span->header + 1;
+  size_t last = span->end;
+  while (last > first && lines_[last - 1].kind == Kind::kBlank) --last;
+  bool same = last - first == lines.size();
+  for (size_t i = 0; same && i < lines.size(); ++i) {
+    same = lines_[first + i].text == lines[i] && lines_[first + i].ending == kCrLf;
+  }
+  if (same) return created;
+  if (lines_[span->header].ending.empty()) lines_[span->header].ending = kCrLf;
+  std::vector<Line> replacement;
+  replacement.reserve(lines.size());
+  for (const std::u16string& text : lines) replacement.emplace_back(text, kCrLf);
+  lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(first), lines_.begin() + static_cast<std::ptrdiff_t>(last));
+  lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(first), replacement.begin(), replacement.end());
   Reclassify();
   return true;
 }

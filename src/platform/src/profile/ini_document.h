@@ -41,12 +41,21 @@ class IniDocument {
   // removed; nullopt when the section or the key is missing.
   std::optional<std::u16string> Value(std::u16string_view section, std::u16string_view key) const;
 
+  // The key lines of a section in file order, each "key=value" with the key
+  // as the file spells it and the value as the file holds it (blanks around
+  // both removed, quotes kept); a line without '=' gives its key alone.
+  // nullopt when there is no section.
+  std::optional<std::vector<std::u16string>> Entries(std::u16string_view section) const;
+
   // Edits. Each returns true when the document changed. A new key goes after
   // the last line of its section that is not blank, a new section at the end;
   // an existing key keeps its place and the spelling of its name.
   bool SetValue(std::u16string_view section, std::u16string_view key, std::u16string_view value);
   bool DeleteKey(std::u16string_view section, std::u16string_view key);
   bool DeleteSection(std::u16string_view section);
+  // Puts `lines` in place of everything the section holds, the section
+  // made at the end when it is missing; the blank lines that end it stay.
+  bool ReplaceSection(std::u16string_view section, const std::vector<std::u16string>& lines);
 
  private:
   enum class Kind { kBlank, kComment, kSection, kEntry, kOther };

@@ -1,8 +1,8 @@
 #include "profile/ini_file.h"
 
-#include "base/faults.h"
 #include "base/host_errors.h"
 #include "base/unique_fd.h"
+#include "files/atomic_file.h"
 
 #include <win/errors.h>
 
@@ -12,7 +12,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -26,6 +25,9 @@ namespace {
 // Temporary files carry this prefix so that one left by a writer that died
 // can be recognised and removed by the next writer.
 constexpr std::string_view kTempPrefix = ".winplat-ini-";
+// How often a write tries again when the file it was about to create
+// appeared meanwhile.
+constexpr int kCreateAttempts = 8;
 
 bool ReadAll(int fd, std::string& out) {
   char buffer[65536];
@@ -38,25 +40,18 @@ bool ReadAll(int fd, std::string& out) {
   }
 }
 
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
-    bytes.remove_prefix(static_cast<size_t>(n));
-  }
-  return true;
-}
-
 // The file's bytes, or nullopt with errno set. `mode` receives its
-// permission bits.
-std::optional<std::string> ReadFileAt(int dirFd, const char* name, mode_t* mode) {
-  UniqueFd fd(openat(dirFd, name, O_RDONLY | O_CLOEXEC));
+// permission bits. Only a regular file is read: a pipe or a device planted
+// at the name would block the reader or never end. With `followLink` false a
+// symbolic link at the name is refused (ELOOP) rather than read through.
+std::optional<std::string> ReadFileAt(int dirFd, const char* name, mode_t* mode, bool followLink) {
+  int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | (followLink ? 0 : O_NOFOLLOW);
+  UniqueFd fd(openat(dirFd, name, flags));
   if (!fd) return std::nullopt;
   struct stat st {};
   if (fstat(fd.get(), &st) != 0) return std::nullopt;
-  if (S_ISDIR(st.st_mode)) {
-    errno = EISDIR;
+  if (!S_ISREG(st.st_mode)) {
+    errno = S_ISDIR(st.st_mode) ? EISDIR : EACCES;
     return std::nullopt;
   }
   if (mode) *mode = st.st_mode & 07777;
@@ -104,31 +99,10 @@ void RemoveStaleTempFiles(int dirFd) {
   for (const std::string& name : stale) unlinkat(dirFd, name.c_str(), 0);
 }
 
-std::string TempName() {
-  static std::atomic<unsigned> counter{0};
-  return std::string(kTempPrefix) + std::to_string(getpid()) + "-" + std::to_string(++counter) + ".tmp";
-}
-
-// Writes `bytes` to a new temporary file in the folder and renames it over
-// `name`. The rename is what makes the change visible, all at once.
-DWORD ReplaceFileAt(int dirFd, const std::string& name, std::string_view bytes, std::optional<mode_t> mode) {
-  std::string temp = TempName();
-  UniqueFd fd(openat(dirFd, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-  if (!fd) return Win32ErrorFromErrno(errno);
-  // A rewritten file keeps the access its owner gave it.
-  bool ok = (!mode || fchmod(fd.get(), *mode) == 0) && WriteAll(fd.get(), bytes) && fsync(fd.get()) == 0;
-  DWORD error = ok ? 0 : Win32ErrorFromErrno(errno);
-  // Tests stop a write here, with the new file written and not yet in place.
-  if (!error && FailNow("IniReplaceFile")) error = GetLastError();
-  if (!error && renameat(dirFd, temp.c_str(), dirFd, name.c_str()) != 0) error = Win32ErrorFromErrno(errno);
-  if (error) unlinkat(dirFd, temp.c_str(), 0);
-  return error;
-}
-
 }  // namespace
 
 IniLoadResult LoadIniFile(const fs::path& hostPath) {
-  auto bytes = ReadFileAt(AT_FDCWD, hostPath.c_str(), nullptr);
+  auto bytes = ReadFileAt(AT_FDCWD, hostPath.c_str(), nullptr, true);
   if (!bytes) return {std::nullopt, Win32ErrorFromErrno(errno)};
   return {IniDocument::Parse(*bytes), 0};
 }
@@ -142,14 +116,30 @@ DWORD UpdateIniFile(const fs::path& hostPath, const std::function<bool(IniDocume
   if (!lock.locked()) return ERROR_LOCK_VIOLATION;
   RemoveStaleTempFiles(dirFd.get());
 
-  mode_t mode = 0;
-  std::optional<std::string> bytes = ReadFileAt(dirFd.get(), name.c_str(), &mode);
-  if (!bytes && errno != ENOENT) return Win32ErrorFromErrno(errno);
-  // A new file is written in the ANSI code page, as Windows writes one: only
-  // a file that already starts with FF FE is kept in UTF-16LE.
-  IniDocument document = bytes ? IniDocument::Parse(*bytes) : IniDocument(IniEncoding::kAnsi);
-  if (!edit(document)) return 0;
-  return ReplaceFileAt(dirFd.get(), name, document.Serialize(), bytes ? std::optional<mode_t>(mode) : std::nullopt);
+  // A file that appears while this writer works (made whole by a writer
+  // that takes no lock, with its own encoding) is read and edited in turn.
+  for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
+    mode_t mode = 0;
+    std::optional<std::string> bytes = ReadFileAt(dirFd.get(), name.c_str(), &mode, false);
+    // A link at the name is neither read through nor replaced: its target
+    // is another file, whose text must not land in this one.
+    if (!bytes && errno == ELOOP) return ERROR_ACCESS_DENIED;
+    if (!bytes && errno != ENOENT) return Win32ErrorFromErrno(errno);
+    // A new file is written in the ANSI code page, as Windows writes one:
+    // only a file that already starts with FF FE is kept in UTF-16LE.
+    IniDocument document = bytes ? IniDocument::Parse(*bytes) : IniDocument(IniEncoding::kAnsi);
+    if (!edit(document)) return 0;
+    AtomicWrite how;
+    how.placement = bytes ? Placement::kReplace : Placement::kCreateNew;
+    // A rewritten file keeps the access its owner gave it.
+    if (bytes) how.mode = mode;
+    how.tempPrefix = kTempPrefix;
+    // Tests stop a write here, with the new file written and not yet in place.
+    how.faultPoint = "IniReplaceFile";
+    DWORD error = WriteFileAtomically(dirFd.get(), name, document.Serialize(), how);
+    if (error != ERROR_ALREADY_EXISTS || bytes) return error;
+  }
+  return ERROR_ALREADY_EXISTS;
 }
 
 }  // namespace winplat::detail

@@ -1,6 +1,9 @@
 // INI documents on disk. A reader never sees half a file and writers never
 // lose each other's edits: every change is a read-modify-write under a lock
-// that all processes take, and the new file replaces the old one by a rename.
+// that all processes take, and the new file is put in the old one's place
+// whole (files/atomic_file.h). A symbolic link at a file's name is read
+// through by readers, as Windows would, but never written through or
+// replaced by writers.
 #pragma once
 
 #include "profile/ini_document.h"
@@ -22,7 +25,9 @@ IniLoadResult LoadIniFile(const std::filesystem::path& hostPath);
 // Runs `edit` on the file's current document (an empty one in the ANSI code
 // page when the file does not exist) and, when it reports a change, puts the
 // new document in the file's place. Returns 0 or a Win32 error; on an error
-// the file is as it was.
+// the file is as it was. A link, a folder, a pipe or a device at the name:
+// ERROR_ACCESS_DENIED. `edit` may run more than once, on the document of a
+// file that another process created meanwhile.
 DWORD UpdateIniFile(const std::filesystem::path& hostPath, const std::function<bool(IniDocument&)>& edit);
 
 }  // namespace winplat::detail

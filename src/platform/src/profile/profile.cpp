@@ -196,7 +196,60 @@ BOOL WriteString(const char* function, const Char* app, const Char* key, const C
   return error ? Fail(error) : TRUE;
 }
 
+// The key lines of a section; an empty list when the file or the section is
+// missing.
+Answer QueryEntries(const Name& section, const Name& fileName) {
+  HostFile file = ResolveProfilePath(fileName, false);
+  auto loaded =
+      file.error ? winplat::detail::IniLoadResult{std::nullopt, file.error} : winplat::detail::LoadIniFile(file.path);
+  if (!loaded.document) return {true, {}, loaded.error};
+  auto entries = loaded.document->Entries(*section);
+  if (!entries) return {true, {}, ERROR_FILE_NOT_FOUND};
+  return {true, std::move(*entries), 0};
+}
+
+// The lines of a section's new content, each ended by a NUL and the list by
+// another; nullopt when one would read back as something else than a key.
+std::optional<std::vector<std::u16string>> SectionLines(const Name& section, LPCWSTR list) {
+  std::vector<std::u16string> lines;
+  for (LPCWSTR item = list; *item; item += lines.back().size() + 1) {
+    lines.emplace_back(item);
+    std::u16string_view line = lines.back();
+    size_t eq = line.find(u'=');
+    Name key = std::u16string(winplat::detail::TrimBlanks(line.substr(0, eq)));
+    Name value = eq == std::u16string_view::npos ? Name() : Name(std::u16string(line.substr(eq + 1)));
+    if (key->empty() || !IsWritable(section, key, value)) return std::nullopt;
+  }
+  return lines;
+}
+
 }  // namespace
+
+DWORD GetPrivateProfileSectionW(LPCWSTR lpAppName, LPWSTR lpReturnedString, DWORD nSize, LPCWSTR lpFileName) {
+  if (winplat::detail::FailNow("GetPrivateProfileSectionW")) return CopyList<WCHAR>({}, lpReturnedString, nSize);
+  Name section = Trimmed(NameOf(lpAppName));
+  if (!section) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return CopyList<WCHAR>({}, lpReturnedString, nSize);
+  }
+  Answer answer = QueryEntries(section, NameOf(lpFileName));
+  DWORD copied = CopyAnswer(answer, lpReturnedString, nSize);
+  if (answer.error) SetLastError(answer.error);
+  return copied;
+}
+
+BOOL WritePrivateProfileSectionW(LPCWSTR lpAppName, LPCWSTR lpString, LPCWSTR lpFileName) {
+  if (winplat::detail::FailNow("WritePrivateProfileSectionW")) return FALSE;
+  Name section = Trimmed(NameOf(lpAppName));
+  if (!section || !lpString || !IsWritable(section, std::nullopt, std::nullopt)) return Fail(ERROR_INVALID_PARAMETER);
+  auto lines = SectionLines(section, lpString);
+  if (!lines) return Fail(ERROR_INVALID_PARAMETER);
+  HostFile file = ResolveProfilePath(NameOf(lpFileName), true);
+  if (file.error) return Fail(file.error);
+  DWORD error =
+      winplat::detail::UpdateIniFile(file.path, [&](IniDocument& doc) { return doc.ReplaceSection(*section, *lines); });
+  return error ? Fail(error) : TRUE;
+}
 
 DWORD GetPrivateProfileStringW(LPCWSTR lpAppName, LPCWSTR lpKeyName, LPCWSTR lpDefault, LPWSTR lpReturnedString,
                                DWORD nSize, LPCWSTR lpFileName) {

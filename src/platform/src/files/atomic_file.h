@@ -1,0 +1,61 @@
+// Whole files put in their place at once. Every writer that creates or
+// replaces a file whole goes through here: the private profiles, and moves
+// of a finished file onto its name. The folders involved may be writable by
+// other users, who can plant any name in them, so nothing here follows a
+// symbolic link, opens a name it did not just create itself, or reads
+// another file's content into the new one.
+#pragma once
+
+#include "base/unique_fd.h"
+
+#include <win/types.h>
+
+#include <sys/types.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace winplat::detail {
+
+enum class Placement {
+  kCreateNew,  // only where nothing has the name, not even a dangling link
+  kReplace,    // where nothing or a regular file has the name
+};
+
+// A new, empty file in a folder that no other open can share: created
+// exclusively under `prefix` and an unpredictable tail.
+struct TemporaryFile {
+  UniqueFd fd;
+  std::string name;
+};
+// 0, or a Win32 error when no such file could be made.
+DWORD CreateTemporaryFileAt(int dirFd, std::string_view prefix, TemporaryFile* out);
+
+// 0 when the file called `name` may be replaced: nothing has the name, or a
+// regular file does. A symbolic link, a folder, a pipe or a device:
+// ERROR_ACCESS_DENIED, since replacing it would remove what another user put
+// there or write where it points.
+DWORD CheckReplaceableAt(int dirFd, const char* name);
+
+// Renames the file `from` onto `to` as `placement` allows: with kCreateNew
+// ERROR_ALREADY_EXISTS when anything has the name `to`; with kReplace the
+// error of CheckReplaceableAt.
+DWORD PlaceFileAt(int fromDirFd, const char* from, int toDirFd, const char* to, Placement placement);
+
+struct AtomicWrite {
+  Placement placement = Placement::kReplace;
+  std::optional<mode_t> mode;   // the new file's permissions; the default ones without
+  std::string_view tempPrefix;  // how a writer that died can be told by its leftovers
+  // A name for the test control's failure injection, checked once the new
+  // file is written and before it is put in place; null for none.
+  const char* faultPoint = nullptr;
+};
+
+// Writes `bytes` to a temporary file in the folder, flushes it to the disk
+// and puts it in the place of `name`: a reader of `name` sees the old file
+// or the new one, never a part of either. 0 or a Win32 error; on an error
+// nothing of the new file is left.
+DWORD WriteFileAtomically(int dirFd, const std::string& name, std::string_view bytes, const AtomicWrite& how);
+
+}  // namespace winplat::detail
