@@ -6,6 +6,7 @@
 #include "devmode_defaults.h"
 #include "devmode_validate_fields.h"
 #include "devmode_validate_paper.h"
+#include "forms.h"
 #include "model_cache.h"
 #include "model_resolution.h"
 #include "model_sources.h"
@@ -191,6 +192,8 @@ BOOL ValidatePrivateDevmode(POEMDMPARAM param) {
   const PrinterInfoRecord* shared = FindPartModel(s.printer, s.part);
   if (!shared) return FALSE;
   s.info = *shared;
+  // The user-defined papers checked below are the printer's custom forms.
+  PublishPrinterCustomForms(s.printer, shared);
   MapPapersForChecking(s);
   RewriteHeader(s);
   CheckLayoutAndOptions(s);

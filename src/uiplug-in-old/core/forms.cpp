@@ -157,7 +157,7 @@ int FindPaperBySize(HANDLE printer, const PrinterInfoRecord* info, int paperId) 
   return result;
 }
 
-BOOL PublishCustomForms(const FormRecord* table, DWORD count) {
+BOOL PublishCustomForms(const FormRecord* table, DWORD count, LPCWSTR printerName) {
   DWORD customCount = 0;
   WORD highest = kFirstCustomPaperId;
   for (DWORD i = 0; table && i < count; ++i) {
@@ -192,6 +192,21 @@ BOOL PublishCustomForms(const FormRecord* table, DWORD count) {
     ++written;
   }
   GlobalUnlock(block);
-  SetCustomFormBlock(block);
+  SetCustomFormBlock(block, printerName);
   return TRUE;
+}
+
+void PublishPrinterCustomForms(HANDLE printer, const PrinterInfoRecord* info) {
+  if (!printer || !info) return;
+  auto* printerInfo = reinterpret_cast<PRINTER_INFO_2W*>(AllocPrinterInfo(printer, 2));
+  if (!printerInfo) return;
+  LPCWSTR name = printerInfo->pPrinterName;
+  if (name && name[0] && !IsCustomFormBlockOf(name)) {
+    DWORD count = 0;
+    FormRecord* table = BuildFormTable(printer, info, &count);
+    // A printer whose papers cannot be had has no custom papers.
+    PublishCustomForms(table, count, name);
+    if (table) GlobalFree(table);
+  }
+  GlobalFree(printerInfo);
 }

@@ -54,6 +54,12 @@ int FindPaperBySizeInForms(const FORM_INFO_1W* forms, DWORD formCount, const Pri
 bool PaperMatchesForm(const PrinterInfoRecord* info, int paperIndex, const FORM_INFO_1W& form);
 
 // Rebuilds the process-wide custom-form block from the custom papers (model
-// ids from 356) of a form table. FALSE when the block could not be made; no
-// block is left then.
-BOOL PublishCustomForms(const FormRecord* table, DWORD count);
+// ids from 356) of a form table, the table of the printer named when said.
+// FALSE when the block could not be made; no block is left then.
+BOOL PublishCustomForms(const FormRecord* table, DWORD count, LPCWSTR printerName = nullptr);
+
+// Makes sure the block holds this printer's custom papers, for the print
+// core's own requests (the validation of settings, the PrintTicket
+// conversions), which have no property sheet to publish them: a block made
+// for the printer stays, anything else is rebuilt from its form table.
+void PublishPrinterCustomForms(HANDLE printer, const PrinterInfoRecord* info);

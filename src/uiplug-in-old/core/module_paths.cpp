@@ -1,9 +1,10 @@
 #include "module_paths.h"
 
+#include "file_write.h"
+
 #include <win/com.h>
 #include <win/errors.h>
 #include <win/files.h>
-#include <win/kernel_handles.h>
 #include <win/module.h>
 #include <win/shell.h>
 #include <win/strings.h>
@@ -107,16 +108,23 @@ LPCWSTR SharedIniPath() { return g_sharedIniPath; }
 BOOL EnsureSharedIniFile() {
   LPCWSTR path = SharedIniPath();
   if (!path[0]) return FALSE;
-  // CREATE_NEW, not a check and then CREATE_ALWAYS: a file that another
-  // process made in between keeps what was written to it.
-  HANDLE file = CreateFileW(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_EXISTS;
-  DWORD written = 0;
-  BOOL ok = WriteFile(file, kUtf16LittleEndianMark, sizeof kUtf16LittleEndianMark, &written, nullptr) &&
-            written == sizeof kUtf16LittleEndianMark;
-  CloseHandle(file);
-  return ok;
+  DWORD attributes = GetFileAttributesW(path);
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    if (GetLastError() != ERROR_FILE_NOT_FOUND) return FALSE;
+    // The file appears whole, mark and all, or not at all: a profile write
+    // of another process that found it empty would take it for ANSI and
+    // make it so for good. A file that another process made meanwhile
+    // stays as it is.
+    if (!WriteFileAtomically(path, kUtf16LittleEndianMark, sizeof kUtf16LittleEndianMark, FALSE) &&
+        GetLastError() != ERROR_ALREADY_EXISTS) {
+      return FALSE;
+    }
+    attributes = GetFileAttributesW(path);
+  }
+  // A link or a folder that someone put in the file's place is left alone:
+  // writing there, or opening it to everyone, would reach what it points at.
+  return attributes != INVALID_FILE_ATTRIBUTES &&
+         !(attributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY));
 }
 
 LPCWSTR SharedIniPathForWrite() { return EnsureSharedIniFile() ? SharedIniPath() : nullptr; }

@@ -30,11 +30,12 @@ void InitIniFilePath();
 LPCWSTR SharedIniPath();
 // Creates the shared INI file with its byte order mark when it does not
 // exist yet: the profile writer keeps a file's encoding, and would make a
-// new one in the ANSI code page. FALSE when there is no path or the file
-// could not be made (its folder missing, say).
+// new one in the ANSI code page. FALSE when there is no path, the file
+// could not be made (its folder missing, say), or what has its name is a
+// link or a folder, which nothing may write through.
 BOOL EnsureSharedIniFile();
 // The path that every writer of the shared INI file uses: the file exists,
-// UTF-16, once this returns; null when it could not be made.
+// as a plain file, once this returns; null when it could not be made.
 LPCWSTR SharedIniPathForWrite();
 
 // TRUE for a name that the system may be asked to load or open inside a

@@ -13,12 +13,12 @@ constexpr DWORD kInternalVerLength = 512;
 constexpr size_t kLongestInternalTail = 246;
 constexpr size_t kDriverVerShown = 9;
 
-// DriverVer without its last component: a one-digit component goes with
-// the full stop before it, anything else with the three characters before
-// the end. A text too short for that keeps nothing.
+// DriverVer without its last component and the full stop before it, however
+// many digits the component has (a build number may have five). A text
+// without a full stop is that one component and keeps nothing.
 size_t DriverVerCut(LPCWSTR text, size_t length) {
-  if (length >= 2 && text[length - 2] == u'.') return length - 2;
-  return length >= 3 ? length - 3 : 0;
+  while (length > 0 && text[length - 1] != u'.') --length;
+  return length > 0 ? length - 1 : 0;
 }
 
 // The position of the second hyphen outside double quotes, or -1.

@@ -1,5 +1,6 @@
 #include "model_cache_files.h"
 
+#include "file_write.h"
 #include "model_cache.h"
 #include "model_paths.h"
 #include "model_tables.h"
@@ -8,7 +9,6 @@
 #include <win/errors.h>
 #include <win/files.h>
 #include <win/kernel_handles.h>
-#include <win/process.h>
 #include <win/strings.h>
 #include <win/strsafe.h>
 
@@ -125,20 +125,7 @@ BOOL ReadCacheFile(LPCWSTR path, BYTE* buffer, DWORD size) {
   return TRUE;
 }
 
-void WriteCacheFile(LPCWSTR path, const BYTE* data, DWORD size) {
-  WCHAR temporary[kModelPathLength + 16];
-  if (FAILED(StringCchPrintfW(temporary, kModelPathLength + 16, u"%s.%lu~", path,
-                              static_cast<unsigned long>(GetCurrentProcessId())))) {
-    return;
-  }
-  HANDLE file = CreateFileW(temporary, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return;
-  DWORD written = 0;
-  BOOL ok = WriteFile(file, data, size, &written, nullptr) && written == size;
-  CloseHandle(file);
-  if (!ok || !MoveFileExW(temporary, path, MOVEFILE_REPLACE_EXISTING)) DeleteFileW(temporary);
-}
+void WriteCacheFile(LPCWSTR path, const BYTE* data, DWORD size) { WriteFileAtomically(path, data, size, TRUE); }
 
 BOOL ReadCommonCacheFile(CommonPaperTable* table, WORD versions[2]) {
   WCHAR path[kModelPathLength];

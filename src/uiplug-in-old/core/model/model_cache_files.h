@@ -24,8 +24,8 @@ void WriteModelCacheFile(LPCWSTR modelName, const ModelRecord& record);
 
 // Reads a cache file of exactly `size` bytes whose first word is `size`.
 BOOL ReadCacheFile(LPCWSTR path, BYTE* buffer, DWORD size);
-// Writes through a temporary file renamed over the old one, so that a reader
-// in another process never sees half a file. Failures are ignored.
+// Writes the file whole (WriteFileAtomically), so that a reader in another
+// process never sees half a file. Failures are ignored.
 void WriteCacheFile(LPCWSTR path, const BYTE* data, DWORD size);
 
 // Checks of what a cache file or a data file gave: FALSE when a count, index

@@ -37,5 +37,8 @@ class CustomFormBlockLock {
 // The block's global-memory handle (shareable, movable), or null; use it
 // only while holding a CustomFormBlockLock.
 HGLOBAL GetCustomFormBlock();
-// Replaces the block; the old one is freed. Null leaves no block.
-void SetCustomFormBlock(HGLOBAL block);
+// Replaces the block, made from the papers of the printer named, if said;
+// the old one is freed. Null leaves no block.
+void SetCustomFormBlock(HGLOBAL block, LPCWSTR printerName = nullptr);
+// TRUE when the block in place holds the papers of the printer named.
+BOOL IsCustomFormBlockOf(LPCWSTR printerName);

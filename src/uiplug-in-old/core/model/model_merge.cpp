@@ -20,13 +20,11 @@ namespace {
 constexpr WCHAR kUserPaperSection[] = u"";
 constexpr WCHAR kNumDefine[] = u"numDefine";
 constexpr WCHAR kPaperEntry[] = u"PaperEntry";
-constexpr WCHAR kPaperKey[] = u"Paper%d";
+constexpr WCHAR kPaperKey[] = u"Paper%lu";
 constexpr WCHAR kWatermarkSection[] = u"Watermark";
 
 constexpr DWORD kListLength = 256;
 constexpr DWORD kDefinitionLength = 128;
-// Key names of the watermark section: more than any user keeps.
-constexpr DWORD kKeyNamesLength = 32768;
 
 // The numbers of a comma list, at most `limit` of them; a number not
 // followed by a comma is the last.
@@ -65,6 +63,83 @@ bool AppendNumber(LPWSTR list, DWORD n) {
   return true;
 }
 
+std::u16string NumberedKey(LPCWSTR format, DWORD n) {
+  WCHAR key[32];
+  StringCchPrintfW(key, 32, format, static_cast<unsigned long>(n));
+  return key;
+}
+
+// A section of the shared INI file as its lines, "key=value" each, edited in
+// memory and written back whole: one write however many keys change, so
+// that the file holds the old section or the new one and never a mix.
+class SectionLines {
+ public:
+  SectionLines(LPCWSTR section, LPCWSTR file) : section_(section), file_(file) {
+    std::vector<WCHAR> buffer(kSectionStart);
+    DWORD n = 0;
+    // A list that fills the buffer to its last two characters was cut.
+    while ((n = GetPrivateProfileSectionW(section, buffer.data(), static_cast<DWORD>(buffer.size()), file)) ==
+               buffer.size() - 2 &&
+           buffer.size() < kSectionLimit) {
+      buffer.resize(buffer.size() * 2);
+    }
+    for (DWORD i = 0; i < n && buffer[i];) {
+      lines_.emplace_back(buffer.data() + i);
+      i += static_cast<DWORD>(lines_.back().size()) + 1;
+    }
+  }
+
+  // The lines whose key is none of `keys`, in their order.
+  std::vector<std::u16string> Without(const std::vector<std::u16string>& keys) const {
+    std::vector<std::u16string> kept;
+    for (const std::u16string& line : lines_) {
+      bool listed = false;
+      for (const std::u16string& key : keys) listed = listed || SameKey(line, key);
+      if (!listed) kept.push_back(line);
+    }
+    return kept;
+  }
+  // Sets a key where it stands, or at the end of the section.
+  void Set(const std::u16string& key, const std::u16string& value) {
+    for (std::u16string& line : lines_) {
+      if (SameKey(line, key)) {
+        line = KeyOf(line) + u"=" + value;
+        return;
+      }
+    }
+    lines_.push_back(key + u"=" + value);
+  }
+  void Assign(std::vector<std::u16string> lines) { lines_ = std::move(lines); }
+
+  // Nothing is written when the section already reads so.
+  void Write() const {
+    std::u16string list;
+    for (const std::u16string& line : lines_) {
+      list += line;
+      list += u'\0';
+    }
+    list += u'\0';
+    WritePrivateProfileSectionW(section_, list.c_str(), file_);
+  }
+
+ private:
+  // Long enough for a few hundred keys; a longer section doubles it.
+  static constexpr size_t kSectionStart = 16384;
+  static constexpr size_t kSectionLimit = size_t{1} << 26;
+
+  static std::u16string KeyOf(const std::u16string& line) {
+    size_t end = line.find(u'=');
+    return line.substr(0, end);
+  }
+  static bool SameKey(const std::u16string& line, const std::u16string& key) {
+    return CompareStringOrdinal(KeyOf(line).c_str(), -1, key.c_str(), -1, TRUE) == CSTR_EQUAL;
+  }
+
+  LPCWSTR section_;
+  LPCWSTR file_;
+  std::vector<std::u16string> lines_;
+};
+
 }  // namespace
 
 void MergeUserDefinedPapers(LPCWSTR initDataFile3, int count) {
@@ -80,15 +155,15 @@ void MergeUserDefinedPapers(LPCWSTR initDataFile3, int count) {
   WCHAR userText[kListLength];
   GetPrivateProfileStringW(kUserPaperSection, kPaperEntry, u"", userText, kListLength, shared);
 
+  SectionLines section(kUserPaperSection, shared);
   std::vector<DWORD> predefined = ReadNumberList(predefinedText, numDefine);
   WCHAR merged[kListLength] = {};
   int total = 0;
   for (DWORD n : predefined) {
-    WCHAR key[32];
-    StringCchPrintfW(key, 32, kPaperKey, static_cast<int>(n));
+    std::u16string key = NumberedKey(kPaperKey, n);
     WCHAR definition[kDefinitionLength];
-    GetPrivateProfileStringW(u"UserDefPaper", key, u"", definition, kDefinitionLength, initDataFile3);
-    WritePrivateProfileStringW(kUserPaperSection, key, definition, shared);
+    GetPrivateProfileStringW(u"UserDefPaper", key.c_str(), u"", definition, kDefinitionLength, initDataFile3);
+    section.Set(key, definition);
     if (AppendNumber(merged, n)) ++total;
   }
   for (DWORD n : ReadNumberList(userText, userCount > 0 ? userCount : 0)) {
@@ -96,10 +171,11 @@ void MergeUserDefinedPapers(LPCWSTR initDataFile3, int count) {
     if (!AppendNumber(merged, n)) break;
     ++total;
   }
-  WritePrivateProfileStringW(kUserPaperSection, kPaperEntry, merged, shared);
+  section.Set(kPaperEntry, merged);
   WCHAR number[16];
   StringCchPrintfW(number, 16, u"%d", total);
-  WritePrivateProfileStringW(kUserPaperSection, kNumDefine, number, shared);
+  section.Set(kNumDefine, number);
+  section.Write();
 }
 
 void MergeWatermarkList(LPCWSTR initDataFile3, int count) {
@@ -108,37 +184,24 @@ void MergeWatermarkList(LPCWSTR initDataFile3, int count) {
   if (!shared) return;
   WCHAR listText[kListLength];
   GetPrivateProfileStringW(u"WatermarkList", u"WatermarkEntry", u"", listText, kListLength, initDataFile3);
-  std::vector<DWORD> numbers = ReadNumberList(listText, count);
-  std::vector<std::u16string> predefinedKeys;
-  for (DWORD n : numbers) {
-    WCHAR source[32];
-    StringCchPrintfW(source, 32, u"WMK%d", static_cast<int>(n));
+  std::vector<std::u16string> keys;
+  std::vector<std::u16string> lines;
+  for (DWORD n : ReadNumberList(listText, count)) {
+    std::u16string key = NumberedKey(u"W%07lu", n);
+    // A number listed twice is one watermark, in its first place.
+    bool listed = false;
+    for (const std::u16string& k : keys) listed = listed || k == key;
+    if (listed) continue;
     WCHAR text[kDefinitionLength];
-    GetPrivateProfileStringW(u"WatermarkList", source, u"", text, kDefinitionLength, initDataFile3);
-    WCHAR key[32];
-    StringCchPrintfW(key, 32, u"W%07lu", static_cast<unsigned long>(n));
-    // Deleted first, so that the key moves to the end of the section.
-    WritePrivateProfileStringW(kWatermarkSection, key, nullptr, shared);
-    WritePrivateProfileStringW(kWatermarkSection, key, text, shared);
-    predefinedKeys.emplace_back(key);
+    GetPrivateProfileStringW(u"WatermarkList", NumberedKey(u"WMK%lu", n).c_str(), u"", text, kDefinitionLength,
+                             initDataFile3);
+    keys.push_back(key);
+    lines.push_back(key + u"=" + text);
   }
-  // Every other key moves behind the predefined ones, in its old order.
-  std::vector<WCHAR> names(kKeyNamesLength);
-  DWORD n = GetPrivateProfileStringW(kWatermarkSection, nullptr, u"", names.data(), kKeyNamesLength, shared);
-  std::vector<std::u16string> others;
-  for (DWORD i = 0; i < n && names[i];) {
-    std::u16string key(names.data() + i);
-    i += static_cast<DWORD>(key.size()) + 1;
-    bool predefinedKey = false;
-    for (const auto& p : predefinedKeys) {
-      if (CompareStringOrdinal(p.c_str(), -1, key.c_str(), -1, TRUE) == CSTR_EQUAL) predefinedKey = true;
-    }
-    if (!predefinedKey) others.push_back(key);
-  }
-  for (const auto& key : others) {
-    std::vector<WCHAR> value(kKeyNamesLength);
-    GetPrivateProfileStringW(kWatermarkSection, key.c_str(), u"", value.data(), kKeyNamesLength, shared);
-    WritePrivateProfileStringW(kWatermarkSection, key.c_str(), nullptr, shared);
-    WritePrivateProfileStringW(kWatermarkSection, key.c_str(), value.data(), shared);
-  }
+  // The predefined watermarks first, in list order, then the user's own in
+  // their old order.
+  SectionLines section(kWatermarkSection, shared);
+  for (std::u16string& line : section.Without(keys)) lines.push_back(std::move(line));
+  section.Assign(std::move(lines));
+  section.Write();
 }

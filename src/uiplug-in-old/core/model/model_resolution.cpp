@@ -108,5 +108,7 @@ BOOL GetResolutionXY(const PrinterInfoRecord* info, SHORT code, DWORD* x, DWORD*
   if (x) *x = vx;
   if (y) *y = vy;
   if (level) *level = vl;
-  return row >= 0 && vx != 0 ? TRUE : FALSE;
+  // Rows without texts (4 and 6) still name a quality the model offers:
+  // they answer zeros, and the records built from them keep their place.
+  return row >= 0 ? TRUE : FALSE;
 }
