@@ -307,3 +307,35 @@ TEST_F(ProfileTest, SectionsReadAsTheirKeyLines) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every read sees the file as it is now, however little it changed and
+// however fast: rewritten in place with the same size (same file, same
+// moment), or its name pointed at another file.
+TEST_F(ProfileTest, EachReadSeesTheFileAsItIsNow) {
+  const std::string one = Encode(Encoding::kUtf16, u"[s]\r\nk=1\r\n");
+  const std::string two = Encode(Encoding::kUtf16, u"[s]\r\nk=2\r\n");
+  struct Row {
+    const char* name;
+    std::function<void()> change;
+  } rows[] = {
+      {"rewritten in place, same size", [&] { Put(two); }},
+      {"replaced by another file",
+       [&] {
+         brnt::testing::WriteHostFile(folder() / "other.ini", two);
+         std::filesystem::rename(folder() / "other.ini", host());
+       }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Put(one);
+    ASSERT_EQ(Read(u"s", u"k"), u"1");
+    row.change();
+    EXPECT_EQ(Read(u"s", u"k"), u"2");
+    Put(one);
+    EXPECT_EQ(Read(u"s", u"k"), u"1");
+  }
+}
+
+}  // namespace

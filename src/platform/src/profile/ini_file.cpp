@@ -12,8 +12,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -99,12 +103,52 @@ void RemoveStaleTempFiles(int dirFd) {
   for (const std::string& name : stale) unlinkat(dirFd, name.c_str(), 0);
 }
 
+// The documents of the files read last. A reader asks for hundreds of keys
+// of one file in a row (a model's data files), and each query reads the
+// file again so as to see every change; only the parse is saved, and only
+// when the file still holds exactly the bytes it was parsed from.
+class ParsedDocuments {
+ public:
+  static ParsedDocuments& Get() {
+    static ParsedDocuments documents;
+    return documents;
+  }
+  std::shared_ptr<const IniDocument> Of(const fs::path& hostPath, std::string bytes) {
+    std::lock_guard<std::mutex> hold(lock_);
+    for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+      if (it->path != hostPath) continue;
+      if (it->bytes != bytes) {
+        entries_.erase(it);
+        break;
+      }
+      // The file used last goes first, so that the oldest is dropped.
+      std::rotate(entries_.begin(), it, it + 1);
+      return entries_.front().document;
+    }
+    auto document = std::make_shared<const IniDocument>(IniDocument::Parse(bytes));
+    if (entries_.size() == kFiles) entries_.pop_back();
+    entries_.insert(entries_.begin(), Entry{hostPath, std::move(bytes), document});
+    return document;
+  }
+
+ private:
+  // More than the files one reader alternates between.
+  static constexpr size_t kFiles = 8;
+  struct Entry {
+    fs::path path;
+    std::string bytes;
+    std::shared_ptr<const IniDocument> document;
+  };
+  std::mutex lock_;
+  std::vector<Entry> entries_;
+};
+
 }  // namespace
 
 IniLoadResult LoadIniFile(const fs::path& hostPath) {
   auto bytes = ReadFileAt(AT_FDCWD, hostPath.c_str(), nullptr, true);
-  if (!bytes) return {std::nullopt, Win32ErrorFromErrno(errno)};
-  return {IniDocument::Parse(*bytes), 0};
+  if (!bytes) return {nullptr, Win32ErrorFromErrno(errno)};
+  return {ParsedDocuments::Get().Of(hostPath, std::move(*bytes)), 0};
 }
 
 DWORD UpdateIniFile(const fs::path& hostPath, const std::function<bool(IniDocument&)>& edit) {

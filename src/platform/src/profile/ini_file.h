@@ -12,12 +12,13 @@
 
 #include <filesystem>
 #include <functional>
-#include <optional>
+#include <memory>
 
 namespace winplat::detail {
 
 struct IniLoadResult {
-  std::optional<IniDocument> document;
+  // Shared with other readers of the same bytes: never edited.
+  std::shared_ptr<const IniDocument> document;
   DWORD error = 0;  // a Win32 error when there is no document
 };
 IniLoadResult LoadIniFile(const std::filesystem::path& hostPath);

@@ -64,7 +64,7 @@ Answer DefaultAnswer(const Name& defaultValue, DWORD error) {
 Answer Query(const Name& section, const Name& key, const Name& defaultValue, const Name& fileName) {
   HostFile file = ResolveProfilePath(fileName, false);
   auto loaded =
-      file.error ? winplat::detail::IniLoadResult{std::nullopt, file.error} : winplat::detail::LoadIniFile(file.path);
+      file.error ? winplat::detail::IniLoadResult{nullptr, file.error} : winplat::detail::LoadIniFile(file.path);
   if (!section) {
     // A missing file has no sections: the list is empty.
     return {true, loaded.document ? loaded.document->SectionNames() : std::vector<std::u16string>{}, loaded.error};
@@ -201,7 +201,7 @@ BOOL WriteString(const char* function, const Char* app, const Char* key, const C
 Answer QueryEntries(const Name& section, const Name& fileName) {
   HostFile file = ResolveProfilePath(fileName, false);
   auto loaded =
-      file.error ? winplat::detail::IniLoadResult{std::nullopt, file.error} : winplat::detail::LoadIniFile(file.path);
+      file.error ? winplat::detail::IniLoadResult{nullptr, file.error} : winplat::detail::LoadIniFile(file.path);
   if (!loaded.document) return {true, {}, loaded.error};
   auto entries = loaded.document->Entries(*section);
   if (!entries) return {true, {}, ERROR_FILE_NOT_FOUND};
