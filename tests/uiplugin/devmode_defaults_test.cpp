@@ -197,29 +197,50 @@ TEST_F(DevmodeTest, ShorterOrLongerPartsOfTheSameSignatureCopyOnlyWhatBothHold) 
 TEST_F(DevmodeTest, APartThatClaimsMoreThanItsDevmodeHoldsIsReadOnlyAsFarAsTheDevmodeGoes) {
   HANDLE office = Open(kOffice);
   FullDevmode defaults = Defaults(office);
-  // A DEVMODE whose driver-extra area holds only 100 bytes of a part that
-  // says it has 1460; the bytes behind it are not the part's.
+  // A DEVMODE whose driver-extra area holds only the first bytes of a part
+  // that says it has 1460; the bytes behind them are not the part's.
   struct Short {
     DEVMODEW pub;
     BYTE extra[100];
     BYTE after[kPrivateDevmodeSize];
   };
-  auto in = std::make_unique<Short>();
-  std::memset(in.get(), 0, sizeof *in);
-  in->pub.dmSize = sizeof(DEVMODEW);
-  in->pub.dmDriverExtra = sizeof in->extra;
-  std::memset(in->extra, 0x22, sizeof in->extra);
-  std::memset(in->after, 0x99, sizeof in->after);
-  OEM_DMEXTRAHEADER header{kPrivateDevmodeSize, kPrivateDevmodeSignature, 1};
-  std::memcpy(in->extra, &header, sizeof header);
-  FullDevmode out{};
-  OEMDMPARAM param = Param(office, nullptr, &out);
-  param.pPublicDMIn = &in->pub;
-  param.pOEMDMIn = in->extra;
-  ASSERT_TRUE(ConvertPrivateDevmode(&param));
-  const BYTE* got = reinterpret_cast<const BYTE*>(&out.part);
-  EXPECT_EQ(got[99], 0x22);
-  EXPECT_EQ(std::memcmp(got + 100, reinterpret_cast<const BYTE*>(&defaults.part) + 100, kPrivateDevmodeSize - 100), 0);
+  struct Row {
+    const char* name;
+    WORD driverExtra;
+    size_t copied;  // bytes of the input in the output part, the rest defaults
+  } rows[] = {
+      {"100 bytes of the part", 100, 100},
+      // Less than a header: no part of this plug-in's, so the defaults.
+      {"8 bytes, less than a header", 8, 0},
+      {"no driver-extra area at all", 0, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    auto in = std::make_unique<Short>();
+    std::memset(in.get(), 0, sizeof *in);
+    in->pub.dmSize = sizeof(DEVMODEW);
+    in->pub.dmDriverExtra = row.driverExtra;
+    std::memset(in->extra, 0x22, sizeof in->extra);
+    std::memset(in->after, 0x99, sizeof in->after);
+    OEM_DMEXTRAHEADER header{kPrivateDevmodeSize, kPrivateDevmodeSignature, 1};
+    // With no area the part is where its area would have begun.
+    BYTE* part = row.driverExtra ? in->extra : reinterpret_cast<BYTE*>(&in->pub) + sizeof(DEVMODEW);
+    std::memcpy(part, &header, sizeof header);
+    FullDevmode out{};
+    OEMDMPARAM param = Param(office, nullptr, &out);
+    param.pPublicDMIn = &in->pub;
+    param.pOEMDMIn = part;
+    ASSERT_TRUE(ConvertPrivateDevmode(&param));
+    const BYTE* got = reinterpret_cast<const BYTE*>(&out.part);
+    const BYTE* expected = reinterpret_cast<const BYTE*>(&defaults.part);
+    if (row.copied) {
+      EXPECT_EQ(got[row.copied - 1], 0x22);
+    }
+    // The header is the output's own; behind what was copied, the defaults.
+    size_t from = std::max<size_t>(row.copied, sizeof(OEM_DMEXTRAHEADER));
+    EXPECT_EQ(std::memcmp(got + from, expected + from, kPrivateDevmodeSize - from), 0);
+    EXPECT_EQ(out.part.dwSize, kPrivateDevmodeSize);
+  }
 }
 
 TEST_F(DevmodeTest, ConversionNeedsBothParts) {

@@ -344,19 +344,18 @@ BOOL SetDefaultPrivateDevmode(POEMDMPARAM param) {
 
 namespace {
 
-// How many bytes of the input part can be read: its own size, never more
-// than the output holds, and never past the end of the input DEVMODE's
-// driver-extra area when the part lies inside it.
-DWORD ReadableInputBytes(const OEMDMPARAM* param, const OEM_DMEXTRAHEADER& header) {
-  DWORD bytes = std::min<DWORD>(header.dwSize, kPrivateDevmodeSize);
+// How many bytes from the input part's start may be read: all there is
+// when the part lies outside the input DEVMODE, else never past the end of
+// its driver-extra area. A part that starts right at that end (an area too
+// small for any part) has nothing to read.
+DWORD ReadableInputRoom(const OEMDMPARAM* param) {
   const DEVMODEW* dm = param->pPublicDMIn;
-  if (dm) {
-    auto* begin = reinterpret_cast<const BYTE*>(dm);
-    auto* end = begin + dm->dmSize + dm->dmDriverExtra;
-    auto* part = static_cast<const BYTE*>(param->pOEMDMIn);
-    if (part >= begin && part < end) bytes = std::min<DWORD>(bytes, static_cast<DWORD>(end - part));
-  }
-  return bytes;
+  if (!dm) return kPrivateDevmodeSize;
+  auto* begin = reinterpret_cast<const BYTE*>(dm);
+  auto* end = begin + dm->dmSize + dm->dmDriverExtra;
+  auto* part = static_cast<const BYTE*>(param->pOEMDMIn);
+  if (part < begin || part > end) return kPrivateDevmodeSize;
+  return std::min<DWORD>(static_cast<DWORD>(end - part), kPrivateDevmodeSize);
 }
 
 }  // namespace
@@ -364,12 +363,14 @@ DWORD ReadableInputBytes(const OEMDMPARAM* param, const OEM_DMEXTRAHEADER& heade
 BOOL ConvertPrivateDevmode(POEMDMPARAM param) {
   if (!param || !param->pOEMDMIn || !param->pOEMDMOut) return FALSE;
   auto* out = static_cast<PrivateDevmode*>(param->pOEMDMOut);
+  DWORD room = ReadableInputRoom(param);
   OEM_DMEXTRAHEADER in{};
-  std::memcpy(&in, param->pOEMDMIn, sizeof in);
+  if (room >= sizeof in) std::memcpy(&in, param->pOEMDMIn, sizeof in);
   // The output is this plug-in's part whatever it holds yet, so the input
   // is compared with the plug-in's own signature.
   bool sameKind = in.dwSignature == kPrivateDevmodeSignature && in.dwSize >= sizeof(OEM_DMEXTRAHEADER);
-  DWORD bytes = sameKind ? ReadableInputBytes(param, in) : 0;
+  // Its own size, never more than the output holds or the input has room for.
+  DWORD bytes = sameKind ? std::min(in.dwSize, room) : 0;
   // The fields a shorter part lacks keep their defaults rather than zero;
   // the copy goes through a buffer of its own, so the two parts may overlap.
   WCHAR driver[kModelNameLength];
