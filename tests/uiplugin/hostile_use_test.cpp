@@ -155,15 +155,24 @@ TEST_F(HostileUse, EachFaultOnceFound) {
          EXPECT_EQ(Read(u"Watermark", u"W0000100"), u"\u03A9");
          EXPECT_EQ(Read(u"", u"PaperEntry"), u"1,2,");
        }},
-      {"3,000 user watermarks are merged in one write", [&] { PutUserWatermarks(3000); },
+      {"user watermarks are merged in as many writes however many there are", [] {},
        [&] {
-         LoadModelData(kSample, TRUE);
-         // One merge of the papers and one of the watermarks; the second
-         // pass over the defaults finds the watermarks in order already.
-         EXPECT_LE(winplat::test::CallCount("IniReplaceFile"), 2);
-         std::vector<std::u16string> expected = PredefinedWatermarks();
-         for (int i = 0; i < 3000; ++i) expected.push_back(UserWatermark(i));
-         EXPECT_EQ(WatermarkLines(), expected);
+         int writesForNone = -1;
+         for (int count : {0, 30, 3000}) {
+           SCOPED_TRACE(std::to_string(count) + " user watermarks");
+           Reset();
+           PutUserWatermarks(count);
+           LoadModelData(kSample, TRUE);
+           // One merge of the papers and one of the watermarks; the second
+           // pass over the defaults finds the watermarks in order already.
+           int writes = winplat::test::CallCount("IniReplaceFile");
+           EXPECT_LE(writes, 2);
+           if (writesForNone < 0) writesForNone = writes;
+           EXPECT_EQ(writes, writesForNone);
+           std::vector<std::u16string> expected = PredefinedWatermarks();
+           for (int i = 0; i < count; ++i) expected.push_back(UserWatermark(i));
+           EXPECT_EQ(WatermarkLines(), expected);
+         }
        }},
       {"a merge stopped at any write leaves the old section or the merged one", [&] { PutUserWatermarks(3); },
        [&] {
