@@ -9,10 +9,17 @@
 #include "printer_init.h"
 #include "version_text.h"
 
+#include <conversion_model.h>
+#include <core_helper.h>
+#include <ticket_document.h>
+
+#include <win/com.h>
+#include <win/comptr.h>
 #include <win/memory.h>
 #include <win/process.h>
 #include <win/profile.h>
 #include <win/regtypes.h>
+#include <win/xml.h>
 #include <winplat/testctl.h>
 
 #include <gtest/gtest.h>
@@ -31,6 +38,17 @@ namespace fs = std::filesystem;
 using model_test::kSample;
 using model_test::N;
 using model_test::W;
+
+ComPtr<IXMLDOMDocument2> LoadTicket(const std::u16string& text) {
+  ComPtr<IXMLDOMDocument2> doc;
+  if (FAILED(CoCreateInstance(CLSID_DOMDocument60, nullptr, CLSCTX_ALL, IID_IXMLDOMDocument2,
+                              doc.ReleaseAndGetVoidAddress())))
+    return nullptr;
+  ComBstr xml(SysAllocString(text.c_str()));
+  VARIANT_BOOL ok = VARIANT_FALSE;
+  if (doc->loadXML(xml.Get(), &ok) != S_OK || ok != VARIANT_TRUE) return nullptr;
+  return doc;
+}
 
 std::string Utf16Bytes(std::u16string_view text) {
   std::string bytes("\xFF\xFE", 2);
@@ -286,6 +304,33 @@ TEST_F(HostileUse, EachFaultOnceFound) {
          dm.pub.dmPaperSize = 357;
          ASSERT_TRUE(Validate(printer, &dm));
          EXPECT_NE(dm.pub.dmPaperSize, 357);
+         papers().pop_back();
+       }},
+      {"a printer's custom paper is known to the PrintTicket conversion without a property sheet",
+       [&] {
+         papers().push_back({u"Postcard XL", 500, 1200, 1800});
+       },
+       [&] {
+         HANDLE printer = Open(kOffice);
+         FullDevmode dm = Defaults(printer);
+         dm.pub.dmPaperSize = 356;
+         // A ticket of the print core's own features only: the paper is
+         // the core's, and the conversion's validation checks it.
+         ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
+         ComPtr<IXMLDOMDocument2> ticket = LoadTicket(
+             u"<psf:PrintTicket xmlns:psf=\"http://schemas.microsoft.com/windows/2003/08/printing/"
+             u"printschemaframework\" version=\"1\"/>");
+         ASSERT_TRUE(ticket);
+         ComPtr<printhost::HostCoreHelper> helper = printhost::NewCoreHelper();
+         EXPECT_EQ(ConvertPrintTicketToDevModeWorker(helper.Get(), printer,
+                                                     ConversionModelOf(*GetLocalizedPrinterInfo(kSample)), ticket.Get(),
+                                                     sizeof dm.pub, &dm.pub, sizeof dm.part, &dm.part),
+                   S_OK);
+         ticket.Reset();
+         helper.Reset();
+         CoUninitialize();
+         EXPECT_EQ(dm.pub.dmPaperSize, 356);
+         EXPECT_EQ(std::vector<int>({dm.pub.dmPaperWidth, dm.pub.dmPaperLength}), std::vector<int>({1200, 1800}));
          papers().pop_back();
        }},
   };
