@@ -84,12 +84,17 @@ HRESULT PrintSchemaDom::FindPrefixForUri(IXMLDOMNode* context, LPCWSTR uri, BSTR
   return FindPrefixIn(context, uri, prefix);
 }
 
-HRESULT PrintSchemaDom::IsPrefixBound(IXMLDOMNode* context, LPCWSTR prefix) {
-  std::u16string uri;
+HRESULT PrintSchemaDom::UriOfPrefix(IXMLDOMNode* context, const std::u16string& prefix, std::u16string* uri) {
+  uri->clear();
   HRESULT hr = ReadManagerText(
-      [&](WCHAR* buffer, int* length) { return namespaces_->getURI(prefix, context, buffer, length); }, &uri);
+      [&](WCHAR* buffer, int* length) { return namespaces_->getURI(prefix.c_str(), context, buffer, length); }, uri);
   if (FAILED(hr)) return hr;
   return hr == S_OK ? S_OK : S_FALSE;
+}
+
+HRESULT PrintSchemaDom::IsPrefixBound(IXMLDOMNode* context, LPCWSTR prefix) {
+  std::u16string uri;
+  return UriOfPrefix(context, prefix, &uri);
 }
 
 HRESULT PrintSchemaDom::DeclareNamespacePrefix(IXMLDOMNode* context, LPCWSTR uri, BSTR* prefix) {
