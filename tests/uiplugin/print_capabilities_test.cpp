@@ -653,7 +653,8 @@ TEST_F(CapabilitiesTest, TheProviderConvertsBetweenTicketAndDevmode) {
       "<psf:PrintTicket xmlns:psf=\"http://schemas.microsoft.com/windows/2003/08/printing/printschemaframework\" "
       "xmlns:psk=\"http://schemas.microsoft.com/windows/2003/08/printing/printschemakeywords\" "
       "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
-      "version=\"1\"/>");
+      "version=\"1\"><psf:Feature name=\"psk:PageMediaSize\"><psf:Option name=\"psk:ISOA4\"/></psf:Feature>"
+      "</psf:PrintTicket>");
   ASSERT_TRUE(ticket);
   ASSERT_EQ(provider->ConvertDevModeToPrintTicket(sizeof devmode, &devmode, sizeof part, &part, ticket.Get()), S_OK);
   std::string xml = Xml(ticket);

@@ -69,6 +69,11 @@ class PrintSchemaDom {
   HRESULT CreateParameterInit(LPCWSTR uri, LPCWSTR name, LPCWSTR xsdType, LPCWSTR text,
                               IXMLDOMElement** created = nullptr);
   HRESULT RemoveRootChild(IXMLDOMNode* element);
+  // Sets the text of the typed Value of the parent's `elementName`
+  // ("Property" or "ScoredProperty") of that name, adding the element or
+  // the Value where the parent has none.
+  HRESULT SetChildValue(IXMLDOMElement* parent, LPCWSTR elementName, LPCWSTR uri, LPCWSTR name, LPCWSTR xsdType,
+                        LPCWSTR text);
 
   // Finding and reading.
   HRESULT FindNamedChild(IXMLDOMNode* parent, LPCWSTR localName, LPCWSTR nameUri, LPCWSTR nameLocal,
