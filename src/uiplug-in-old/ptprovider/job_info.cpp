@@ -40,18 +40,20 @@ bool ToAnsi(LPCWSTR text, char* out, int bytes) {
 // Asks the loaded library for the job's bytes; empty when it gives none.
 std::vector<BYTE> AskLibrary(HMODULE library, JobInfoRequest* request, BYTE (&application)[kPrintingApplicationSize],
                              DWORD* size) {
-  auto getJobInfo = reinterpret_cast<GetJobInfoCmdFn>(GetProcAddress(library, "GetJobInfoCmd"));
+  auto getJobInfo = reinterpret_cast<GetJobInfoCmdFn>(GetProcAddress(library, kGetJobInfoCmdName));
   if (!getJobInfo) return {};
-  auto getApplication = reinterpret_cast<GetPrintingApplicationFn>(GetProcAddress(library, "GetPrintingApplication"));
+  auto getApplication =
+      reinterpret_cast<GetPrintingApplicationFn>(GetProcAddress(library, kGetPrintingApplicationName));
   std::fill(std::begin(application), std::end(application), BYTE{0});
   DWORD applicationSize = kPrintingApplicationSize;
   request->printingApplication =
-      getApplication && getApplication(0, application, &applicationSize) == 0 ? application : nullptr;
+      getApplication && getApplication(kPrintingApplicationKind, application, &applicationSize) == 0 ? application
+                                                                                                     : nullptr;
   DWORD needed = 0;
-  if (getJobInfo(2, request, nullptr, &needed) != 1 || needed == 0) return {};
+  if (getJobInfo(kJobInfoCommandKind, request, nullptr, &needed) != 1 || needed == 0) return {};
   std::vector<BYTE> bytes(needed, 0);
   DWORD filled = needed;
-  const INT answer = getJobInfo(2, request, bytes.data(), &filled);
+  const INT answer = getJobInfo(kJobInfoCommandKind, request, bytes.data(), &filled);
   *size = filled;
   if (answer != 0) return {};
   bytes.resize(std::min(filled, needed));

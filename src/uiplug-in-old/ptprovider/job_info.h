@@ -4,27 +4,9 @@
 // on as Base64 text. Also whether a job is a raw job still being spooled.
 #pragma once
 
+#include <job_information.h>
+
 #include <win/types.h>
-
-#include <cstddef>
-
-// What the library is asked with, passed by address.
-struct JobInfoRequest {
-  LPCSTR printerName;     // ANSI code page, at most 511 bytes
-  LPCSTR capabilityFile;  // full path, ANSI code page, at most 259 bytes
-  DWORD jobId;
-  DWORD pagesPerSheet;
-  LPVOID printingApplication;  // the library's own application record, or null
-  BYTE reserved[8];
-};
-static_assert(sizeof(void*) != 8 || sizeof(JobInfoRequest) == 40);
-static_assert(sizeof(void*) != 8 || offsetof(JobInfoRequest, printingApplication) == 24);
-
-inline constexpr DWORD kPrintingApplicationSize = 120;
-
-// The library's exports, looked up by name.
-using GetPrintingApplicationFn = INT(WINAPI*)(DWORD kind, BYTE* buffer, DWORD* size);
-using GetJobInfoCmdFn = INT(WINAPI*)(DWORD kind, JobInfoRequest* request, BYTE* output, DWORD* size);
 
 // The job's information as zero-terminated UTF-16 Base64 text in a new
 // global-memory block that the caller frees, or null when the printer, the
