@@ -190,7 +190,17 @@ TEST_F(CapabilitiesTest, FeaturesFollowTheModelAndItsInstalledOptions) {
         {"psf:Feature[@name='ns0000:JobTonerSave']", {"priv:Off", "priv:On"}},
         {"psf:Feature[@name='ns0000:JobMediaCheckMPT']", {"priv:Off", "priv:On"}},
         {"psf:Feature[@name='ns0000:JobManualFeedFromMPT']", {"priv:Off", "priv:On"}},
-        {"psf:Feature[@name='ns0000:JobLongEdgeFeedFromMPT']", {"priv:Off", "priv:On"}}}},
+        {"psf:Feature[@name='ns0000:JobLongEdgeFeedFromMPT']", {"priv:Off", "priv:On"}},
+        // The model's code without a keyword of its own is not offered a
+        // second time under None.
+        {"psf:Feature[@name='psk:PageMediaType']",
+         {"psk:None", "priv:PlainTissue", "priv:PlainMediumTissue", "priv:PlainMedium", "priv:PlainMediumHeavy",
+          "priv:PlainHeavy", "priv:PlainUltraHeavy", "psk:Transparency", "priv:LabelMedium", "priv:LabelHeavy",
+          "psk:PhotographicGlossy", "priv:PlainUltraHeavy2", "priv:PlainUltraHeavy3"}},
+        {"psf:Feature[@name='ns0000:JobPrint1stPageAsCoverPage']/psf:Feature[@name='ns0000:CoverPageMediaType']",
+         {"priv:None", "priv:PlainTissue", "priv:PlainMediumTissue", "priv:PlainMedium", "priv:PlainMediumHeavy",
+          "priv:PlainHeavy", "priv:PlainUltraHeavy", "priv:Transparency", "priv:LabelMedium", "priv:LabelHeavy",
+          "priv:PhotographicGlossy", "priv:PlainUltraHeavy2", "priv:PlainUltraHeavy3"}}}},
       {"sample without units",
        kSample,
        0,
@@ -217,7 +227,9 @@ TEST_F(CapabilitiesTest, FeaturesFollowTheModelAndItsInstalledOptions) {
         {"psf:Feature[@name='ns0000:JobLongEdgeFeedFromMPT']", none},
         {"psf:Feature[@name='ns0000:JobManualFeedFromMPT']", {"priv:Off", "priv:On"}},
         {"psf:Feature[@name='psk:JobDuplexAllDocumentsContiguously']",
-         {"psk:OneSided", "psk:TwoSidedLongEdge", "psk:TwoSidedShortEdge"}}}},
+         {"psk:OneSided", "psk:TwoSidedLongEdge", "psk:TwoSidedShortEdge"}},
+        {"psf:Feature[@name='psk:PageMediaType']",
+         {"psk:None", "priv:PlainTissue", "priv:PlainMediumTissue", "priv:PlainMedium", "priv:PlainMediumHeavy"}}}},
   };
   for (const FeatureCase& c : cases) {
     SCOPED_TRACE(c.name);
