@@ -54,6 +54,11 @@ struct Row {
   // Options the ticket must select ("feature=option", nested as
   // "feature/sub=option"), on the printers where they apply.
   std::function<std::vector<std::string>(const UnitPrinter&)> options = nullptr;
+  // The maker's paper the core's PageMediaSize selects, with its size in
+  // micrometres by its definition; the ticket carries the model's size of
+  // it, which lies within 1/300 inch of that.
+  const char* paper = nullptr;
+  LONG paperWidth = 0, paperHeight = 0;
 };
 
 bool Any(const UnitPrinter&) { return true; }
@@ -83,6 +88,8 @@ const Row kRows[] = {
      [](const UnitPrinter&) {
        return std::vector<std::string>{"JobFitToPage=On", "JobFitToPage/FitToSize=A3Nobi"};
      }},
+    {"the maker's A3 Nobi as the paper", SampleOnly, [](DEVMODEW& d, PrivateDevmode&) { d.dmPaperSize = 266; }, nullptr,
+     [](const UnitPrinter&) { return std::vector<std::string>{"PageMediaSize=A3Nobi"}; }, "A3Nobi", 329000, 483000},
     {"fit to A5", LiteOnly, [](DEVMODEW&, PrivateDevmode& p) { p.dwFitFlags = 0x1, p.lFitPaperId = 11; }},
     {"cover page from the feeder on medium paper", Any,
      [](DEVMODEW&, PrivateDevmode& p) { p.wCoverPrint = 1, p.wCoverSource = 258, p.wCoverThick = 3; }, nullptr,
@@ -254,13 +261,18 @@ class RoundTrip : public SampleDriverTest, public ::testing::WithParamInterface<
   }
 
   // The core's own part of the ticket, which the plug-in completes.
-  static ComPtr<IXMLDOMDocument2> CoreTicket() {
+  // A maker's paper is named in the driver's namespace, as the
+  // PrintCapabilities offer it.
+  static ComPtr<IXMLDOMDocument2> CoreTicket(const char* makersPaper = nullptr) {
+    const std::string paper = makersPaper ? std::string("ns0000:") + makersPaper : "psk:ISOA4";
     return NewDocument(
-        "<psf:PrintTicket xmlns:psf=\"http://schemas.microsoft.com/windows/2003/08/printing/printschemaframework\" "
-        "xmlns:psk=\"http://schemas.microsoft.com/windows/2003/08/printing/printschemakeywords\" "
-        "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
-        "version=\"1\"><psf:Feature name=\"psk:PageMediaSize\"><psf:Option name=\"psk:ISOA4\"/></psf:Feature>"
-        "</psf:PrintTicket>");
+        ("<psf:PrintTicket xmlns:psf=\"http://schemas.microsoft.com/windows/2003/08/printing/printschemaframework\" "
+         "xmlns:psk=\"http://schemas.microsoft.com/windows/2003/08/printing/printschemakeywords\" "
+         "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
+         "xmlns:ns0000=\"http://schemas.velnora.com/print/2008/03/xps\" version=\"1\">"
+         "<psf:Feature name=\"psk:PageMediaSize\"><psf:Option name=\"" +
+         paper + "\"/></psf:Feature></psf:PrintTicket>")
+            .c_str());
   }
 
   // "feature=option" as the ticket selects it, "<absent>" without it.
@@ -326,7 +338,7 @@ TEST_P(RoundTrip, EverySettingComesBack) {
       FullDevmode expected = merged;
       if (row.instead) row.instead(u, defaults, expected);
 
-      ComPtr<IXMLDOMDocument2> ticket = CoreTicket();
+      ComPtr<IXMLDOMDocument2> ticket = CoreTicket(row.paper);
       ASSERT_TRUE(ticket);
       ASSERT_EQ(
           provider->ConvertDevModeToPrintTicket(sizeof asked, &asked.pub, sizeof asked.part, &asked.part, ticket.Get()),
@@ -337,6 +349,24 @@ TEST_P(RoundTrip, EverySettingComesBack) {
         for (const std::string& want : row.options(u)) {
           const size_t equals = want.find('=');
           EXPECT_EQ(want.substr(0, equals) + "=" + Selected(dom, want.substr(0, equals)), want);
+        }
+      }
+      if (row.paper) {
+        PrintSchemaDom dom;
+        ASSERT_EQ(dom.Attach(ticket.Get(), helper_.Get()), S_OK);
+        ComPtr<IXMLDOMElement> media, option;
+        ASSERT_EQ(
+            dom.FindFeature(nullptr, PrintSchemaKeywordsNamespace, u"PageMediaSize", media.ReleaseAndGetAddressOf()),
+            S_OK);
+        ASSERT_EQ(dom.FindChildElement(media.Get(), u"Option", option.ReleaseAndGetAddressOf()), S_OK);
+        for (auto [name, size] :
+             {std::pair{u"MediaSizeWidth", row.paperWidth}, {u"MediaSizeHeight", row.paperHeight}}) {
+          ComBstr value;
+          ASSERT_EQ(dom.GetScoredPropertyValue(option.Get(), PrintSchemaKeywordsNamespace, name, u"integer",
+                                               value.ReleaseAndGetAddressOf()),
+                    S_OK)
+              << Narrow(name);
+          EXPECT_NEAR(std::stol(Narrow(value.Get())), size, 85) << Narrow(name);
         }
       }
       // The print core has applied the standard features it knows to the
