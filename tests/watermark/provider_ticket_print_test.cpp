@@ -1,4 +1,4 @@
-// The plug-in's own job ticket printed. Whatever namespaces the core's part
+// The plug-in's own job ticket printed by the sample printer. Whatever namespaces the core's part
 // of the ticket declares, and under whatever prefix, the ticket that the
 // PrintTicket provider writes for a DEVMODE with a watermark (as printcore
 // ticket-provider shows it) carries the watermark through the pipeline host
@@ -40,18 +40,21 @@ class ProviderTicketPrintTest : public hosttest::HostTest {
  protected:
   void SetUp() override {
     hosttest::HostTest::SetUp();
-    // The sample driver whose pipeline is the real preprocess filter with
-    // the stand-ins after it.
+    // The sample driver whose pipeline is the logging pass-through filter,
+    // the real preprocess filter and the stand-ins after it.
     fs::path package = dir_ / "provider-package";
     fs::copy(brnt::testing::SourceDir() / "data" / "driver", package, fs::copy_options::recursive);
     std::string ini = ReadHostFile(package / "driver.ini");
-    ini.replace(ini.find("Name=Velnora BRNT Sample"), 24, "Name=Provider Driver");
     ini.replace(ini.find("BRNTFilterPreprocess.dll\n"), 25,
-                "BRNTFilterPreprocess.dll\nTstStandInFinishing.dll\nTstStandInRotation.dll\n");
+                "BRNTFilterPreprocess.dll\nTstFilterA.dll\nTstStandInFinishing.dll\nTstStandInRotation.dll\n");
     WriteHostFile(package / "driver.ini", ini);
-    WriteHostFile(package / "BRNT-pipelineconfig.xml", SourceConfig("data/samples/standin-pipelineconfig.xml"));
+    std::string logged = hosttest::FilterConfig({"TstFilterA"});
+    logged = logged.substr(logged.find("<Filter "), logged.find("</Filters>") - logged.find("<Filter "));
+    std::string config = SourceConfig("data/samples/standin-pipelineconfig.xml");
+    config.insert(config.find("<Filter "), logged);
+    WriteHostFile(package / "BRNT-pipelineconfig.xml", config);
     ASSERT_EQ(Tool("printcore", {"install-driver", package.string()}).rc, 0);
-    ASSERT_EQ(Tool("printcore", {"add-printer", kPrinter, "--driver", "Provider Driver"}).rc, 0);
+    ASSERT_EQ(Tool("printcore", {"add-printer", kPrinter, "--driver", "Velnora BRNT Sample"}).rc, 0);
     in_ = dir_ / "in.xps";
     hosttest::GhostscriptXps(brnt::testing::SourceDir() / "data" / "samples" / "sample.ps", in_);
   }
@@ -104,8 +107,7 @@ class ProviderTicketPrintTest : public hosttest::HostTest {
   std::vector<pptest::Image> Print(const std::string& ticket, const std::string& name) {
     fs::path file = dir_ / (name + ".xml"), out = dir_ / (name + ".xps");
     WriteHostFile(file, ticket);
-    hosttest::Result r = Tool(
-        "xpspipeline", {"--printer", kPrinter, "--ticket", file.string(), in_.string(), out.string()}, "timeout 300");
+    hosttest::Result r = Host({"--ticket", file.string(), in_.string(), out.string()}, "", kPrinter);
     EXPECT_EQ(r.rc, 0) << r.err;
     return pptest::Render(out);
   }
@@ -168,6 +170,55 @@ TEST_F(ProviderTicketPrintTest, TheWatermarkPrintsWhateverTheTicketDeclares) {
   const std::string renamed = ReplacedAll(usual, "ns0000", "drv");
   ASSERT_EQ(renamed.find("ns0000"), std::string::npos);
   EXPECT_GT(Changed(plain, Print(renamed, "renamed")), 1000u) << "no watermark drawn";
+}
+
+// The names of the root's features and parameter values, in order.
+std::vector<std::string> RootNames(const std::string& ticket) {
+  std::vector<std::string> names;
+  int depth = 0;
+  for (size_t at = ticket.find('<'); at != std::string::npos; at = ticket.find('<', at + 1)) {
+    const size_t end = ticket.find('>', at);
+    if (end == std::string::npos) break;
+    const std::string tag = ticket.substr(at + 1, end - at - 1);
+    const bool closing = tag.starts_with("/psf:Feature") || tag.starts_with("/psf:ParameterInit");
+    const bool opening = tag.starts_with("psf:Feature ") || tag.starts_with("psf:ParameterInit ");
+    if (closing) --depth;
+    if (!opening) continue;
+    const size_t name = tag.find("name=\"");
+    if (depth == 0 && name != std::string::npos)
+      names.push_back(tag.substr(name + 6, tag.find('"', name + 6) - name - 6));
+    if (!tag.ends_with("/")) ++depth;
+  }
+  return names;
+}
+
+// Without a ticket of the user's, the pipeline host hands the filters the
+// provider's ticket of the printer's default DEVMODE: every feature and
+// parameter value the plug-in writes, in the order it writes them, for the
+// sample printer with its finisher.
+TEST_F(ProviderTicketPrintTest, TheHostsDefaultTicketCarriesEveryFeatureOfThePlugin) {
+  hosttest::Result r = Host({in_.string(), (dir_ / "out.xps").string()}, "", kPrinter);
+  ASSERT_EQ(r.rc, 0) << r.err;
+  const std::string log = ReadHostFile(log_);
+  const size_t at = log.find(" ticket=");
+  ASSERT_NE(at, std::string::npos) << log;
+  const std::vector<std::string> expected = {
+      "psk:PageInputBin", "psk:PageMediaType", "ns0000:JobFitToPage", "ns0000:JobAutoTraySwitch",
+      "ns0000:JobMediaCheck", "ns0000:JobMediaCheckMPT", "ns0000:JobManualFeedFromMPT", "ns0000:JobLongEdgeFeedFromMPT",
+      "ns0000:JobPrint1stPageAsCoverPage", "psk:JobNUpAllDocumentsContiguously", "psk:JobBindAllDocuments",
+      "ns0000:JobBookletAllDocumentsContiguously", "ns0000:PagePoster",
+      // The sample's default poster has crop marks and overlap on.
+      "ns0000:PagePosterCropMarksColor", "ns0000:PagePosterOverlappedMargin", "psk:JobDuplexAllDocumentsContiguously",
+      "ns0000:PageResolution", "psk:JobCollateAllDocuments", "psk:JobCopiesAllDocuments", "psk:PageOrientation",
+      "ns0000:PagePortraitDirection", "ns0000:PageLandscapeDirection", "ns0000:PageScaling", "ns0000:PageWatermark",
+      "psk:PageOutputColor", "ns0000:JobTonerSave", "ns0000:JobOutputBin", "psk:JobStapleAllDocuments",
+      "psk:JobHolePunch", "ns0000:JobLayoutType", "ns0000:JobOverWriteTraySettings", "ns0000:JobTextColorIsBlack",
+      "ns0000:JobDisableGrayscalePrinting", "ns0000:JobPageLeftOffset", "ns0000:JobPageTopOffset",
+      "ns0000:JobPrinterDarkness", "ns0000:JobPrinterDarknessLevel", "ns0000:JobMonochromeDitheringPattern",
+      "ns0000:JobMonochromeDitheringTexture", "ns0000:JobAdjustUltraFineLine", "ns0000:JobColorBrightness",
+      "ns0000:JobColorSaturation", "ns0000:JobGrayScaleBrightness", "ns0000:JobGrayScaleContrast",
+      "ns0000:JobDeviceOption", "ns0000:JobSourceOption"};
+  EXPECT_EQ(RootNames(log.substr(at + 8)), expected);
 }
 
 }  // namespace
