@@ -397,6 +397,55 @@ TEST_P(RoundTrip, EverySettingComesBack) {
   }
 }
 
+// The provider of a printer with a DEVMODE of its own converts a copy of
+// the incoming DEVMODE merged with the private part the copy holds, or else
+// with the printer's: a DEVMODE handed over without its private part gets
+// the printer's settings, never the stray part beside it.
+class WorkingCopy : public RoundTrip {};
+
+TEST_F(WorkingCopy, TheIncomingDevmodeIsMergedWithThePartItHoldsElseThePrinters) {
+  FullDevmode printerDefaults{};
+  HANDLE printer = AddUnitPrinter(kPrinters[0], &printerDefaults);
+  // The printer's own DEVMODE prints posters.
+  FullDevmode own = printerDefaults;
+  own.part.dwLayoutType = kLayoutPoster;
+  own = Merged(printer, own);
+  PRINTER_INFO_8W info{&own.pub};
+  ASSERT_TRUE(SetPrinterW(printer, 8, reinterpret_cast<LPBYTE>(&info), 0));
+  ComPtr<OemPrintTicketProvider> provider = BoundProvider(printer);
+  ASSERT_TRUE(provider);
+
+  struct Row {
+    const char* name;
+    ULONG size;  // the DEVMODE size handed over
+    WORD driverExtra;
+    const char* layout;
+  } rows[] = {
+      {"a whole DEVMODE", sizeof(FullDevmode), sizeof(PrivateDevmode), "PagesPerSheet"},
+      {"a whole DEVMODE with more behind it", sizeof(FullDevmode) + 64, sizeof(PrivateDevmode), "PagesPerSheet"},
+      {"the public part alone", sizeof(DEVMODEW), 0, "PosterPrint"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    struct {
+      FullDevmode dm;
+      BYTE more[64];
+    } incoming{};
+    incoming.dm = printerDefaults;
+    incoming.dm.part.dwLayoutType = 0;
+    incoming.dm.pub.dmCopies = 7;
+    incoming.dm.pub.dmDriverExtra = row.driverExtra;
+    ComPtr<IXMLDOMDocument2> ticket = CoreTicket();
+    ASSERT_EQ(provider->ConvertDevModeToPrintTicket(row.size, &incoming.dm.pub, sizeof incoming.dm.part,
+                                                    &incoming.dm.part, ticket.Get()),
+              S_OK);
+    PrintSchemaDom dom;
+    ASSERT_EQ(dom.Attach(ticket.Get(), helper_.Get()), S_OK);
+    EXPECT_EQ(Selected(dom, "JobLayoutType"), row.layout);
+    EXPECT_EQ(Selected(dom, "JobCopiesAllDocuments"), "7") << "the public part is the incoming one";
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(PrintersWithAndWithoutEachUnit, RoundTrip, ::testing::ValuesIn(kPrinters),
                          [](const ::testing::TestParamInfo<UnitPrinter>& info) {
                            std::string name;
