@@ -44,20 +44,29 @@ class PrintTicketReaderTest : public ::testing::Test {
 
 TEST_F(PrintTicketReaderTest, PrefixesComeFromTheTicketsDeclarations) {
   const std::string base = Fixture("default.xml");
+  const std::string privateDecl = ticket_test::kPrivDecl;
   struct Row {
     const char* name;
     std::string ticket;
-    const char *psf, *psk, *xsi, *xsd;
+    const char *psf, *psk, *xsi, *xsd, *priv;
   } rows[] = {
-      {"the usual prefixes", base, "psf:", "psk:", "xsi:", "xsd:"},
+      {"the usual prefixes", base, "psf:", "psk:", "xsi:", "xsd:", "ns0000:"},
       {"other names", WithPrefix(WithPrefix(WithPrefix(base, "psf", "f"), "psk", "k"), "xsd", "s"),
-       "f:", "k:", "xsi:", "s:"},
+       "f:", "k:", "xsi:", "s:", "ns0000:"},
       {"XML Schema not declared", Edited(base, {{"xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\"", ""}}),
-       "psf:", "psk:", "xsi:", ""},
+       "psf:", "psk:", "xsi:", "", "ns0000:"},
       {"keywords not declared",
        Edited(base, {{"xmlns:psk=\"http://schemas.microsoft.com/windows/2003/08/printing/printschemakeywords\"", ""},
                      {"psk:", "ns0000:"}}),
-       "psf:", "", "xsi:", "xsd:"},
+       "psf:", "", "xsi:", "xsd:", "ns0000:"},
+      {"the driver's namespace under another prefix", WithPrefix(base, "ns0000", "brnt"),
+       "psf:", "psk:", "xsi:", "xsd:", "brnt:"},
+      {"ns0000 taken by another namespace",
+       Edited(WithPrefix(base, "ns0000", "ns0001"),
+              {{"xmlns:ns0001=", "xmlns:ns0000=\"http://example.com/other\" xmlns:ns0001="}}),
+       "psf:", "psk:", "xsi:", "xsd:", "ns0001:"},
+      {"the driver's namespace not declared", Edited(base, {{privateDecl, ""}, {"ns0000:", "psk:"}}),
+       "psf:", "psk:", "xsi:", "xsd:", ""},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -67,7 +76,7 @@ TEST_F(PrintTicketReaderTest, PrefixesComeFromTheTicketsDeclarations) {
     EXPECT_EQ(row.psk, Narrow(reader->PskPrefix()));
     EXPECT_EQ(row.xsi, Narrow(reader->XsiPrefix()));
     EXPECT_EQ(row.xsd, Narrow(reader->XsdPrefix()));
-    EXPECT_EQ("ns0000:", Narrow(reader->PrivatePrefix()));
+    EXPECT_EQ(row.priv, Narrow(reader->PrivatePrefix()));
   }
 }
 
@@ -187,6 +196,21 @@ TEST_F(PrintTicketReaderTest, OptionsValuesAndParameters) {
        E_TICKET_NOT_FOUND, ""},
       {"private names under another prefix are not found", WithPrefix(base, "ns0000", "ns0001"),
        [](PrintTicketReader& r, HeapStringW* t) { return r.GetFeatureOption(u"JobLayoutType", u"ns0000:", t); },
+       E_TICKET_NOT_FOUND, ""},
+      {"private names under the ticket's own prefix are found", WithPrefix(base, "ns0000", "brnt"),
+       [](PrintTicketReader& r, HeapStringW* t) { return r.GetFeatureOption(u"JobLayoutType", r.PrivatePrefix(), t); },
+       S_OK, "PagesPerSheet"},
+      {"a namesake in the namespace that holds ns0000 is not the driver's",
+       Edited(WithPrefix(base, "ns0000", "ns0001"),
+              {{"xmlns:ns0001=", "xmlns:ns0000=\"http://example.com/other\" xmlns:ns0001="},
+               {"<psf:Feature name=\"ns0001:JobLayoutType\"><psf:Option name=\"ns0001:PagesPerSheet\"/>",
+                "<psf:Feature name=\"ns0000:JobLayoutType\"><psf:Option name=\"ns0000:Booklet\"/></psf:Feature>"
+                "<psf:Feature name=\"ns0001:JobLayoutType\"><psf:Option name=\"ns0001:PagesPerSheet\"/>"}}),
+       [](PrintTicketReader& r, HeapStringW* t) { return r.GetFeatureOption(u"JobLayoutType", r.PrivatePrefix(), t); },
+       S_OK, "PagesPerSheet"},
+      {"without a declaration of the driver's namespace nothing private is read",
+       Edited(base, {{ticket_test::kPrivDecl, ""}, {"ns0000:", "psk:"}}),
+       [](PrintTicketReader& r, HeapStringW* t) { return r.GetFeatureOption(u"JobLayoutType", r.PrivatePrefix(), t); },
        E_TICKET_NOT_FOUND, ""},
       {"an undeclared keyword namespace has nothing in it",
        Edited(base, {{"xmlns:psk=\"http://schemas.microsoft.com/windows/2003/08/printing/printschemakeywords\"", ""},

@@ -121,6 +121,15 @@ TEST_F(TicketSettingsTest, JobSettingsOfTheSampleTickets) {
     change(e);
     return e;
   };
+  // The sample booklet ticket's settings, whatever prefix they come under.
+  const JobExpect booklet = with(Defaults(), [](JobExpect& e) {
+    e.layoutType = 1;
+    e.twoSided = 1;
+    e.words[0] = 8;
+    e.words[1] = 1;
+    e.words[2] = 1;
+    e.words[3] = 50;
+  });
   struct Row {
     const char* name;
     std::string ticket;
@@ -136,16 +145,7 @@ TEST_F(TicketSettingsTest, JobSettingsOfTheSampleTickets) {
               e.words[2] = 2;  // portrait order LeftBottom
               e.words[3] = 1;  // Solid
             })},
-      {"booklet: short-edge duplex, no binding edge, signature and gutter", Fixture("booklet.xml"),
-       with(Defaults(),
-            [](JobExpect& e) {
-              e.layoutType = 1;
-              e.twoSided = 1;
-              e.words[0] = 8;
-              e.words[1] = 1;
-              e.words[2] = 1;
-              e.words[3] = 50;
-            })},
+      {"booklet: short-edge duplex, no binding edge, signature and gutter", Fixture("booklet.xml"), booklet},
       {"poster is one-sided even when short-edge duplex is asked",
        Edited(Fixture("poster.xml"), {{"psk:OneSided", "psk:TwoSidedShortEdge"}}),
        with(Defaults(), [](JobExpect& e) { e.layoutType = 3; })},
@@ -204,8 +204,14 @@ TEST_F(TicketSettingsTest, JobSettingsOfTheSampleTickets) {
               e.words[2] = 2;
               e.words[3] = 1;
             })},
-      {"private namespace bound to ns0001: no private feature is found",
-       WithPrefix(Fixture("booklet.xml"), "ns0000", "ns0001"),
+      // A merge or another producer may give the driver's namespace another
+      // prefix; the private features are found under it all the same.
+      {"private namespace bound to ns0001 while ns0000 names another",
+       Edited(WithPrefix(Fixture("booklet.xml"), "ns0000", "ns0001"),
+              {{"xmlns:ns0001=", "xmlns:ns0000=\"http://example.com/other\" xmlns:ns0001="}}),
+       booklet},
+      {"private features named with a prefix that names another namespace are not the driver's",
+       Edited(Fixture("booklet.xml"), {{ticket_test::kPrivDecl, "xmlns:ns0000=\"http://example.com/other\""}}),
        with(JobExpect{},
             [](JobExpect& e) {
               e.twoSided = 1;  // the standard duplex feature is still read

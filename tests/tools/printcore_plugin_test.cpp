@@ -2,6 +2,8 @@
 // from the driver folder, through the loader and the class factory.
 #include "host_fixture.h"
 
+#include <win/devmode.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -54,6 +56,80 @@ TEST_F(PrintCorePlugin, ThePrintTicketProviderBindsToThePrinter) {
             "default namespace: http://schemas.velnora.com/print/2008/03/xps\n");
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(Run({"ticket-provider"}).rc, 2);
+}
+
+// What the provider writes, for a user to look at: the PrintCapabilities it
+// completes and the job ticket of the printer's default DEVMODE or of a
+// DEVMODE file, into the core's part of the document or into one given.
+TEST_F(PrintCorePlugin, TheProviderShowsTheDocumentsItWrites) {
+  const std::string ns0000 = "xmlns:ns0000=\"http://schemas.velnora.com/print/2008/03/xps\"";
+  DEVMODEW landscape{};
+  landscape.dmSpecVersion = DM_SPECVERSION;
+  landscape.dmSize = sizeof landscape;
+  landscape.dmFields = DM_ORIENTATION;
+  landscape.dmOrientation = DMORIENT_LANDSCAPE;
+  const fs::path devmode = machine_.root() / "landscape.dm";
+  WriteHostFile(devmode, std::string(reinterpret_cast<const char*>(&landscape), sizeof landscape));
+  const fs::path core = machine_.root() / "core.xml";
+  WriteHostFile(core,
+                "<psf:PrintTicket xmlns:psf=\"http://schemas.microsoft.com/windows/2003/08/printing/"
+                "printschemaframework\" xmlns:ns0000=\"http://example.com/other\" version=\"1\">"
+                "<psf:Feature name=\"ns0000:Other\"><psf:Option name=\"ns0000:Kept\"/></psf:Feature>"
+                "</psf:PrintTicket>");
+  struct Row {
+    const char* name;
+    std::vector<std::string> args;
+    std::vector<std::string> says;
+  } rows[] = {
+      {"the PrintCapabilities",
+       {"--capabilities"},
+       {"<?xml version=\"1.0\"", "<psf:PrintCapabilities ", ns0000, "<psf:Feature name=\"ns0000:JobLayoutType\">",
+        "<psf:Option name=\"ns0000:PosterPrint\""}},
+      {"the default DEVMODE's ticket",
+       {"--ticket"},
+       {"<psf:PrintTicket ", ns0000, "<psf:Feature name=\"psk:PageOrientation\"><psf:Option name=\"psk:Portrait\"/>",
+        "<psf:Feature name=\"ns0000:PageWatermark\"><psf:Option name=\"ns0000:None\"/>"}},
+      {"a landscape DEVMODE's ticket",
+       {"--ticket", devmode.string()},
+       {ns0000, "<psf:Feature name=\"psk:PageOrientation\"><psf:Option name=\"psk:Landscape\"/>"}},
+      {"the ticket written into a core's ticket that binds ns0000 elsewhere",
+       {"--ticket", "--into", core.string()},
+       {ns0000, "=\"http://example.com/other\"", ":Other\"><psf:Option name=\"", ":Kept\"/>",
+        "<psf:Feature name=\"ns0000:JobLayoutType\">"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::vector<std::string> args{"ticket-provider", "Office Printer"};
+    args.insert(args.end(), row.args.begin(), row.args.end());
+    auto r = Run(args);
+    ASSERT_EQ(r.rc, 0) << r.err;
+    for (const std::string& text : row.says) EXPECT_NE(r.out.find(text), std::string::npos) << text << "\n" << r.out;
+  }
+  EXPECT_EQ(Run({"ticket-provider", "Office Printer", "--ticket"}).out.find("example.com"), std::string::npos);
+
+  const fs::path broken = machine_.root() / "broken.xml";
+  WriteHostFile(broken, "<psf:PrintTicket");
+  struct Refusal {
+    const char* name;
+    std::vector<std::string> args;
+    int rc;
+    const char* err;
+  } refusals[] = {
+      {"both documents", {"--capabilities", "--ticket"}, 2, "not both"},
+      {"--into without a file", {"--ticket", "--into"}, 2, "--into needs a file"},
+      {"--into without a document", {"--into", core.string()}, 2, "--into goes with"},
+      {"a DEVMODE file that is not there", {"--ticket", (machine_.root() / "none.dm").string()}, 1, "cannot read"},
+      {"a core's document that is not XML", {"--capabilities", "--into", broken.string()}, 1, "not well-formed"},
+  };
+  for (const Refusal& refusal : refusals) {
+    SCOPED_TRACE(refusal.name);
+    std::vector<std::string> args{"ticket-provider", "Office Printer"};
+    args.insert(args.end(), refusal.args.begin(), refusal.args.end());
+    auto r = Run(args);
+    EXPECT_EQ(r.rc, refusal.rc);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find(refusal.err), std::string::npos) << r.err;
+  }
 }
 
 TEST_F(PrintCorePlugin, ConfigModulesThatAreNoPlugin) {

@@ -322,9 +322,9 @@ TEST_F(HostileUse, EachFaultOnceFound) {
              u"printschemaframework\" version=\"1\"/>");
          ASSERT_TRUE(ticket);
          ComPtr<printhost::HostCoreHelper> helper = printhost::NewCoreHelper();
-         EXPECT_EQ(ConvertPrintTicketToDevModeWorker(helper.Get(), printer,
-                                                     ConversionModelOf(*GetLocalizedPrinterInfo(kSample)), ticket.Get(),
-                                                     sizeof dm.pub, &dm.pub, sizeof dm.part, &dm.part),
+         EXPECT_EQ(ConvertPrintTicketToDevModeWorker(
+                       {printer, helper.Get(), ConversionModelOf(*GetLocalizedPrinterInfo(kSample), 0, nullptr, 0)},
+                       ticket.Get(), sizeof dm.pub, &dm.pub, sizeof dm.part, &dm.part),
                    S_OK);
          ticket.Reset();
          helper.Reset();

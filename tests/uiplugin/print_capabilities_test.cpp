@@ -12,6 +12,7 @@
 #include "module_state.h"
 #include "print_ticket_provider.h"
 #include "private_devmode.h"
+#include "sample_driver_fixture.h"
 #include "ui_language.h"
 
 #include <core_helper.h>
@@ -39,30 +40,9 @@
 
 namespace {
 
-namespace fs = std::filesystem;
+using namespace sample_driver;
 
-const char16_t kSample[] = u"Velnora BRNT Sample";
-const char16_t kLite[] = u"Velnora BRNT Lite";
 const char kPrivate[] = "http://schemas.velnora.com/print/2008/03/xps";
-
-std::string Narrow(const char16_t* text) {
-  std::string out;
-  for (; text && *text; ++text) {
-    char16_t c = *text;
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
-std::u16string Wide(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
 // What the print core hands over: its own PageMediaSize feature, under a
 // psk prefix of its choice, and no declaration of the private namespace.
@@ -151,95 +131,8 @@ class ReadBack {
   xmlXPathContextPtr ctx_ = nullptr;
 };
 
-class CapabilitiesTest : public brnt::testing::MachineTest {
+class CapabilitiesTest : public SampleDriverTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
-    for (const char16_t* model : {kSample, kLite}) {
-      ASSERT_NO_FATAL_FAILURE(brnt::testing::InstallModelDriver(model, u"BRNT.CAP"));
-    }
-    fs::path driverDir = machine_.drive() / "Windows/System32/spool/drivers/x64/3";
-    fs::path dataDir = machine_.drive() / "ProgramData/VelNora/Drv/BRNT";
-    fs::create_directories(dataDir);
-    for (const auto& entry : fs::directory_iterator(brnt::testing::SourceDir() / "data/driver"))
-      fs::copy_file(entry.path(), driverDir / entry.path().filename(), fs::copy_options::overwrite_existing);
-    fs::copy_file(brnt::testing::BinDir() / "BRNTSLOC.so", driverDir / "BRNTSLOC.so",
-                  fs::copy_options::overwrite_existing);
-    brnt::testing::WriteHostFile(dataDir / "BRNT.ini", std::string("\xFF\xFE", 2));
-    core_.emplace(brnt::testing::kInstalledPluginPath);
-    ASSERT_NE(core_->module(), nullptr);
-  }
-  void TearDown() override {
-    for (HANDLE printer : printers_) ClosePrinter(printer);
-    core_.reset();
-    winplat::test::ResetMachineSettings();
-    CoUninitialize();
-  }
-
-  void SetUiLanguage(DWORD language) {
-    HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, kLanguageKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
-              ERROR_SUCCESS);
-    RegSetValueExW(key, u"LanguageID", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&language), 4);
-    RegCloseKey(key);
-    winplat::test::SetUserLocale(language);
-    winplat::test::SetUserUILanguage(static_cast<LANGID>(language));
-  }
-
-  PrintTicketBinding Bind(const char16_t* model, WORD deviceOption, WORD sourceOption) {
-    std::u16string name = std::u16string(model) + u" printer";
-    winplat::PrinterSetup setup;
-    setup.name = name;
-    setup.driver = model;
-    setup.port = u"LPT1:";
-    winplat::AddLocalPrinter(setup);
-    PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
-    HANDLE printer = nullptr;
-    EXPECT_TRUE(OpenPrinterW(name.data(), &printer, &defaults));
-    printers_.push_back(printer);
-    LoadModelData(model, FALSE);
-    PrintTicketBinding binding;
-    binding.printer = printer;
-    binding.helper = helper_.Get();
-    binding.info = GetLocalizedPrinterInfo(model);
-    EXPECT_NE(binding.info, nullptr);
-    binding.options.DeviceOption = deviceOption;
-    binding.options.SourceOption = sourceOption;
-    return binding;
-  }
-
-  static ComPtr<IXMLDOMDocument2> NewDocument(const char* xml) {
-    ComPtr<IXMLDOMDocument2> doc;
-    EXPECT_EQ(CoCreateInstance(CLSID_DOMDocument60, nullptr, CLSCTX_ALL, IID_IXMLDOMDocument2,
-                               doc.ReleaseAndGetVoidAddress()),
-              S_OK);
-    if (!doc || !xml) return doc;
-    ComBstr source = ComBstr::Copy(Wide(xml).c_str());
-    VARIANT_BOOL loaded = VARIANT_FALSE;
-    EXPECT_EQ(doc->loadXML(source.Get(), &loaded), S_OK);
-    EXPECT_EQ(loaded, VARIANT_TRUE);
-    return doc;
-  }
-  static std::string Xml(const ComPtr<IXMLDOMDocument2>& doc) {
-    ComBstr xml;
-    doc->get_xml(xml.ReleaseAndGetAddressOf());
-    return Narrow(xml.Get());
-  }
-  // A provider with the fixture's helper published to it and bound to the
-  // printer, as the print core prepares one; null after a failed check.
-  ComPtr<OemPrintTicketProvider> BoundProvider(HANDLE printer) {
-    auto provider = ComPtr<OemPrintTicketProvider>::Adopt(new OemPrintTicketProvider());
-    EXPECT_EQ(provider->PublishPrintTicketHelperInterface(helper_.Get()), S_OK);
-    OEMPTOPTS options = OEMPT_DEFAULT;
-    INT count = 0;
-    BSTR* namespaces = nullptr;
-    HRESULT bound = provider->BindPrinter(printer, 1, &options, &count, &namespaces);
-    EXPECT_EQ(bound, S_OK);
-    for (INT i = 0; i < count; ++i) SysFreeString(namespaces[i]);
-    CoTaskMemFree(namespaces);
-    if (bound != S_OK) provider.Reset();
-    return provider;
-  }
   // Completes the core's document for the binding and returns it as text.
   std::string Complete(const PrintTicketBinding& binding, HRESULT expected = S_OK,
                        const char* xml = kCoreCapabilities) {
@@ -248,10 +141,6 @@ class CapabilitiesTest : public brnt::testing::MachineTest {
     EXPECT_EQ(BuildPrintCapabilitiesFor(binding, doc.Get()), expected);
     return Xml(doc);
   }
-
-  ComPtr<printhost::HostCoreHelper> helper_ = printhost::NewCoreHelper();
-  std::optional<brnt::testing::LinkedCore> core_;
-  std::vector<HANDLE> printers_;
 };
 
 using Names = std::vector<std::string>;
@@ -301,7 +190,17 @@ TEST_F(CapabilitiesTest, FeaturesFollowTheModelAndItsInstalledOptions) {
         {"psf:Feature[@name='ns0000:JobTonerSave']", {"priv:Off", "priv:On"}},
         {"psf:Feature[@name='ns0000:JobMediaCheckMPT']", {"priv:Off", "priv:On"}},
         {"psf:Feature[@name='ns0000:JobManualFeedFromMPT']", {"priv:Off", "priv:On"}},
-        {"psf:Feature[@name='ns0000:JobLongEdgeFeedFromMPT']", {"priv:Off", "priv:On"}}}},
+        {"psf:Feature[@name='ns0000:JobLongEdgeFeedFromMPT']", {"priv:Off", "priv:On"}},
+        // The model's code without a keyword of its own is not offered a
+        // second time under None.
+        {"psf:Feature[@name='psk:PageMediaType']",
+         {"psk:None", "priv:PlainTissue", "priv:PlainMediumTissue", "priv:PlainMedium", "priv:PlainMediumHeavy",
+          "priv:PlainHeavy", "priv:PlainUltraHeavy", "psk:Transparency", "priv:LabelMedium", "priv:LabelHeavy",
+          "psk:PhotographicGlossy", "priv:PlainUltraHeavy2", "priv:PlainUltraHeavy3"}},
+        {"psf:Feature[@name='ns0000:JobPrint1stPageAsCoverPage']/psf:Feature[@name='ns0000:CoverPageMediaType']",
+         {"priv:None", "priv:PlainTissue", "priv:PlainMediumTissue", "priv:PlainMedium", "priv:PlainMediumHeavy",
+          "priv:PlainHeavy", "priv:PlainUltraHeavy", "priv:Transparency", "priv:LabelMedium", "priv:LabelHeavy",
+          "priv:PhotographicGlossy", "priv:PlainUltraHeavy2", "priv:PlainUltraHeavy3"}}}},
       {"sample without units",
        kSample,
        0,
@@ -328,7 +227,9 @@ TEST_F(CapabilitiesTest, FeaturesFollowTheModelAndItsInstalledOptions) {
         {"psf:Feature[@name='ns0000:JobLongEdgeFeedFromMPT']", none},
         {"psf:Feature[@name='ns0000:JobManualFeedFromMPT']", {"priv:Off", "priv:On"}},
         {"psf:Feature[@name='psk:JobDuplexAllDocumentsContiguously']",
-         {"psk:OneSided", "psk:TwoSidedLongEdge", "psk:TwoSidedShortEdge"}}}},
+         {"psk:OneSided", "psk:TwoSidedLongEdge", "psk:TwoSidedShortEdge"}},
+        {"psf:Feature[@name='psk:PageMediaType']",
+         {"psk:None", "priv:PlainTissue", "priv:PlainMediumTissue", "priv:PlainMedium", "priv:PlainMediumHeavy"}}}},
   };
   for (const FeatureCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -653,7 +554,8 @@ TEST_F(CapabilitiesTest, TheProviderConvertsBetweenTicketAndDevmode) {
       "<psf:PrintTicket xmlns:psf=\"http://schemas.microsoft.com/windows/2003/08/printing/printschemaframework\" "
       "xmlns:psk=\"http://schemas.microsoft.com/windows/2003/08/printing/printschemakeywords\" "
       "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
-      "version=\"1\"/>");
+      "version=\"1\"><psf:Feature name=\"psk:PageMediaSize\"><psf:Option name=\"psk:ISOA4\"/></psf:Feature>"
+      "</psf:PrintTicket>");
   ASSERT_TRUE(ticket);
   ASSERT_EQ(provider->ConvertDevModeToPrintTicket(sizeof devmode, &devmode, sizeof part, &part, ticket.Get()), S_OK);
   std::string xml = Xml(ticket);

@@ -20,6 +20,9 @@ ConversionModel FullModel() {
   // Slots 0 and 1 used, the third unused: codes are slot - 3.
   m.quality[0] = 0, m.quality[1] = 1, m.quality[2] = -1, m.quality[3] = -1;
   m.defaultResolution = -2;
+  m.papers = {
+      {9, 210000, 297000, 210058, 296926}, {8, 297000, 420000, 296926, 419947}, {266, 328900, 482900, 328930, 482939}};
+  m.defaultPaper = 0;
   return m;
 }
 
@@ -40,6 +43,8 @@ PrivateDevmode BasePart() {
   p.wLandscapeDirection = 1;
   p.wColorManagement = 1;
   p.sScaling = 100;
+  p.wCoverSource = 7;
+  p.lFitPaperId = 9;
   return p;
 }
 
@@ -49,6 +54,7 @@ DEVMODEW BaseDevmode() {
   d.dmOrientation = 1;
   d.dmDuplex = 1;
   d.dmColor = 2;
+  d.dmDefaultSource = 7;
   return d;
 }
 
@@ -66,7 +72,8 @@ const RoundTripRow kRoundTrips[] = {
        p.dwPagesPerSheet = 4, p.dwPagesPerSheetChoice = 2, p.dwPagesAcross = 2, p.dwPagesDown = 2;
        p.dwPageBorder = 2, p.dwPageOrder = 0x4 | 0x80000;
      }},
-    {"n-up 16", [](DEVMODEW&, PrivateDevmode& p) {
+    {"n-up 16",
+     [](DEVMODEW&, PrivateDevmode& p) {
        p.dwPagesPerSheet = 16, p.dwPagesPerSheetChoice = 6, p.dwPagesAcross = 4, p.dwPagesDown = 4;
      }},
     {"booklet with gutter, signature and flags",
@@ -116,6 +123,14 @@ const RoundTripRow kRoundTrips[] = {
      [](DEVMODEW&, PrivateDevmode& p) {
        p.wFeedFlags = 0xF, p.wAutoTray = 1, p.wMpfManual = 1, p.wJobFlags = 0x408, p.wGreyFlags = 0x2;
      }},
+    {"tray 3, and a cover page from the feeder on glossy paper",
+     [](DEVMODEW& d, PrivateDevmode& p) {
+       d.dmDefaultSource = 260, p.wCoverPrint = 1, p.wCoverSource = 258, p.wCoverThick = 11;
+     }},
+    {"manual feed with the long edge first",
+     [](DEVMODEW& d, PrivateDevmode& p) { d.dmDefaultSource = 4, p.wFeedFlags = 0x2; }},
+    {"fit to A3 Nobi", [](DEVMODEW&, PrivateDevmode& p) { p.dwFitFlags = 0x1, p.lFitPaperId = 266; }},
+    {"fit target A3 while fit is off", [](DEVMODEW&, PrivateDevmode& p) { p.lFitPaperId = 8; }},
     {"toner save, output bin, media, grayscale, resolution",
      [](DEVMODEW& d, PrivateDevmode& p) {
        p.wTonerSave = 1, p.sOutputBin = 17, p.bMediaType = 11, d.dmColor = 1, p.sResolution = -3;
@@ -430,19 +445,23 @@ TEST(TicketConversion, KeywordsToCodes) {
 
 namespace {
 
-TEST(TicketConversion, ModelTraitsFromTheRecord) {
+// The units come from what the printer has installed, never from what
+// the model could have: the capabilities offer no more than that.
+TEST(TicketConversion, ModelTraitsFromTheRecordAndTheInstalledUnits) {
   struct Row {
     const char* name;
     DWORD caps;
     WORD finisherType;
+    WORD deviceOption;
     bool a3, mediaCheckMpt, mptManual, toner3, duplex, finisher;
   } rows[] = {
-      {"nothing", 0, 0, false, false, false, false, false, false},
-      {"A3 with finisher fitted", kCapA3Printer | kCapFinisher, kFinisherInstalled, true, false, false, false, false,
-       true},
-      {"finisher possible but not fitted", kCapFinisher, 0, false, false, false, false, false, false},
-      {"feeds, toner and duplex", kCapMediaCheckMPT | kCapMptIsManual | kCapTonerSave3 | kCapDuplex, 0, false, true,
-       true, true, true, false},
+      {"nothing", 0, 0, 0, false, false, false, false, false, false},
+      {"A3 with finisher installed", kCapA3Printer | kCapFinisher, 0, 0x01, true, false, false, false, false, true},
+      {"finisher possible, its type word set, but not installed", kCapFinisher, kFinisherInstalled, 0, false, false,
+       false, false, false, false},
+      {"duplex possible but no unit installed", kCapMediaCheckMPT | kCapMptIsManual | kCapTonerSave3 | kCapDuplex, 0,
+       0x22, false, true, true, true, false, false},
+      {"duplex unit installed", kCapDuplex, 0, 0x08, false, false, false, false, true, false},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -450,7 +469,7 @@ TEST(TicketConversion, ModelTraitsFromTheRecord) {
     info.dwCapabilityFlags = row.caps;
     info.wFinisherType = row.finisherType;
     info.sQuality[0] = 3, info.sQuality[1] = 9, info.sQuality[2] = -1, info.sQuality[3] = -1;
-    const ConversionModel m = ConversionModelOf(info);
+    const ConversionModel m = ConversionModelOf(info, row.deviceOption, nullptr, 0);
     EXPECT_EQ(m.a3Printer, row.a3);
     EXPECT_EQ(m.mediaCheckMpt, row.mediaCheckMpt);
     EXPECT_EQ(m.mptIsManual, row.mptManual);

@@ -28,13 +28,13 @@ PrivateDevmode Base() {
   p.dwPagesPerSheet = 1, p.dwPagesAcross = p.dwPagesDown = 1, p.dwPageOrder = 0x1 | 0x20000;
   p.lBookletSignature = -1, p.lPosterPages = -1, p.lPosterAcross = p.lPosterDown = 1, p.dwPosterChoice = 3;
   p.sResolution = -4, p.sDarkness = -3, p.wMonoDithering = 1, p.wLandscapeDirection = 1;
-  p.wColorManagement = 1, p.sScaling = 100;
+  p.wColorManagement = 1, p.sScaling = 100, p.wCoverSource = 7;
   return p;
 }
 
 DEVMODEW BaseDevmode() {
   DEVMODEW d{};
-  d.dmCopies = 1, d.dmOrientation = 1, d.dmDuplex = 1, d.dmColor = 2;
+  d.dmCopies = 1, d.dmOrientation = 1, d.dmDuplex = 1, d.dmColor = 2, d.dmDefaultSource = 7;
   return d;
 }
 
@@ -89,9 +89,10 @@ TEST_F(TicketDocument, SettingsReadBackFromTheDocument) {
     row.change(devmode, part);
     ComPtr<IXMLDOMDocument2> doc = Load(Ticket(u""));
     ASSERT_TRUE(doc);
-    ASSERT_EQ(ConvertDevModeToPrintTicketWorker(helper.Get(), Model(), sizeof devmode, &devmode, sizeof part, &part,
-                                                doc.Get()),
-              S_OK);
+    ASSERT_EQ(ConvertDevModeToPrintTicketWorker({nullptr, helper.Get(), Model()}, sizeof devmode, &devmode, sizeof part,
+                                                &part, doc.Get()),
+              S_FALSE)
+        << "a ticket without the core's PageMediaSize has no paper to complete";
     DEVMODEW readDevmode = BaseDevmode();
     PrivateDevmode readPart = Base();
     PrintSchemaDom reader;
@@ -130,16 +131,16 @@ TEST_F(TicketDocument, WritingTwiceReplacesEveryFeature) {
   PrivateDevmode part = Base();
   Open(Ticket(u""));
   dom.Detach();
-  ASSERT_EQ(ConvertDevModeToPrintTicketWorker(helper.Get(), Model(), sizeof devmode, &devmode, sizeof part, &part,
-                                              document.Get()),
-            S_OK);
+  ASSERT_EQ(ConvertDevModeToPrintTicketWorker({nullptr, helper.Get(), Model()}, sizeof devmode, &devmode, sizeof part,
+                                              &part, document.Get()),
+            S_FALSE);
   ComPtr<IXMLDOMElement> root;
   ASSERT_EQ(document->get_documentElement(root.ReleaseAndGetAddressOf()), S_OK);
   const int first = CountChildren(root.Get(), u"Feature"), firstParams = CountChildren(root.Get(), u"ParameterInit");
   part.dwPagesPerSheet = 4;
-  ASSERT_EQ(ConvertDevModeToPrintTicketWorker(helper.Get(), Model(), sizeof devmode, &devmode, sizeof part, &part,
-                                              document.Get()),
-            S_OK);
+  ASSERT_EQ(ConvertDevModeToPrintTicketWorker({nullptr, helper.Get(), Model()}, sizeof devmode, &devmode, sizeof part,
+                                              &part, document.Get()),
+            S_FALSE);
   EXPECT_GT(first, 20);
   EXPECT_EQ(CountChildren(root.Get(), u"Feature"), first);
   EXPECT_EQ(CountChildren(root.Get(), u"ParameterInit"), firstParams);
@@ -183,7 +184,7 @@ TEST_F(TicketDocument, BadArguments) {
                {"no private part", helper.Get(), sizeof devmode, sizeof part, nullptr}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(ConvertDevModeToPrintTicketWorker(c.helper, Model(), c.devmodeSize, &devmode, c.privateSize,
+    EXPECT_EQ(ConvertDevModeToPrintTicketWorker({nullptr, c.helper, Model()}, c.devmodeSize, &devmode, c.privateSize,
                                                 c.privatePart, doc.Get()),
               E_INVALIDARG);
   }
@@ -193,13 +194,13 @@ TEST_F(TicketDocument, BadArguments) {
 
   // Reading: no helper fails the attach, which is the result; a short part
   // is refused before anything is read or validated.
-  EXPECT_EQ(ConvertPrintTicketToDevModeWorker(nullptr, nullptr, Model(), doc.Get(), sizeof devmode, &devmode,
+  EXPECT_EQ(ConvertPrintTicketToDevModeWorker({nullptr, nullptr, Model()}, doc.Get(), sizeof devmode, &devmode,
                                               sizeof part, &part),
             E_INVALIDARG);
-  EXPECT_EQ(ConvertPrintTicketToDevModeWorker(helper.Get(), nullptr, Model(), doc.Get(), sizeof devmode, &devmode, 100,
-                                              &part),
+  EXPECT_EQ(ConvertPrintTicketToDevModeWorker({nullptr, helper.Get(), Model()}, doc.Get(), sizeof devmode, &devmode,
+                                              100, &part),
             E_INVALIDARG);
-  EXPECT_EQ(ConvertPrintTicketToDevModeWorker(helper.Get(), nullptr, Model(), nullptr, sizeof devmode, &devmode,
+  EXPECT_EQ(ConvertPrintTicketToDevModeWorker({nullptr, helper.Get(), Model()}, nullptr, sizeof devmode, &devmode,
                                               sizeof part, &part),
             E_INVALIDARG);
 }

@@ -39,6 +39,17 @@ int ReadInt(LPCSTR printerName, LPCWSTR key, int fallback) {
   return static_cast<int>(GetPrivateProfileIntW(section.c_str(), key, fallback, DataFile().c_str()));
 }
 
+std::string ReadText(LPCSTR printerName, LPCWSTR key, LPCWSTR fallback) {
+  WCHAR value[1024] = {};
+  std::u16string section = Wide(printerName);
+  if ((section.empty() || GetPrivateProfileStringW(section.c_str(), key, u"", value, 1024, DataFile().c_str()) == 0) &&
+      fallback)
+    GetPrivateProfileStringW(fallback, key, u"", value, 1024, DataFile().c_str());
+  char narrow[2048] = {};
+  WideCharToMultiByte(CP_ACP, 0, value, -1, narrow, sizeof narrow, nullptr, nullptr);
+  return narrow;
+}
+
 bool Has(LPCSTR printerName, LPCWSTR key) {
   WCHAR value[64] = {};
   std::u16string section = Wide(printerName);

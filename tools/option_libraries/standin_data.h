@@ -4,6 +4,7 @@
 //   Answers=1         the printer can be queried (0 or missing: it cannot)
 //   Installed=167     the printer's installed-option bits, in decimal
 //   DrvInst_DuplexPrinting=2   (USB only) the installer's duplex default
+//   JobInfo=..., Refuses=1     (job information only, see job_information.cpp)
 #pragma once
 
 #include <win/types.h>
@@ -16,6 +17,9 @@ namespace standin {
 void Remember(HINSTANCE module);
 // Reads an integer of the printer's section of the own data file.
 int ReadInt(LPCSTR printerName, LPCWSTR key, int fallback);
+// A text of the printer's section of the own data file, else of section
+// `fallback` (when given), in the ANSI code page; empty when neither has it.
+std::string ReadText(LPCSTR printerName, LPCWSTR key, LPCWSTR fallback = nullptr);
 // True when the printer's section has the key.
 bool Has(LPCSTR printerName, LPCWSTR key);
 // Copies `key` of the printer's section, when it has one, into the same

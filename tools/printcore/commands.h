@@ -19,7 +19,9 @@ int ShowDriver(const Args& args);
 int ShowPrinterData(const Args& args);
 int ListForms(const Args& args);
 // ticket-provider PRINTER: the plug-in's PrintTicket provider bound to the
-// printer: versions, namespaces, default namespace.
+// printer: versions, namespaces, default namespace; with --capabilities
+// the PrintCapabilities it completes, with --ticket [DEVMODE-FILE] the job
+// ticket it writes (--into FILE: the core's part of the document).
 int TicketProvider(const Args& args);
 
 // The sample package's folder in the source tree, and the folder of the

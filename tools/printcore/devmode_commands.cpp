@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 
 namespace printcore {
 namespace {
@@ -48,38 +49,27 @@ int DevModeDefaults(const Args& args) {
   return 0;
 }
 
-int DevModeValidate(const Args& args) {
-  std::string outPath;
-  Args rest;
-  for (size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--out") {
-      if (i + 1 >= args.size()) return PluginUsage("--out needs a file");
-      outPath = args[++i];
-    } else {
-      rest.push_back(args[i]);
-    }
-  }
-  if (rest.size() != 2) return PluginUsage("devmode-validate takes a printer name and a DEVMODE file");
+int ReadMergedDevmode(PluginSession& session, const std::string& path, FILE* report,
+                      std::unique_ptr<HostDevmode>* merged, HRESULT* mergeResult) {
   std::vector<BYTE> file;
-  if (!ReadFileBytes(rest[1], &file)) return PluginFail("cannot read " + rest[1]);
+  if (!ReadFileBytes(path, &file)) return PluginFail("cannot read " + path);
   // The public part's fixed head must be there; everything it claims
   // beyond the file is cut to what the file holds.
   constexpr size_t kHead = offsetof(DEVMODEW, dmFields) + sizeof(DWORD);
-  if (file.size() < kHead) return PluginFail(rest[1] + " is too short to be a DEVMODE");
+  if (file.size() < kHead) return PluginFail(path + " is too short to be a DEVMODE");
   std::vector<DWORD> inStorage(file.size() / sizeof(DWORD) + 1, 0);
   auto* in = reinterpret_cast<DEVMODEW*>(inStorage.data());
   std::memcpy(in, file.data(), file.size());
   size_t publicBytes = std::min<size_t>(in->dmSize, file.size());
-  if (publicBytes < kHead) return PluginFail(rest[1] + ": its dmSize is too small for a DEVMODE");
+  if (publicBytes < kHead) return PluginFail(path + ": its dmSize is too small for a DEVMODE");
   in->dmDriverExtra = static_cast<WORD>(std::min<size_t>(in->dmDriverExtra, file.size() - publicBytes));
   in->dmSize = static_cast<WORD>(publicBytes);
-  std::printf("read: %zu bytes, dmSize %u, dmDriverExtra %u\n", file.size(), in->dmSize, in->dmDriverExtra);
+  std::fprintf(report, "read: %zu bytes, dmSize %u, dmDriverExtra %u\n", file.size(), in->dmSize, in->dmDriverExtra);
 
-  PluginSession session;
-  if (int rc = session.Open(rest[0])) return rc;
   DWORD size = 0;
   if (int rc = PartSize(session, &size)) return rc;
-  HostDevmode out(size);
+  *merged = std::make_unique<HostDevmode>(size);
+  HostDevmode& out = **merged;
   if (int rc = FillDefaults(session, &out)) return rc;
   std::memcpy(out.pub(), in, std::min<size_t>(publicBytes, sizeof(DEVMODEW)));
   out.pub()->dmSize = sizeof(DEVMODEW);
@@ -95,12 +85,33 @@ int DevModeValidate(const Args& args) {
   param.pOEMDMIn = in->dmDriverExtra >= sizeof(OEM_DMEXTRAHEADER) ? reinterpret_cast<BYTE*>(in) + publicBytes : nullptr;
   param.pOEMDMOut = out.part();
   param.cbBufSize = size;
-  HRESULT hr = session.plugin()->DevMode(OEMDM_MERGE, &param);
-  std::printf("merge: %s\n", SUCCEEDED(hr) ? "done" : ("failed, " + HResultText(hr)).c_str());
-  PrintDevmode(out);
+  *mergeResult = session.plugin()->DevMode(OEMDM_MERGE, &param);
+  std::fprintf(report, "merge: %s\n",
+               SUCCEEDED(*mergeResult) ? "done" : ("failed, " + HResultText(*mergeResult)).c_str());
+  return 0;
+}
+
+int DevModeValidate(const Args& args) {
+  std::string outPath;
+  Args rest;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--out") {
+      if (i + 1 >= args.size()) return PluginUsage("--out needs a file");
+      outPath = args[++i];
+    } else {
+      rest.push_back(args[i]);
+    }
+  }
+  if (rest.size() != 2) return PluginUsage("devmode-validate takes a printer name and a DEVMODE file");
+  PluginSession session;
+  if (int rc = session.Open(rest[0])) return rc;
+  std::unique_ptr<HostDevmode> out;
+  HRESULT hr = E_FAIL;
+  if (int rc = ReadMergedDevmode(session, rest[1], stdout, &out, &hr)) return rc;
+  PrintDevmode(*out);
   if (!outPath.empty()) {
     std::ofstream o(outPath, std::ios::binary);
-    o.write(reinterpret_cast<const char*>(out.pub()), static_cast<std::streamsize>(out.bytes()));
+    o.write(reinterpret_cast<const char*>(out->pub()), static_cast<std::streamsize>(out->bytes()));
     if (!o) return PluginFail("cannot write " + outPath);
   }
   return SUCCEEDED(hr) ? 0 : 1;

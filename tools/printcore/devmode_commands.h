@@ -4,6 +4,10 @@
 #pragma once
 
 #include "commands.h"
+#include "plugin_session.h"
+
+#include <cstdio>
+#include <memory>
 
 namespace printcore {
 
@@ -18,5 +22,12 @@ int DevModeValidate(const Args& args);
 // plug-in's for each capability (a DC_ name, with or without DC_, or a
 // number).
 int DeviceCaps(const Args& args);
+
+// A DEVMODE read from a file (public part, then the private part in the
+// driver-extra area) merged over the plug-in's defaults, as the print core
+// merges one; what was read and the merge's result are said on `report`.
+// 0, or the exit code after saying what failed.
+int ReadMergedDevmode(PluginSession& session, const std::string& path, FILE* report,
+                      std::unique_ptr<printhost::HostDevmode>* merged, HRESULT* mergeResult);
 
 }  // namespace printcore

@@ -2,6 +2,7 @@
 // model's names and sizes on the print core's PageMediaSize options.
 #include "capabilities_papers.h"
 
+#include "conversion_model.h"
 #include "forms.h"
 #include "model_cache.h"
 #include "model_helpers.h"
@@ -74,24 +75,6 @@ HRESULT AddFitOption(Build& b, IXMLDOMElement* feature, const KeywordEntry& row,
   return hr;
 }
 
-// Micrometres of a maker's paper, rounded up to a whole micrometre.
-LONG DotsToMicrons(DWORD dots) { return static_cast<LONG>((dots * 254 + 2) / 3); }
-
-HRESULT SetTypedValueText(Build& b, IXMLDOMElement* property, LPCWSTR type, LPCWSTR text) {
-  ComBstr xsiType;
-  HRESULT hr = b.dom.GetXsiTypeName(property, xsiType.ReleaseAndGetAddressOf());
-  if (FAILED(hr)) return hr;
-  ComPtr<IXMLDOMElement> value;
-  hr = b.dom.ReadTypedValue(property, xsiType.Get(), type, value.ReleaseAndGetAddressOf());
-  if (FAILED(hr)) return hr;
-  if (hr != S_OK) return b.dom.CreateValueWithText(property, type, nullptr, text);
-  BSTR copy = SysAllocString(text);
-  if (!copy) return E_OUTOFMEMORY;
-  hr = value->put_text(copy);
-  SysFreeString(copy);
-  return hr;
-}
-
 bool IsFrameworkOption(IXMLDOMNode* node) {
   DOMNodeType type{};
   if (FAILED(node->get_nodeType(&type)) || type != NODE_ELEMENT) return false;
@@ -102,19 +85,6 @@ bool IsFrameworkOption(IXMLDOMNode* node) {
     return false;
   return uri.Get() && base.Get() && printschema_rows::SameText(uri.Get(), PrintSchemaFrameworkNamespace) &&
          printschema_rows::SameText(base.Get(), u"Option");
-}
-
-// Sets the typed value of a named property of the option, or adds the
-// property when the option has none.
-HRESULT SetNamedValue(Build& b, IXMLDOMElement* option, LPCWSTR element, LPCWSTR name, LPCWSTR type, LPCWSTR text) {
-  ComPtr<IXMLDOMElement> property;
-  if (b.dom.FindNamedChild(option, element, PrintSchemaKeywordsNamespace, name, property.ReleaseAndGetAddressOf()) !=
-      S_OK) {
-    if (element[0] == u'P')
-      return b.dom.CreateProperty(option, PrintSchemaKeywordsNamespace, name, type, nullptr, text);
-    return b.dom.CreateScoredProperty(option, PrintSchemaKeywordsNamespace, name, type, text);
-  }
-  return SetTypedValueText(b, property.Get(), type, text);
 }
 
 HRESULT UpdateMediaSizeOption(Build& b, IXMLDOMElement* option) {
@@ -139,15 +109,17 @@ HRESULT UpdateMediaSizeOption(Build& b, IXMLDOMElement* option) {
   WORD id = GetPaperIdAt(b.info, index);
   WCHAR shown[kPaperNameLength];
   PaperDisplayName(b.info, index, shown);
-  hr = SetNamedValue(b, option, u"Property", u"DisplayName", kString, shown);
+  hr = b.dom.SetChildValue(option, u"Property", PrintSchemaKeywordsNamespace, u"DisplayName", kString, shown);
   const CommonPaperRow* paper = index >= 0 && index < b.info->paper.count ? PaperRow(b.info, index) : nullptr;
   if (SUCCEEDED(hr) && id > kUserSizePaper && paper) {
     WCHAR text[16];
     StringCchPrintfW(text, 16, u"%d", static_cast<int>(DotsToMicrons(paper->wWidthDots)));
-    hr = SetNamedValue(b, option, u"ScoredProperty", u"MediaSizeWidth", kInteger, text);
+    hr =
+        b.dom.SetChildValue(option, u"ScoredProperty", PrintSchemaKeywordsNamespace, u"MediaSizeWidth", kInteger, text);
     if (SUCCEEDED(hr)) {
       StringCchPrintfW(text, 16, u"%d", static_cast<int>(DotsToMicrons(paper->wHeightDots)));
-      hr = SetNamedValue(b, option, u"ScoredProperty", u"MediaSizeHeight", kInteger, text);
+      hr = b.dom.SetChildValue(option, u"ScoredProperty", PrintSchemaKeywordsNamespace, u"MediaSizeHeight", kInteger,
+                               text);
     }
   }
   return hr;

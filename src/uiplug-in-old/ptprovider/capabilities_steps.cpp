@@ -10,6 +10,8 @@
 #include <win/errors.h>
 #include <win/strsafe.h>
 
+#include <algorithm>
+#include <string_view>
 #include <vector>
 
 namespace capabilities {
@@ -90,12 +92,21 @@ HRESULT InputBin(Build& b) {
   return hr;
 }
 
+// A media code without a keyword of its own is named None, as code 0 is:
+// a client could not tell two options of one name apart, and a ticket
+// naming None reads back as code 0. Each name is offered once, for the
+// first of the model's codes that carries it.
 HRESULT AddMediaOptions(Build& b, IXMLDOMElement* feature, bool inPrivate) {
   HRESULT hr = S_OK;
+  std::u16string_view offered[kShortListCapacity];
+  int offeredCount = 0;
   for (int i = 0; i < b.info->media.count && i < kShortListCapacity && SUCCEEDED(hr); ++i) {
     const MediaTypeRow* row = GetMediaTypeRow(b.info, i);
     if (!row) continue;
     SchemaName keyword = MediaValueToKeyword(row->wMediaId);
+    const std::u16string_view name = keyword.keyword;
+    if (std::find(offered, offered + offeredCount, name) != offered + offeredCount) continue;
+    offered[offeredCount++] = keyword.keyword;
     WCHAR text[kDisplayTextLength] = {};
     if (!b.strings || LoadLocalizedString(b.strings, row->wStringId, text, kDisplayTextLength) == 0)
       StringCchCopyW(text, kDisplayTextLength, keyword.keyword);

@@ -1,5 +1,11 @@
+// The steps that write a feature with nested features, scored properties
+// or parameters.
 #include "devmode_to_ticket.h"
 
+#include "print_capabilities.h"
+#include "schema_text.h"
+
+#include <algorithm>
 #include <cstdio>
 
 namespace kr = keyword_runs;
@@ -18,6 +24,52 @@ constexpr ResolutionTexts CopyResolutionTexts() {
 }
 constexpr ResolutionTexts kResolutionTexts = CopyResolutionTexts();
 
+// The fit target's sizes are scored properties of the private namespace
+// that no other feature uses.
+constexpr KeywordEntry kFitWidth = printschema_rows::Priv(u"MediaSizeWidth");
+constexpr KeywordEntry kFitHeight = printschema_rows::Priv(u"MediaSizeHeight");
+
+// A fixed-size text field that may lack its terminator: at most `limit`
+// characters, never reading past the field, and only what a ticket can
+// carry.
+std::u16string TicketText(const WCHAR* text, size_t field, size_t limit) {
+  size_t n = 0;
+  while (n < field && n < limit && text[n]) ++n;
+  return std::u16string(text, n);
+}
+
+bool TerminatedWithin(const WCHAR* text, size_t limit) {
+  for (size_t i = 0; i <= limit; ++i)
+    if (!text[i]) return true;
+  return false;
+}
+
+// The first paper-size row of the value.
+const KeywordEntry* PaperSizeRow(LONG paperId) {
+  for (const KeywordEntry& row : kr::PaperSizes)
+    if (row.value == paperId) return &row;
+  return nullptr;
+}
+
+// The input-bin row that names the bin on this model, and the namespace
+// the name is written in.
+const KeywordEntry* InputBinRow(const ConversionModel& model, LONG bin, LPCWSTR* nameSpace) {
+  const SchemaName name = BinIdToKeyword(model.mptIsManual ? DWORD{kCapMptIsManual} : 0, bin);
+  *nameSpace = name.nameSpace;
+  const int row = FindKeywordInRun(kr::InputBins, name.keyword);
+  return row < 0 ? nullptr : &kr::InputBins[static_cast<size_t>(row)];
+}
+
+// Micrometres of 0.1 mm, or the parameter's default when the product
+// leaves the range the capabilities declare for it: a stored value of any
+// size must not overflow on its way into the ticket.
+INT32 TenthMmToMicrons(LONG tenths, INT32 maximum, INT32 fallback) {
+  const long long microns = static_cast<long long>(tenths) * 100;
+  return microns < 0 || microns > maximum ? fallback : static_cast<INT32>(microns);
+}
+
+}  // namespace
+
 PlannedScoredProperty RefTo(const KeywordEntry* name, XsdType type, const KeywordEntry* parameter) {
   return {name, type, {}, parameter};
 }
@@ -32,22 +84,6 @@ size_t IndexOfValue(const KeywordRun& run, INT32 value, size_t fallback) {
   return fallback;
 }
 
-// A fixed-size text field that may lack its terminator: at most `limit`
-// characters, never reading past the field.
-std::u16string BoundedText(const WCHAR* text, size_t field, size_t limit) {
-  size_t n = 0;
-  while (n < field && n < limit && text[n]) ++n;
-  return std::u16string(text, n);
-}
-
-bool TerminatedWithin(const WCHAR* text, size_t limit) {
-  for (size_t i = 0; i <= limit; ++i)
-    if (!text[i]) return true;
-  return false;
-}
-
-}  // namespace
-
 std::u16string FormatColorString(COLORREF color) {
   const unsigned rgb = ((color & 0xFF) << 16) | (color & 0xFF00) | ((color >> 16) & 0xFF);
   char text[16];
@@ -55,32 +91,66 @@ std::u16string FormatColorString(COLORREF color) {
   return std::u16string(text, text + 9);
 }
 
-void WriteNUpToTicket(const PrivateDevmode& priv, TicketPlan* plan) {
-  const DWORD pages = priv.dwPagesPerSheet;
+void WriteInputBinToTicket(const TicketSource& s, TicketPlan* plan) {
+  const LONG bin = s.devmode.dmDefaultSource;
+  LPCWSTR nameSpace = nullptr;
+  const KeywordEntry* option = InputBinRow(s.model, bin, &nameSpace);
+  const int feature = plan->AddNamed(Psk(u"PageInputBin"), option, nameSpace);
+  if (!s.model.a3Printer || bin != 4) return;
+  const KeywordEntry* parameter = Priv(u"PageLongEdgeFeed");
+  plan->features[feature].scored.push_back(RefTo(Priv(u"LongEdgeFeed"), XsdType::Integer, parameter));
+  plan->AddParameter(parameter, (s.priv.wFeedFlags & 0x2) ? 1 : 0);
+}
+
+void WriteFitToPageToTicket(const TicketSource& s, TicketPlan* plan) {
+  const ConversionPaper* target = s.model.PaperOrDefault(s.priv.lFitPaperId);
+  const ConversionPaper* fallback = s.model.PaperOrDefault(-1);
+  const KeywordEntry* row = target ? PaperSizeRow(target->id) : nullptr;
+  if (!row && fallback) row = PaperSizeRow(fallback->id);
+  const int fit = plan->AddOffOn(Priv(u"JobFitToPage"), (s.priv.dwFitFlags & 0x1) != 0);
+  const int size = plan->AddNamed(Priv(u"FitToSize"), row, PrivateNamespace, fit);
+  auto& scored = plan->features[size].scored;
+  scored.push_back(Valued(&kFitWidth, XsdType::Integer, DecimalText(target ? target->fitWidth : 0)));
+  scored.push_back(Valued(&kFitHeight, XsdType::Integer, DecimalText(target ? target->fitHeight : 0)));
+}
+
+// The cover page's source and media are the driver's own features, so
+// their options are named in the private namespace whatever the rows say.
+void WriteCoverPageToTicket(const TicketSource& s, TicketPlan* plan) {
+  const int cover = plan->AddOffOn(Priv(u"JobPrint1stPageAsCoverPage"), s.priv.wCoverPrint == 1);
+  LPCWSTR ignored = nullptr;
+  plan->AddNamed(Priv(u"CoverPageSource"), InputBinRow(s.model, s.priv.wCoverSource, &ignored), PrivateNamespace,
+                 cover);
+  plan->AddNamed(Priv(u"CoverPageMediaType"), &kr::MediaTypes[IndexOfValue(kr::MediaTypes, s.priv.wCoverThick, 0)],
+                 PrivateNamespace, cover);
+}
+
+void WriteNUpToTicket(const TicketSource& s, TicketPlan* plan) {
+  const DWORD pages = s.priv.dwPagesPerSheet;
   const bool known = pages == 1 || pages == 2 || pages == 4 || pages == 6 || pages == 8 || pages == 9 || pages == 16;
   const int nup = plan->AddWithoutOption(Psk(u"JobNUpAllDocumentsContiguously"));
   plan->features[nup].hasOption = true;  // one option without a name
   plan->features[nup].scored.push_back(
       Valued(Psk(u"PagesPerSheet"), XsdType::Integer, DecimalText(known ? static_cast<INT32>(pages) : 1)));
-  plan->Add(Priv(u"BorderLine"), kr::BorderLines, priv.dwPageBorder < 6 ? priv.dwPageBorder : 0, nup);
-  const DWORD portrait = priv.dwPageOrder & 0xF;
+  plan->Add(Priv(u"BorderLine"), kr::BorderLines, s.priv.dwPageBorder < 6 ? s.priv.dwPageBorder : 0, nup);
+  const DWORD portrait = s.priv.dwPageOrder & 0xF;
   plan->Add(Priv(u"PresentationDirectionForPortrait"), kr::PortraitDirections,
             portrait == 2 ? 1 : portrait == 4 ? 2 : portrait == 8 ? 3 : 0, nup);
-  const DWORD landscape = priv.dwPageOrder & 0xF0000;
+  const DWORD landscape = s.priv.dwPageOrder & 0xF0000;
   plan->Add(Priv(u"PresentationDirectionForLandscape"), kr::LandscapeDirections,
             landscape == 0x10000 ? 0 : landscape == 0x40000 ? 2 : landscape == 0x80000 ? 3 : 1, nup);
 }
 
-void WriteBindingToTicket(const ConversionModel& model, const PrivateDevmode& priv, TicketPlan* plan) {
+void WriteBindingToTicket(const TicketSource& s, TicketPlan* plan) {
   size_t index = 0;
   WORD gutter = 0;
-  if (priv.dwLayoutType == kLayoutPagesPerSheet && (priv.wBindingEdgeNup & 0x10)) {
-    const WORD edge = priv.wBindingEdgeNup;
+  if (s.priv.dwLayoutType == kLayoutPagesPerSheet && (s.priv.wBindingEdgeNup & 0x10)) {
+    const WORD edge = s.priv.wBindingEdgeNup;
     index = edge >= 17 && edge <= 20 ? edge - 16 : 0;
-    gutter = priv.wGutterNup;
-  } else if (priv.dwLayoutType == kLayoutBooklet && (priv.wBindingEdgeBooklet & 0x10) && model.duplexUnit) {
+    gutter = s.priv.wGutterNup;
+  } else if (s.priv.dwLayoutType == kLayoutBooklet && (s.priv.wBindingEdgeBooklet & 0x10) && s.model.duplexUnit) {
     index = 5;
-    gutter = priv.wGutterBooklet;
+    gutter = s.priv.wGutterBooklet;
   }
   const int binding = plan->Add(Psk(u"JobBindAllDocuments"), kr::Bindings, index);
   if (index == 0) return;
@@ -89,25 +159,28 @@ void WriteBindingToTicket(const ConversionModel& model, const PrivateDevmode& pr
   plan->AddParameter(parameter, static_cast<INT32>(gutter) * 100);
 }
 
-void WriteBookletToTicket(const PrivateDevmode& priv, TicketPlan* plan) {
+void WriteBookletToTicket(const TicketSource& s, TicketPlan* plan) {
   const int booklet = plan->AddWithoutOption(Priv(u"JobBookletAllDocumentsContiguously"));
-  const DWORD signature = static_cast<DWORD>(priv.lBookletSignature);
+  const DWORD signature = static_cast<DWORD>(s.priv.lBookletSignature);
   plan->Add(Priv(u"Signature"), kr::Signatures, signature >= 1 && signature <= 4 ? signature : 0, booklet);
-  plan->AddOffOn(Priv(u"TwoPagesBooklet"), (priv.dwBookletFlags & 0x20) != 0, booklet);
-  plan->AddOffOn(Priv(u"RightToLeft"), (priv.dwBookletFlags & 0x2) != 0, booklet);
+  plan->AddOffOn(Priv(u"TwoPagesBooklet"), (s.priv.dwBookletFlags & 0x20) != 0, booklet);
+  plan->AddOffOn(Priv(u"RightToLeft"), (s.priv.dwBookletFlags & 0x2) != 0, booklet);
 }
 
-void WritePosterToTicket(const PrivateDevmode& priv, TicketPlan* plan) {
+void WritePosterToTicket(const TicketSource& s, TicketPlan* plan) {
   size_t type = 3;
-  LONG across = priv.lPosterAcross >= 1 && priv.lPosterAcross <= 4 ? priv.lPosterAcross : 1;
-  LONG down = priv.lPosterDown >= 1 && priv.lPosterDown <= 4 ? priv.lPosterDown : 1;
-  if (priv.lPosterPages == 2) type = 0, across = 1, down = 2;
-  else if (priv.lPosterPages == 4) type = 1, across = 2, down = 2;
-  else if (priv.lPosterPages == 9) type = 2, across = 3, down = 3;
+  LONG across = s.priv.lPosterAcross >= 1 && s.priv.lPosterAcross <= 4 ? s.priv.lPosterAcross : 1;
+  LONG down = s.priv.lPosterDown >= 1 && s.priv.lPosterDown <= 4 ? s.priv.lPosterDown : 1;
+  if (s.priv.lPosterPages == 2)
+    type = 0, across = 1, down = 2;
+  else if (s.priv.lPosterPages == 4)
+    type = 1, across = 2, down = 2;
+  else if (s.priv.lPosterPages == 9)
+    type = 2, across = 3, down = 3;
   const int poster = plan->Add(Priv(u"PagePoster"), kr::PosterTypes, type);
   plan->Add(Priv(u"XDirectionPages"), kr::PosterTilesX, across - 1, poster);
   plan->Add(Priv(u"YDirectionPages"), kr::PosterTilesY, down - 1, poster);
-  const DWORD flags = priv.dwPosterFlags;
+  const DWORD flags = s.priv.dwPosterFlags;
   const size_t sheet = (flags & 0x1) || type != 3 ? 0 : (flags & 0x2) ? 1 : 2;
   plan->Add(Priv(u"SheetOrientation"), kr::SheetOrientations, sheet, poster);
   const bool crop = flags & 0x4, overlap = flags & 0x8;
@@ -119,21 +192,22 @@ void WritePosterToTicket(const PrivateDevmode& priv, TicketPlan* plan) {
   if (overlap)
     plan->features[overlapped].scored.push_back(
         RefTo(Priv(u"OverlappedMargin"), XsdType::Integer, Priv(u"PagePosterOverlappedMargin")));
-  if (crop) plan->AddParameter(Priv(u"PagePosterCropMarksColor"), FormatColorString(priv.crCropMarkColor));
-  if (overlap) plan->AddParameter(Priv(u"PagePosterOverlappedMargin"), priv.lOverlapMargin * 100);
+  if (crop) plan->AddParameter(Priv(u"PagePosterCropMarksColor"), FormatColorString(s.priv.crCropMarkColor));
+  if (overlap)
+    plan->AddParameter(Priv(u"PagePosterOverlappedMargin"), TenthMmToMicrons(s.priv.lOverlapMargin, 20000, 10000));
 }
 
-void WriteResolutionToTicket(const ConversionModel& model, const PrivateDevmode& priv, TicketPlan* plan) {
-  const int base = model.quality[2] != -1 ? 4 : 3;
+void WriteResolutionToTicket(const TicketSource& s, TicketPlan* plan) {
+  const int base = s.model.quality[2] != -1 ? 4 : 3;
   auto rowOfCode = [&](int code) {
     const int slot = code + base;
-    return slot >= 0 && slot <= 3 ? model.quality[slot] : -1;
+    return slot >= 0 && slot <= 3 ? s.model.quality[slot] : -1;
   };
-  int row = rowOfCode(priv.sResolution);
+  int row = rowOfCode(s.priv.sResolution);
   if (row < 0 || row > 12 || !*kr::Resolutions[row].keyword) {
-    int slot = model.defaultResolution + base;
+    int slot = s.model.defaultResolution + base;
     if (slot < 0 || slot > 3) slot = 1;
-    row = model.quality[slot];
+    row = s.model.quality[slot];
     if (row < 0 || row > 12) row = 0;
   }
   const int resolution = plan->Add(Priv(u"PageResolution"), kr::Resolutions, row);
@@ -144,10 +218,11 @@ void WriteResolutionToTicket(const ConversionModel& model, const PrivateDevmode&
   scored.push_back(Valued(Priv(u"Level"), XsdType::Integer, text.level));
 }
 
-void WriteWatermarkToTicket(const PrivateDevmode& priv, TicketPlan* plan) {
+void WriteWatermarkToTicket(const TicketSource& s, TicketPlan* plan) {
   const KeywordRun watermarkOptions = OptionsAfter(Priv(u"PageWatermark"), 2);
-  const bool on = (priv.wWatermarkFlags & 0x1) && priv.szWatermarkText[0] &&
-                  TerminatedWithin(priv.szWatermarkText, 63);
+  // A text of nothing a ticket can carry is as good as none.
+  const bool on = (s.priv.wWatermarkFlags & 0x1) && TerminatedWithin(s.priv.szWatermarkText, 63) &&
+                  !schema_text::XmlCarriableText(TicketText(s.priv.szWatermarkText, 64, 63)).empty();
   if (!on) {
     const int none = plan->Add(Priv(u"PageWatermark"), watermarkOptions, 0);
     plan->Add(Priv(u"PageWatermarkTrim"), kr::WatermarkTrims, 0, none);
@@ -163,11 +238,11 @@ void WriteWatermarkToTicket(const PrivateDevmode& priv, TicketPlan* plan) {
   for (size_t i = 0; i < 9; ++i)
     plan->features[text].scored.push_back(
         RefTo(&kr::WatermarkProperties[i], kTypes[i], &kr::WatermarkParameters[i]));
-  plan->Add(Priv(u"PageWatermarkTrim"), kr::WatermarkTrims, priv.wWatermarkFrame <= 3 ? priv.wWatermarkFrame : 0,
+  plan->Add(Priv(u"PageWatermarkTrim"), kr::WatermarkTrims, s.priv.wWatermarkFrame <= 3 ? s.priv.wWatermarkFrame : 0,
             text);
   plan->Add(Priv(u"PageWatermarkPosition"), kr::WatermarkPositions,
-            priv.wWatermarkPosition <= 6 ? priv.wWatermarkPosition : 3, text);
-  const bool adjusted = priv.wWatermarkAdjustX != 0 || priv.wWatermarkAdjustY != 0;
+            s.priv.wWatermarkPosition <= 6 ? s.priv.wWatermarkPosition : 3, text);
+  const bool adjusted = s.priv.wWatermarkAdjustX != 0 || s.priv.wWatermarkAdjustY != 0;
   const int adjustment = plan->AddOffOn(Priv(u"PageWatermarkAdjustment"), adjusted, text);
   if (adjusted) {
     plan->features[adjustment].scored.push_back(
@@ -175,26 +250,26 @@ void WriteWatermarkToTicket(const PrivateDevmode& priv, TicketPlan* plan) {
     plan->features[adjustment].scored.push_back(
         RefTo(Priv(u"AdjustmentY"), XsdType::Integer, Priv(u"PageWatermarkAdjustmentY")));
   }
-  plan->AddOffOn(Priv(u"PageWatermarkFirstPageOnly"), (priv.wWatermarkFlags & 0x2) != 0, text);
+  plan->AddOffOn(Priv(u"PageWatermarkFirstPageOnly"), (s.priv.wWatermarkFlags & 0x2) != 0, text);
 
   const KeywordRun& p = kr::WatermarkParameters;
-  plan->AddParameter(&p[0], BoundedText(priv.szWatermarkText, 64, 63));
-  plan->AddParameter(&p[1], static_cast<INT32>(priv.wWatermarkSize));
-  plan->AddParameter(&p[2], static_cast<INT32>(priv.sWatermarkAngle));
-  plan->AddParameter(&p[3], FormatColorString(priv.crWatermarkColor));
-  plan->AddParameter(&p[4], BoundedText(priv.szWatermarkFace, 32, 31));
-  plan->AddParameter(&p[5], static_cast<INT32>(priv.dwWatermarkWeight));
-  plan->AddParameter(&p[6], static_cast<INT32>(priv.bWatermarkItalic));
-  plan->AddParameter(&p[7], static_cast<INT32>(priv.bWatermarkCharSet));
-  plan->AddParameter(&p[8], BoundedText(priv.szWatermarkId, 20, 19));
+  plan->AddParameter(&p[0], TicketText(s.priv.szWatermarkText, 64, 63));
+  plan->AddParameter(&p[1], static_cast<INT32>(s.priv.wWatermarkSize));
+  plan->AddParameter(&p[2], static_cast<INT32>(s.priv.sWatermarkAngle));
+  plan->AddParameter(&p[3], FormatColorString(s.priv.crWatermarkColor));
+  plan->AddParameter(&p[4], TicketText(s.priv.szWatermarkFace, 32, 31));
+  plan->AddParameter(&p[5], static_cast<INT32>(s.priv.dwWatermarkWeight));
+  plan->AddParameter(&p[6], static_cast<INT32>(s.priv.bWatermarkItalic));
+  plan->AddParameter(&p[7], static_cast<INT32>(s.priv.bWatermarkCharSet));
+  plan->AddParameter(&p[8], TicketText(s.priv.szWatermarkId, 20, 19));
   if (adjusted) {
-    plan->AddParameter(Priv(u"PageWatermarkAdjustmentX"), static_cast<SHORT>(priv.wWatermarkAdjustX));
-    plan->AddParameter(Priv(u"PageWatermarkAdjustmentY"), static_cast<SHORT>(priv.wWatermarkAdjustY));
+    plan->AddParameter(Priv(u"PageWatermarkAdjustmentX"), static_cast<SHORT>(s.priv.wWatermarkAdjustX));
+    plan->AddParameter(Priv(u"PageWatermarkAdjustmentY"), static_cast<SHORT>(s.priv.wWatermarkAdjustY));
   }
 }
 
-void WritePageOutputColorToTicket(const DEVMODEW& devmode, TicketPlan* plan) {
-  const bool grey = devmode.dmColor == 1;
+void WritePageOutputColorToTicket(const TicketSource& s, TicketPlan* plan) {
+  const bool grey = s.devmode.dmColor == 1;
   const KeywordEntry* feature = Psk(u"PageOutputColor");
   const KeywordRun options = OptionsAfter(feature, 2);  // Grayscale, Color
   const int color = plan->Add(feature, options, grey ? 0 : 1);
@@ -203,19 +278,19 @@ void WritePageOutputColorToTicket(const DEVMODEW& devmode, TicketPlan* plan) {
   plan->features[color].scored.push_back(Valued(Psk(u"DriverBitsPerPixel"), XsdType::Integer, bits));
 }
 
-void WriteTonerSaveToTicket(const ConversionModel& model, const PrivateDevmode& priv, TicketPlan* plan) {
+void WriteTonerSaveToTicket(const TicketSource& s, TicketPlan* plan) {
   const KeywordEntry* feature = Priv(u"JobTonerSave");
-  if (model.tonerSave3) {
-    const INT32 level = priv.wTonerSave <= 4 ? priv.wTonerSave : 0;
+  if (s.model.tonerSave3) {
+    const INT32 level = s.priv.wTonerSave <= 4 ? s.priv.wTonerSave : 0;
     plan->Add(feature, kr::TonerSaveLevels, IndexOfValue(kr::TonerSaveLevels, level, 0));
   } else {
-    plan->AddOffOn(feature, priv.wTonerSave == 1);
+    plan->AddOffOn(feature, s.priv.wTonerSave == 1);
   }
 }
 
-void WriteHolePunchToTicket(const ConversionModel& model, const PrivateDevmode& priv, TicketPlan* plan) {
-  if (!model.finisherInstalled) return;
-  const DWORD staple = priv.dwStapleChoice;
+void WriteHolePunchToTicket(const TicketSource& s, TicketPlan* plan) {
+  if (!s.model.finisherInstalled) return;
+  const DWORD staple = s.priv.dwStapleChoice;
   const size_t edge = (staple & 0x11110000)   ? 1
                       : (staple & 0x44440000) ? 2
                       : (staple & 0x22220000) ? 3
@@ -226,107 +301,30 @@ void WriteHolePunchToTicket(const ConversionModel& model, const PrivateDevmode& 
   plan->Add(Priv(u"NumberOfHoles"), kr::HoleCounts, holes, punch);
 }
 
-void WritePageOffsetsToTicket(const PrivateDevmode& priv, TicketPlan* plan) {
-  plan->AddParameter(Priv(u"JobPageLeftOffset"), static_cast<SHORT>(priv.wOffsetX) * 100);
-  plan->AddParameter(Priv(u"JobPageTopOffset"), static_cast<SHORT>(priv.wOffsetY) * 100);
+void WritePageOffsetsToTicket(const TicketSource& s, TicketPlan* plan) {
+  plan->AddParameter(Priv(u"JobPageLeftOffset"), static_cast<SHORT>(s.priv.wOffsetX) * 100);
+  plan->AddParameter(Priv(u"JobPageTopOffset"), static_cast<SHORT>(s.priv.wOffsetY) * 100);
 }
 
-void WritePrinterDarknessToTicket(const PrivateDevmode& priv, TicketPlan* plan) {
+void WritePrinterDarknessToTicket(const TicketSource& s, TicketPlan* plan) {
   const KeywordEntry* parameter = Priv(u"JobPrinterDarknessLevel");
-  const int darkness = plan->AddOffOn(Priv(u"JobPrinterDarkness"), priv.sDarkness >= 1);
+  const int darkness = plan->AddOffOn(Priv(u"JobPrinterDarkness"), s.priv.sDarkness >= 1);
   plan->features[darkness].scored.push_back(RefTo(Priv(u"PrinterDarkness"), XsdType::Integer, parameter));
-  const INT32 magnitude = priv.sDarkness < 0 ? -static_cast<INT32>(priv.sDarkness) : priv.sDarkness;
+  const INT32 magnitude = s.priv.sDarkness < 0 ? -static_cast<INT32>(s.priv.sDarkness) : s.priv.sDarkness;
   plan->AddParameter(parameter, magnitude - 3);
 }
 
-void WriteDitheringToTicket(const PrivateDevmode& priv, TicketPlan* plan) {
-  plan->Add(Priv(u"JobMonochromeDitheringPattern"), kr::DitheringPatterns, (priv.wMonoDithering & 0xFF) == 3 ? 1 : 0);
-  const WORD texture = priv.wMonoDithering & 0xFF00;
+void WriteDitheringToTicket(const TicketSource& s, TicketPlan* plan) {
+  plan->Add(Priv(u"JobMonochromeDitheringPattern"), kr::DitheringPatterns, (s.priv.wMonoDithering & 0xFF) == 3 ? 1 : 0);
+  const WORD texture = s.priv.wMonoDithering & 0xFF00;
   plan->Add(Priv(u"JobMonochromeDitheringTexture"), kr::DitheringTextures,
             texture == 0 ? 3 : texture == 0xFE00 ? 1 : texture == 0xFF00 ? 2 : 0);
 }
 
-void WriteColorAdjustmentsToTicket(const PrivateDevmode& priv, TicketPlan* plan) {
-  const bool managed = priv.wColorManagement != 0;
-  plan->AddParameter(&kr::ColorAdjustments[0], managed ? priv.sColorBrightness : 0);
-  plan->AddParameter(&kr::ColorAdjustments[1], managed ? priv.sColorSaturation : 0);
-  plan->AddParameter(&kr::ColorAdjustments[2], priv.sGreyBrightness);
-  plan->AddParameter(&kr::ColorAdjustments[3], priv.sGreyContrast);
-}
-
-namespace {
-
-void WriteFeedFeatures(const ConversionModel& model, const PrivateDevmode& priv, TicketPlan* plan) {
-  plan->AddOffOn(Priv(u"JobAutoTraySwitch"), priv.wAutoTray == 1);
-  plan->AddOffOn(Priv(u"JobMediaCheck"), (priv.wFeedFlags & 0x1) != 0);
-  if (model.mediaCheckMpt) plan->AddOffOn(Priv(u"JobMediaCheckMPT"), (priv.wFeedFlags & 0x8) != 0);
-  if (!model.mptIsManual) plan->AddOffOn(Priv(u"JobManualFeedFromMPT"), priv.wMpfManual == 1);
-  if (model.a3Printer) plan->AddOffOn(Priv(u"JobLongEdgeFeedFromMPT"), (priv.wFeedFlags & 0x2) != 0);
-}
-
-void WriteDuplexToTicket(const ConversionModel& model, const DEVMODEW& devmode, const PrivateDevmode& priv,
-                         TicketPlan* plan) {
-  size_t index = 0;
-  if (model.duplexUnit) {
-    if (priv.dwLayoutType == kLayoutBooklet) index = 2;
-    else if (devmode.dmDuplex >= 1 && devmode.dmDuplex <= 3) index = static_cast<size_t>(devmode.dmDuplex - 1);
-  }
-  plan->Add(Psk(u"JobDuplexAllDocumentsContiguously"), kr::DuplexModes, index);
-}
-
-void WriteJobBasics(const DEVMODEW& devmode, const PrivateDevmode& priv, TicketPlan* plan) {
-  const KeywordEntry* collate = Psk(u"JobCollateAllDocuments");
-  plan->Add(collate, OptionsAfter(collate, 2), priv.wCollate == 1 ? 1 : 0);
-  const INT32 copies = devmode.dmCopies >= 1 && devmode.dmCopies <= 999 ? devmode.dmCopies : 1;
-  plan->AddParameter(Psk(u"JobCopiesAllDocuments"), copies);
-  const KeywordEntry* orientation = Psk(u"PageOrientation");
-  plan->Add(orientation, OptionsAfter(orientation, 2), devmode.dmOrientation == 2 ? 1 : 0);
-  const KeywordEntry* portrait = Priv(u"PagePortraitDirection");
-  plan->Add(portrait, OptionsAfter(portrait, 2), priv.wPortraitDirection == 1 ? 1 : 0);
-  const KeywordEntry* landscape = Priv(u"PageLandscapeDirection");
-  plan->Add(landscape, OptionsAfter(landscape, 2), priv.wLandscapeDirection == 0 ? 1 : 0);
-  const INT32 scaling = priv.sScaling >= 25 && priv.sScaling <= 400 ? priv.sScaling : 100;
-  plan->AddParameter(Priv(u"PageScaling"), scaling);
-}
-
-void WriteFinishingToTicket(const ConversionModel& model, const PrivateDevmode& priv, TicketPlan* plan) {
-  if (!model.a3Printer) return;
-  const KeywordEntry* bin = Priv(u"JobOutputBin");
-  if (model.finisherInstalled)
-    plan->Add(bin, kr::FinisherBins, priv.sOutputBin == 17 ? 1 : priv.sOutputBin == 18 ? 2 : 0);
-  else
-    plan->Add(bin, kr::StackerBins, priv.sOutputBin == 1 ? 1 : 0);
-  if (model.finisherInstalled)
-    plan->Add(Psk(u"JobStapleAllDocuments"), kr::Staples, (priv.dwStapleChoice & 0xFFFF) != 0 ? 1 : 0);
-  WriteHolePunchToTicket(model, priv, plan);
-}
-
-}  // namespace
-
-void PlanTicketFromDevmode(const ConversionModel& model, const DEVMODEW& devmode, const PrivateDevmode& priv,
-                           TicketPlan* plan) {
-  plan->Add(Psk(u"PageMediaType"), kr::MediaTypes, IndexOfValue(kr::MediaTypes, priv.bMediaType, 0));
-  WriteFeedFeatures(model, priv, plan);
-  WriteNUpToTicket(priv, plan);
-  WriteBindingToTicket(model, priv, plan);
-  WriteBookletToTicket(priv, plan);
-  WritePosterToTicket(priv, plan);
-  WriteDuplexToTicket(model, devmode, priv, plan);
-  WriteResolutionToTicket(model, priv, plan);
-  WriteJobBasics(devmode, priv, plan);
-  WriteWatermarkToTicket(priv, plan);
-  WritePageOutputColorToTicket(devmode, plan);
-  WriteTonerSaveToTicket(model, priv, plan);
-  WriteFinishingToTicket(model, priv, plan);
-  plan->Add(Priv(u"JobLayoutType"), kr::LayoutTypes, priv.dwLayoutType <= 2 ? priv.dwLayoutType : 0);
-  plan->AddOffOn(Priv(u"JobOverWriteTraySettings"), (priv.wFeedFlags & 0x4) != 0);
-  plan->AddOffOn(Priv(u"JobTextColorIsBlack"), (priv.wJobFlags & 0x400) != 0);
-  plan->AddOffOn(Priv(u"JobDisableGrayscalePrinting"), (priv.wGreyFlags & 0x2) != 0);
-  WritePageOffsetsToTicket(priv, plan);
-  WritePrinterDarknessToTicket(priv, plan);
-  WriteDitheringToTicket(priv, plan);
-  plan->AddOffOn(Priv(u"JobAdjustUltraFineLine"), (priv.wJobFlags & 0x8) != 0);
-  WriteColorAdjustmentsToTicket(priv, plan);
-  plan->AddParameter(Priv(u"JobDeviceOption"), priv.wDeviceOption & 0x2B);
-  plan->AddParameter(Priv(u"JobSourceOption"), priv.wSourceOption);
+void WriteColorAdjustmentsToTicket(const TicketSource& s, TicketPlan* plan) {
+  const bool managed = s.priv.wColorManagement != 0;
+  plan->AddParameter(&kr::ColorAdjustments[0], managed ? s.priv.sColorBrightness : 0);
+  plan->AddParameter(&kr::ColorAdjustments[1], managed ? s.priv.sColorSaturation : 0);
+  plan->AddParameter(&kr::ColorAdjustments[2], s.priv.sGreyBrightness);
+  plan->AddParameter(&kr::ColorAdjustments[3], s.priv.sGreyContrast);
 }

@@ -117,7 +117,7 @@ HRESULT PrintSchemaDom::CreateValueWithText(IXMLDOMNode* parent, LPCWSTR xsdType
   if (valueUri) {
     hr = GetQualifiedName(value.Get(), valueUri, text, content.ReleaseAndGetAddressOf());
   } else {
-    *content.ReleaseAndGetAddressOf() = SysAllocString(text);
+    *content.ReleaseAndGetAddressOf() = schema_text::NewBstr(schema_text::XmlCarriableText(schema_text::View(text)));
     hr = content.Get() ? S_OK : E_OUTOFMEMORY;
   }
   if (SUCCEEDED(hr)) hr = value->put_text(content.Get());
@@ -251,4 +251,21 @@ HRESULT PrintSchemaDom::RemoveRootChild(IXMLDOMNode* element) {
   ComPtr<IXMLDOMNode> removed;
   HRESULT hr = root_->removeChild(element, removed.ReleaseAndGetAddressOf());
   return FAILED(hr) ? hr : S_OK;
+}
+
+HRESULT PrintSchemaDom::SetChildValue(IXMLDOMElement* parent, LPCWSTR elementName, LPCWSTR uri, LPCWSTR name,
+                                      LPCWSTR xsdType, LPCWSTR text) {
+  if (!parent || !elementName || !uri || !name || !xsdType || !text || !Attached()) return E_INVALIDARG;
+  ComPtr<IXMLDOMElement> child;
+  if (FindNamedChild(parent, elementName, uri, name, child.ReleaseAndGetAddressOf()) != S_OK)
+    return CreateTypedChild(parent, elementName, uri, name, xsdType, nullptr, text, nullptr);
+  ComBstr xsiType;
+  HRESULT hr = GetXsiTypeName(child.Get(), xsiType.ReleaseAndGetAddressOf());
+  if (FAILED(hr)) return hr;
+  ComPtr<IXMLDOMElement> value;
+  if (ReadTypedValue(child.Get(), xsiType.Get(), xsdType, value.ReleaseAndGetAddressOf()) != S_OK)
+    return CreateValueWithText(child.Get(), xsdType, nullptr, text);
+  Arg content(schema_text::XmlCarriableText(schema_text::View(text)));
+  if (!content.ok()) return E_OUTOFMEMORY;
+  return value->put_text(content.Get());
 }

@@ -41,6 +41,28 @@ HRESULT ReadManagerText(Call call, std::u16string* text) {
 
 }  // namespace
 
+namespace schema_text {
+
+std::u16string XmlCarriableText(std::u16string_view text) {
+  std::u16string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    const bool high = c >= 0xD800 && c <= 0xDBFF, low = c >= 0xDC00 && c <= 0xDFFF;
+    if (high && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+      out += c;
+      out += text[++i];
+      continue;
+    }
+    if (high || low || c == 0xFFFE || c == 0xFFFF) continue;
+    if (c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r') continue;
+    out += c;
+  }
+  return out;
+}
+
+}  // namespace schema_text
+
 PrintSchemaDom::~PrintSchemaDom() { Detach(); }
 
 HRESULT PrintSchemaDom::Attach(IXMLDOMDocument2* document, IPrintCoreHelper* helper) {
@@ -84,12 +106,17 @@ HRESULT PrintSchemaDom::FindPrefixForUri(IXMLDOMNode* context, LPCWSTR uri, BSTR
   return FindPrefixIn(context, uri, prefix);
 }
 
-HRESULT PrintSchemaDom::IsPrefixBound(IXMLDOMNode* context, LPCWSTR prefix) {
-  std::u16string uri;
+HRESULT PrintSchemaDom::UriOfPrefix(IXMLDOMNode* context, const std::u16string& prefix, std::u16string* uri) {
+  uri->clear();
   HRESULT hr = ReadManagerText(
-      [&](WCHAR* buffer, int* length) { return namespaces_->getURI(prefix, context, buffer, length); }, &uri);
+      [&](WCHAR* buffer, int* length) { return namespaces_->getURI(prefix.c_str(), context, buffer, length); }, uri);
   if (FAILED(hr)) return hr;
   return hr == S_OK ? S_OK : S_FALSE;
+}
+
+HRESULT PrintSchemaDom::IsPrefixBound(IXMLDOMNode* context, LPCWSTR prefix) {
+  std::u16string uri;
+  return UriOfPrefix(context, prefix, &uri);
 }
 
 HRESULT PrintSchemaDom::DeclareNamespacePrefix(IXMLDOMNode* context, LPCWSTR uri, BSTR* prefix) {

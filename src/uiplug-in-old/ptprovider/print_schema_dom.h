@@ -14,6 +14,8 @@
 #include <win/prcomoem.h>
 #include <win/xml.h>
 
+#include <string>
+
 class PrintSchemaDom {
  public:
   PrintSchemaDom() = default;
@@ -67,6 +69,11 @@ class PrintSchemaDom {
   HRESULT CreateParameterInit(LPCWSTR uri, LPCWSTR name, LPCWSTR xsdType, LPCWSTR text,
                               IXMLDOMElement** created = nullptr);
   HRESULT RemoveRootChild(IXMLDOMNode* element);
+  // Sets the text of the typed Value of the parent's `elementName`
+  // ("Property" or "ScoredProperty") of that name, adding the element or
+  // the Value where the parent has none.
+  HRESULT SetChildValue(IXMLDOMElement* parent, LPCWSTR elementName, LPCWSTR uri, LPCWSTR name, LPCWSTR xsdType,
+                        LPCWSTR text);
 
   // Finding and reading.
   HRESULT FindNamedChild(IXMLDOMNode* parent, LPCWSTR localName, LPCWSTR nameUri, LPCWSTR nameLocal,
@@ -85,7 +92,29 @@ class PrintSchemaDom {
   // prefix, since an unprefixed attribute is in no namespace.
   HRESULT GetXsiTypeName(IXMLDOMNode* context, BSTR* qualifiedName);
 
+  // Makes `prefix` the root's one prefix of `uri`, for readers that look
+  // for a namespace under a fixed prefix: a namespace the root binds to the
+  // prefix moves to a generated one, the root's other prefixes of `uri`
+  // (the default namespace too) give way, and every element and attribute
+  // name and QName value (name, constrained, xsi:type, the text of a QName
+  // Value) that used a moved prefix follows. Declarations below the root
+  // are left as they are.
+  HRESULT ClaimPrefix(LPCWSTR prefix, LPCWSTR uri);
+
  private:
+  struct PrefixMove {
+    std::u16string from;
+    std::u16string uri;
+    std::u16string to;
+  };
+  // S_FALSE, with an empty URI, when the prefix is not bound.
+  HRESULT UriOfPrefix(IXMLDOMNode* context, const std::u16string& prefix, std::u16string* uri);
+  bool RenamedQName(IXMLDOMElement* element, const std::u16string& text, const PrefixMove& move,
+                    std::u16string* renamed);
+  HRESULT RenameQNameValues(IXMLDOMElement* element, const PrefixMove& move);
+  HRESULT RenameAttributes(IXMLDOMElement* element, const PrefixMove& move);
+  HRESULT RenameElement(IXMLDOMElement* element, const PrefixMove& move);
+  HRESULT MovePrefix(const PrefixMove& move);
   bool Attached() const { return root_ && namespaces_; }
   HRESULT FindPrefixIn(IXMLDOMNode* context, LPCWSTR uri, BSTR* prefix);
   HRESULT IsPrefixBound(IXMLDOMNode* context, LPCWSTR prefix);

@@ -7,8 +7,12 @@
 
 #include <win/errors.h>
 
+#include <string>
+
+using schema_text::Arg;
 using schema_text::IsFrameworkElement;
 using schema_text::Same;
+using schema_text::View;
 
 namespace {
 
@@ -34,6 +38,18 @@ HRESULT FindChild(IXMLDOMNode* parent, LPCWSTR localName, IXMLDOMElement** found
   return S_FALSE;
 }
 
+// The text of the element's name attribute; false when it has none.
+bool NameText(IXMLDOMElement* element, std::u16string* text) {
+  Arg name(u"name");
+  if (!name.ok()) return false;
+  VARIANT value;
+  VariantInit(&value);
+  const bool found = element->getAttribute(name.Get(), &value) == S_OK && value.vt == VT_BSTR && value.bstrVal;
+  if (found) text->assign(value.bstrVal, SysStringLen(value.bstrVal));
+  VariantClear(&value);
+  return found;
+}
+
 }  // namespace
 
 HRESULT PrintSchemaDom::FindNamedChild(IXMLDOMNode* parent, LPCWSTR localName, LPCWSTR nameUri, LPCWSTR nameLocal,
@@ -42,9 +58,13 @@ HRESULT PrintSchemaDom::FindNamedChild(IXMLDOMNode* parent, LPCWSTR localName, L
   *found = nullptr;
   if (!parent || !localName || !nameUri || !nameLocal || !Attached()) return S_FALSE;
   return FindChild(parent, localName, found, [&](IXMLDOMElement* element) {
-    ComBstr uri, local;
-    return GetNameAttribute(element, uri.ReleaseAndGetAddressOf(), local.ReleaseAndGetAddressOf()) == S_OK &&
-           Same(uri.Get(), nameUri) && Same(local.Get(), nameLocal);
+    // Most siblings differ in their local name already, which needs no
+    // namespace lookup.
+    std::u16string name;
+    if (!NameText(element, &name) || std::u16string_view(name).substr(name.find(u':') + 1) != View(nameLocal))
+      return false;
+    ComBstr uri;
+    return GetPrefixUri(element, name.c_str(), uri.ReleaseAndGetAddressOf()) == S_OK && Same(uri.Get(), nameUri);
   });
 }
 

@@ -1,6 +1,7 @@
 #include "print_ticket_provider.h"
 
 #include "conversion_model.h"
+#include "forms.h"
 #include "model_cache.h"
 #include "model_helpers.h"
 #include "model_lookup.h"
@@ -110,13 +111,23 @@ STDMETHODIMP OemPrintTicketProvider::QueryDeviceDefaultNamespace(BSTR* namespace
   return *namespaceUri ? S_OK : E_OUTOFMEMORY;
 }
 
+// The model with the units the binding found installed, as the
+// capabilities offer them, and the printer's forms for the fit targets.
+ConversionContext OemPrintTicketProvider::Context() const {
+  DWORD formCount = 0;
+  LPFORM_INFO_1W forms = AllocFormList(printer_, &formCount);
+  ConversionContext context{printer_, helper_.Get(),
+                            ConversionModelOf(*modelRecord_, deviceOptions_.DeviceOption, forms, formCount)};
+  if (forms) GlobalFree(forms);
+  return context;
+}
+
 STDMETHODIMP OemPrintTicketProvider::ConvertPrintTicketToDevMode(IXMLDOMDocument2* ticket, ULONG devmodeSize,
                                                                  PDEVMODEW devmode, ULONG privateSize,
                                                                  PVOID privatePart) {
   if (!ticket || devmodeSize == 0 || !devmode) return E_INVALIDARG;
   if (!modelRecord_) return E_UNEXPECTED;
-  return ConvertPrintTicketToDevModeWorker(helper_.Get(), printer_, ConversionModelOf(*modelRecord_), ticket,
-                                           devmodeSize, devmode, privateSize, privatePart);
+  return ConvertPrintTicketToDevModeWorker(Context(), ticket, devmodeSize, devmode, privateSize, privatePart);
 }
 
 STDMETHODIMP OemPrintTicketProvider::ConvertDevModeToPrintTicket(ULONG devmodeSize, PDEVMODEW devmode,
@@ -124,8 +135,7 @@ STDMETHODIMP OemPrintTicketProvider::ConvertDevModeToPrintTicket(ULONG devmodeSi
                                                                  IXMLDOMDocument2* ticket) {
   if (!ticket || devmodeSize == 0 || !devmode) return E_INVALIDARG;
   if (!modelRecord_) return E_UNEXPECTED;
-  return ConvertDevModeToPrintTicketWorker(helper_.Get(), ConversionModelOf(*modelRecord_), devmodeSize, devmode,
-                                           privateSize, privatePart, ticket);
+  return ConvertDevModeToPrintTicketWorker(Context(), devmodeSize, devmode, privateSize, privatePart, ticket);
 }
 
 STDMETHODIMP OemPrintTicketProvider::CompletePrintCapabilities(IXMLDOMDocument2* ticket,

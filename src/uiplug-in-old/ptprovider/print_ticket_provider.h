@@ -6,6 +6,7 @@
 
 #include "device_options.h"
 #include "model_records.h"
+#include "ticket_document.h"
 
 #include <win/comptr.h>
 #include <win/prcomoem.h>
@@ -52,6 +53,7 @@ class OemPrintTicketProvider final : public IPrintOemPrintTicketProvider {
  private:
   ~OemPrintTicketProvider();
   void BindModel(HANDLE printer);
+  ConversionContext Context() const;
 
   LONG refCount_ = 1;
   HANDLE printer_ = nullptr;

@@ -6,6 +6,7 @@
 #include <win/comptr.h>
 #include <win/xml.h>
 
+#include <string>
 #include <string_view>
 
 namespace schema_text {
@@ -33,6 +34,12 @@ class Arg {
  private:
   ComBstr text_;
 };
+
+// The text with every character that XML cannot carry left out: the C0
+// controls but tab, line feed and carriage return, U+FFFE, U+FFFF and
+// surrogates without their other half. A document holding one would not be
+// well-formed, and no printer draws them.
+std::u16string XmlCarriableText(std::u16string_view text);
 
 // True for an element node of the framework namespace with that local name.
 inline bool IsFrameworkElement(IXMLDOMNode* node, LPCWSTR localName) {

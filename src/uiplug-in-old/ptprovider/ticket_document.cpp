@@ -1,7 +1,12 @@
 #include "ticket_document.h"
 
 #include "devmode_to_ticket.h"
-#include "devmode_validate.h"
+#include "job_info.h"
+#include "schema_text.h"
+
+#include <win/memory.h>
+
+#include <atomic>
 
 namespace {
 
@@ -32,26 +37,84 @@ HRESULT WriteFeatureOption(PrintSchemaDom& dom, const KeywordEntry& feature, con
 
 HRESULT WritePlanToTicket(PrintSchemaDom& dom, const TicketPlan& plan) {
   std::vector<ComPtr<IXMLDOMElement>> written(plan.features.size());
-  HRESULT hr = S_OK;
+  size_t nextParameter = 0;
+  // The parameters planned before the feature at `position`.
+  auto writeParameters = [&](size_t position) {
+    for (; nextParameter < plan.parameters.size() && plan.parameters[nextParameter].position <= position;
+         ++nextParameter) {
+      const PlannedParameter& p = plan.parameters[nextParameter];
+      HRESULT hr = dom.CreateParameterInit(p.name->nameSpace, p.name->keyword, XsdName(p.type), p.value.c_str());
+      if (FAILED(hr)) return hr;
+    }
+    return S_OK;
+  };
   for (size_t i = 0; i < plan.features.size(); ++i) {
     const PlannedFeature& f = plan.features[i];
+    HRESULT hr = writeParameters(i);
+    if (FAILED(hr)) return hr;
     IXMLDOMElement* parent = f.parent >= 0 ? written[f.parent].Get() : nullptr;
     hr = dom.CreateFeature(parent, f.feature->nameSpace, f.feature->keyword, written[i].ReleaseAndGetAddressOf());
-    if (FAILED(hr) || !f.hasOption) {
-      if (FAILED(hr)) return hr;
-      continue;
-    }
+    if (FAILED(hr)) return hr;
+    if (!f.hasOption) continue;
     ComPtr<IXMLDOMElement> option;
-    hr = dom.CreateNamedElement(written[i].Get(), u"Option", f.option ? f.option->nameSpace : nullptr,
+    hr = dom.CreateNamedElement(written[i].Get(), u"Option", f.option ? f.optionNamespace : nullptr,
                                 f.option ? f.option->keyword : nullptr, false, option.ReleaseAndGetAddressOf());
     if (FAILED(hr)) return hr;
     for (const PlannedScoredProperty& s : f.scored)
       if (FAILED(hr = WriteScored(dom, option.Get(), s))) return hr;
   }
-  for (const PlannedParameter& p : plan.parameters) {
-    hr = dom.CreateParameterInit(p.name->nameSpace, p.name->keyword, XsdName(p.type), p.value.c_str());
-    if (FAILED(hr)) return hr;
-  }
+  return writeParameters(plan.features.size());
+}
+
+HRESULT WritePageMediaSizeToTicket(PrintSchemaDom& dom, const ConversionModel& model) {
+  ComBstr uri, local;
+  ComPtr<IXMLDOMElement> option;
+  if (dom.GetSelectedOption(nullptr, PrintSchemaKeywordsNamespace, u"PageMediaSize", uri.ReleaseAndGetAddressOf(),
+                            local.ReleaseAndGetAddressOf(), nullptr, option.ReleaseAndGetAddressOf()) != S_OK)
+    return S_FALSE;
+  const KeywordEntry* row = nullptr;
+  for (const KeywordEntry& candidate : keyword_runs::PaperSizes)
+    if (schema_text::Same(candidate.nameSpace, uri.Get()) && schema_text::Same(candidate.keyword, local.Get())) {
+      row = &candidate;
+      break;
+    }
+  // The print core knows the sizes of the standard papers itself.
+  if (!row || row->value < 257) return S_OK;
+  const ConversionPaper* paper = model.PaperOrDefault(row->value);
+  if (!paper) return S_OK;
+  dom.SetChildValue(option.Get(), u"ScoredProperty", PrintSchemaKeywordsNamespace, u"MediaSizeWidth", u"integer",
+                    DecimalText(paper->mediaWidth).c_str());
+  HRESULT hr = dom.SetChildValue(option.Get(), u"ScoredProperty", PrintSchemaKeywordsNamespace, u"MediaSizeHeight",
+                                 u"integer", DecimalText(paper->mediaHeight).c_str());
+  return FAILED(hr) ? S_FALSE : S_OK;
+}
+
+namespace {
+
+// Shared by every provider and printer of the process. Two conversions on
+// two threads may both take a job id for new, and both tickets then carry
+// the job information; no lock is worth more than that.
+std::atomic<DWORD> g_lastJobId{0};
+
+}  // namespace
+
+DWORD LastJobIdSeen() { return g_lastJobId.load(std::memory_order_relaxed); }
+
+HRESULT WriteJobInfoPjl(PrintSchemaDom& dom, HANDLE printer, const PrivateDevmode& priv) {
+  DWORD jobId = priv.dwJobIdStamp;
+  // Taken before anything else, so that each job id is handled once.
+  g_lastJobId.store(jobId, std::memory_order_relaxed);
+  if (!IsRawJobSpooling(printer, &jobId)) return S_OK;
+  ComPtr<IXMLDOMElement> existing;
+  if (dom.FindNamedChild(dom.DocumentElement(), u"ParameterInit", PrivateNamespace, u"JobInfoPJL",
+                         existing.ReleaseAndGetAddressOf()) == S_OK)
+    return S_OK;
+  const DWORD pages = priv.dwLayoutType == kLayoutPagesPerSheet ? priv.dwPagesPerSheet : 1;
+  DWORD size = 0;
+  LPWSTR text = GetJobInfoCommand(printer, &jobId, pages, &size);
+  if (!text) return S_OK;
+  HRESULT hr = dom.CreateParameterInit(PrivateNamespace, u"JobInfoPJL", u"string", text);
+  GlobalFree(text);
   return hr;
 }
 
@@ -93,46 +156,4 @@ bool DomTicketView::ParameterValue(const KeywordEntry* name, XsdType type, std::
     return false;
   *text = TextOf(value.Get());
   return true;
-}
-
-HRESULT ConvertDevModeToPrintTicketWorker(IPrintCoreHelper* helper, const ConversionModel& model, ULONG devmodeSize,
-                                          PDEVMODEW devmode, ULONG privateSize, PVOID privatePart,
-                                          IXMLDOMDocument2* ticket) {
-  if (!devmodeSize || !devmode || !privateSize || !privatePart || !ticket) return E_INVALIDARG;
-  // The public fields read lie in the first part of the DEVMODE; a smaller
-  // buffer or a private part shorter than its layout would be read past.
-  if (devmodeSize < offsetof(DEVMODEW, dmDuplex) + sizeof(short) || privateSize < sizeof(PrivateDevmode))
-    return E_INVALIDARG;
-  PrintSchemaDom dom;
-  HRESULT hr = dom.Attach(ticket, helper);
-  if (FAILED(hr)) return hr;
-  TicketPlan plan;
-  PlanTicketFromDevmode(model, *devmode, *static_cast<const PrivateDevmode*>(privatePart), &plan);
-  hr = WritePlanToTicket(dom, plan);
-  dom.Detach();
-  return hr;
-}
-
-HRESULT ConvertPrintTicketToDevModeWorker(IPrintCoreHelper* helper, HANDLE printer, const ConversionModel& model,
-                                          IXMLDOMDocument2* ticket, ULONG devmodeSize, PDEVMODEW devmode,
-                                          ULONG privateSize, PVOID privatePart) {
-  if (!ticket || !devmode || !privatePart) return E_INVALIDARG;
-  if (devmodeSize < offsetof(DEVMODEW, dmDuplex) + sizeof(short) || privateSize < sizeof(PrivateDevmode))
-    return E_INVALIDARG;
-  PrintSchemaDom dom;
-  HRESULT hr = dom.Attach(ticket, helper);
-  auto* priv = static_cast<PrivateDevmode*>(privatePart);
-  if (SUCCEEDED(hr)) {
-    DomTicketView view(dom);
-    hr = ApplyTicketToDevmode(model, view, devmode, priv);
-  }
-  OEMDMPARAM param{};
-  param.cbSize = sizeof param;
-  param.hPrinter = printer;
-  param.pPublicDMOut = devmode;
-  param.pOEMDMOut = priv;
-  param.cbBufSize = privateSize;
-  ValidatePrivateDevmode(&param);
-  dom.Detach();
-  return hr;
 }

@@ -1,5 +1,7 @@
 #include "ticket_plan.h"
 
+#include "schema_text.h"
+
 #include <cstdio>
 #include <stdexcept>
 
@@ -40,7 +42,11 @@ std::u16string DecimalText(INT32 value) {
 }
 
 int TicketPlan::Add(const KeywordEntry* feature, const KeywordRun& options, size_t index, int parent) {
-  features.push_back({feature, &options[index], true, parent, {}});
+  return AddNamed(feature, &options[index], options[index].nameSpace, parent);
+}
+
+int TicketPlan::AddNamed(const KeywordEntry* feature, const KeywordEntry* option, LPCWSTR optionNamespace, int parent) {
+  features.push_back({feature, option, optionNamespace, true, parent, {}});
   return static_cast<int>(features.size()) - 1;
 }
 
@@ -49,16 +55,16 @@ int TicketPlan::AddOffOn(const KeywordEntry* feature, bool on, int parent) {
 }
 
 int TicketPlan::AddWithoutOption(const KeywordEntry* feature, int parent) {
-  features.push_back({feature, nullptr, false, parent, {}});
+  features.push_back({feature, nullptr, nullptr, false, parent, {}});
   return static_cast<int>(features.size()) - 1;
 }
 
 void TicketPlan::AddParameter(const KeywordEntry* name, INT32 value) {
-  parameters.push_back({name, XsdType::Integer, DecimalText(value)});
+  parameters.push_back({name, XsdType::Integer, DecimalText(value), features.size()});
 }
 
 void TicketPlan::AddParameter(const KeywordEntry* name, const std::u16string& value) {
-  parameters.push_back({name, XsdType::String, value});
+  parameters.push_back({name, XsdType::String, schema_text::XmlCarriableText(value), features.size()});
 }
 
 const PlannedFeature* TicketPlan::Find(const KeywordEntry* feature, int parent) const {

@@ -1,9 +1,10 @@
 // The driver's part of a PrintTicket as plain data: which features the
 // plug-in owns, the one option each selects, the scored properties those
-// options carry and the root parameter values. The DEVMODE writers build a
-// plan; the document writer turns it into elements, and the DEVMODE readers
-// read a plan (or a ticket seen through the same view) back. Keeping the
-// decisions apart from the XML lets each be tested on its own.
+// options carry and the root parameter values, in the order the ticket
+// carries them. The DEVMODE writers build a plan; the document writer turns
+// it into elements, and the DEVMODE readers read a plan (or a ticket seen
+// through the same view) back. Keeping the decisions apart from the XML lets
+// each be tested on its own.
 #pragma once
 
 #include "conversion_model.h"
@@ -29,6 +30,7 @@ struct PlannedScoredProperty {
 struct PlannedFeature {
   const KeywordEntry* feature;
   const KeywordEntry* option;  // null: an option without a name
+  LPCWSTR optionNamespace;     // the namespace the option is named in
   bool hasOption;              // false: a feature that only holds nested ones
   int parent;                  // index of the enclosing planned feature, -1 at the root
   std::vector<PlannedScoredProperty> scored;
@@ -38,6 +40,7 @@ struct PlannedParameter {
   const KeywordEntry* name;
   XsdType type;
   std::u16string value;
+  size_t position;  // written after this many planned features
 };
 
 struct TicketPlan {
@@ -46,6 +49,9 @@ struct TicketPlan {
 
   // Adds a feature whose option is row `index` of `options`; gives its index.
   int Add(const KeywordEntry* feature, const KeywordRun& options, size_t index, int parent = -1);
+  // The same with the option's keyword in another namespace than its row's
+  // (a null row: an option without a name).
+  int AddNamed(const KeywordEntry* feature, const KeywordEntry* option, LPCWSTR optionNamespace, int parent = -1);
   int AddOffOn(const KeywordEntry* feature, bool on, int parent = -1);
   int AddWithoutOption(const KeywordEntry* feature, int parent = -1);
   void AddParameter(const KeywordEntry* name, INT32 value);

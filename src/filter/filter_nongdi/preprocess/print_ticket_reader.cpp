@@ -171,7 +171,7 @@ PrintTicketReader::PrintTicketReader(IXMLDOMDocument2* ticket) {
     ThrowIfFailed(ReadPrefix(root.Get(), PrintSchemaKeywordsNamespace, &pskPrefix));
     ThrowIfFailed(ReadPrefix(root.Get(), XmlSchemaInstanceNamespace, &xsiPrefix));
     ThrowIfFailed(ReadPrefix(root.Get(), XmlSchemaNamespace, &xsdPrefix));
-    privatePrefix.Assign(u"ns0000:");
+    ThrowIfFailed(ReadPrefix(root.Get(), PrivateNamespace, &privatePrefix));
     if (psfPrefix.GetLength() == 0) throw CXDException(E_FAIL);
     HeapStringW own(psfPrefix.Get());
     own.Delete(static_cast<INT_PTR>(own.GetLength()) - 1, 1);

@@ -3,10 +3,10 @@
 // of a parameter; and per-feature readers that turn the answers into the
 // numbers of the job and page records through the driver's vocabulary.
 //
-// The framework, keyword and XML Schema prefixes are taken from the
-// ticket's own declarations; the private names are always looked for under
-// the prefix ns0000, the prefix the driver's ticket writer gives the
-// private namespace. Option names are compared by keyword only.
+// The prefixes of the framework, keyword, XML Schema and private
+// namespaces are taken from the ticket's own declarations on its root: a
+// host or a merge may give the driver's namespace another prefix than the
+// one the plug-in writes. Option names are compared by keyword only.
 #pragma once
 
 #include <heap_string.h>
