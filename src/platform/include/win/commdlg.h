@@ -1,0 +1,86 @@
+// The common dialogs used here: the colour chooser and the font chooser.
+#pragma once
+
+#include <win/gdi.h>
+#include <win/user.h>
+
+typedef UINT_PTR(CALLBACK* LPCCHOOKPROC)(HWND, UINT, WPARAM, LPARAM);
+typedef UINT_PTR(CALLBACK* LPCFHOOKPROC)(HWND, UINT, WPARAM, LPARAM);
+
+typedef struct tagCHOOSECOLORW {
+  DWORD lStructSize;
+  HWND hwndOwner;
+  HWND hInstance;
+  COLORREF rgbResult;
+  COLORREF* lpCustColors;
+  DWORD Flags;
+  LPARAM lCustData;
+  LPCCHOOKPROC lpfnHook;
+  LPCWSTR lpTemplateName;
+} CHOOSECOLORW, *LPCHOOSECOLORW;
+#define CC_RGBINIT 0x00000001
+#define CC_FULLOPEN 0x00000002
+#define CC_PREVENTFULLOPEN 0x00000004
+#define CC_SHOWHELP 0x00000008
+#define CC_ENABLEHOOK 0x00000010
+#define CC_SOLIDCOLOR 0x00000080
+#define CC_ANYCOLOR 0x00000100
+
+typedef struct tagCHOOSEFONTW {
+  DWORD lStructSize;
+  HWND hwndOwner;
+  HDC hDC;
+  LPLOGFONTW lpLogFont;
+  INT iPointSize;
+  DWORD Flags;
+  COLORREF rgbColors;
+  LPARAM lCustData;
+  LPCFHOOKPROC lpfnHook;
+  LPCWSTR lpTemplateName;
+  HINSTANCE hInstance;
+  LPWSTR lpszStyle;
+  WORD nFontType;
+  WORD ___MISSING_ALIGNMENT__;
+  INT nSizeMin;
+  INT nSizeMax;
+} CHOOSEFONTW, *LPCHOOSEFONTW;
+#define CF_SCREENFONTS 0x00000001
+#define CF_PRINTERFONTS 0x00000002
+#define CF_BOTH (CF_SCREENFONTS | CF_PRINTERFONTS)
+#define CF_SHOWHELP 0x00000004
+#define CF_ENABLEHOOK 0x00000008
+#define CF_INITTOLOGFONTSTRUCT 0x00000040
+#define CF_EFFECTS 0x00000100
+#define CF_LIMITSIZE 0x00002000
+#define CF_NOSCRIPTSEL 0x00800000
+#define CF_TTONLY 0x00040000
+#define CF_FORCEFONTEXIST 0x00010000
+
+// The controls of the two dialogs, for the host's input.
+#define COLOR_BASIC_FIRST 0x0100   // the 48 basic colours, then
+#define COLOR_CUSTOM_FIRST 0x0200  // the 16 custom ones
+#define COLOR_HUE 703
+#define COLOR_SAT 704
+#define COLOR_LUM 705
+#define COLOR_RED 706
+#define COLOR_GREEN 707
+#define COLOR_BLUE 708
+#define COLOR_CURRENT 709
+#define COLOR_ADD 712
+#define COLOR_MIX 719
+#define cmb1 0x0470
+#define cmb2 0x0471
+#define cmb3 0x0472
+#define stc5 0x0444
+
+// Why the last common dialog ended without a result (0: the user cancelled).
+#define CDERR_STRUCTSIZE 0x0001
+#define CDERR_INITIALIZATION 0x0002
+#define CDERR_NOTEMPLATE 0x0003
+#define CFERR_NOFONTS 0x2001
+
+WINPLAT_API BOOL WINAPI ChooseColorW(LPCHOOSECOLORW lpcc);
+WINPLAT_API BOOL WINAPI ChooseFontW(LPCHOOSEFONTW lpcf);
+WINPLAT_API DWORD WINAPI CommDlgExtendedError(void);
+#define ChooseColor ChooseColorW
+#define ChooseFont ChooseFontW
