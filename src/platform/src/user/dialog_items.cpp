@@ -12,20 +12,21 @@ namespace winplat::user {
 
 namespace {
 
+LONG_PTR StyleOf(HWND c) { return GetWindowLongPtrW(c, GWL_STYLE); }
+// A control's own state: the dialog itself may not be shown yet.
+bool Usable(HWND c) { return (StyleOf(c) & (WS_VISIBLE | WS_DISABLED)) == WS_VISIBLE; }
+
 // The dialog's controls in tab order: its children in z-order, with the
 // controls of child dialogs (WS_EX_CONTROLPARENT) in their place.
 void Collect(HWND parent, std::vector<HWND>* out) {
   for (HWND c = GetWindow(parent, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
     LONG_PTR ex = GetWindowLongPtrW(c, GWL_EXSTYLE);
-    if ((ex & WS_EX_CONTROLPARENT) && IsWindowVisible(c) && IsWindowEnabled(c))
+    if ((ex & WS_EX_CONTROLPARENT) && Usable(c))
       Collect(c, out);
     else
       out->push_back(c);
   }
 }
-
-bool Usable(HWND c) { return IsWindowVisible(c) && IsWindowEnabled(c); }
-LONG_PTR StyleOf(HWND c) { return GetWindowLongPtrW(c, GWL_STYLE); }
 
 HWND DlgItemOf(HWND dlg, HWND hwnd) {
   while (hwnd && GetParent(hwnd) != dlg) {
