@@ -232,14 +232,17 @@ int Properties(const Args& args) {
     return PluginUsage("the script's " + error);
   }
   if (script.empty() && !o.snapshotDir.empty()) QueueScript({"snapshot sheet"}, context);
-  // A sheet nobody answers would wait for ever: once the script is done,
-  // it is cancelled as a person who walked away would leave it.
-  winplat::ui::Step([] {
+  // A sheet nobody answers would wait for ever: once the script is done (or
+  // stopped at a step that could not run), it is cancelled, as a person who
+  // walked away would leave it.
+  // Each window still open (a message box over the sheet, then the sheet)
+  // is cancelled in turn; one that will not close is given up on.
+  int cancels = 0;
+  winplat::ui::WhenStepsRunOut([&cancels] {
     HWND active = GetActiveWindow();
-    if (!active) return true;
-    std::printf("script done with the sheet open: cancel\n");
-    HWND cancel = GetDlgItem(active, IDCANCEL);
-    if (cancel) winplat::ui::ClickWindow(cancel);
+    if (!active || ++cancels > 8) return false;
+    if (cancels == 1) std::printf("script done with the sheet open: cancel\n");
+    PostMessageW(active, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
     return true;
   });
 
@@ -257,6 +260,7 @@ int Properties(const Args& args) {
     sheet.pages.clear();  // the sheet destroyed them
   }
   winplat::ui::ClearSteps();
+  winplat::ui::WhenStepsRunOut(nullptr);
   winplat::ui::SetOpenRequestListener(nullptr);
   std::printf("sheet closed: %s\n", closed > 0 ? "ok" : closed == 0 ? "cancel" : "failed");
   if (!winplat::ui::LastStepError().empty())

@@ -28,6 +28,7 @@ struct Steps {
   // Steps queued by a step while it runs come right after it, in order.
   bool running = false;
   std::vector<std::function<bool()>> added;
+  std::function<bool()> runOut;
 };
 
 Steps& MySteps() {
@@ -139,7 +140,7 @@ void Fail(const std::string& what) {
 
 bool RunOneStep() {
   Steps& s = MySteps();
-  if (s.queue.empty()) return false;
+  if (s.queue.empty()) return s.runOut && s.runOut();
   auto step = std::move(s.queue.front());
   s.queue.pop_front();
   s.running = true;
@@ -395,6 +396,10 @@ void PickTab(int id, int index) {
 
 void Step(std::function<bool()> step) { Queue(std::move(step)); }
 void ClearSteps() { MySteps().queue.clear(); }
+void WhenStepsRunOut(std::function<bool()> work) {
+  Hook();
+  MySteps().runOut = std::move(work);
+}
 bool StepsPending() { return !MySteps().queue.empty(); }
 std::string LastStepError() { return MySteps().error; }
 
