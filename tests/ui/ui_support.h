@@ -266,9 +266,19 @@ class UiTest : public brnt::testing::MachineTest {
     Journal::Get().Clear();
     Journal::Get().on = true;
     winplat::ui::ClearOpenRequests();
+    // A box left waiting for input no step gives would wait for ever: the
+    // test fails and the box is cancelled, a few times at most.
+    winplat::ui::WhenStepsRunOut([cancels = 0]() mutable {
+      HWND active = GetActiveWindow();
+      if (!active || ++cancels > 8) return false;
+      ADD_FAILURE() << "a window waits for input no step gives; last step error: " << winplat::ui::LastStepError();
+      PostMessageW(active, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+      return true;
+    });
   }
   void TearDown() override {
     winplat::ui::ClearSteps();
+    winplat::ui::WhenStepsRunOut(nullptr);
     EXPECT_EQ(winplat::ui::LiveWindows(), windows_) << "windows leaked by this test";
     EXPECT_EQ(winplat::ui::LiveWindowClasses(), classes_) << "window classes leaked by this test";
     EXPECT_EQ(winplat::ui::LivePropertySheetPages(), pages_) << "sheet pages leaked by this test";

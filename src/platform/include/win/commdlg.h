@@ -56,9 +56,18 @@ typedef struct tagCHOOSEFONTW {
 #define CF_TTONLY 0x00040000
 #define CF_FORCEFONTEXIST 0x00010000
 
+// What ChooseFontW says of the font chosen.
+#define BOLD_FONTTYPE 0x0100
+#define ITALIC_FONTTYPE 0x0200
+#define REGULAR_FONTTYPE 0x0400
+#define SCREEN_FONTTYPE 0x2000
+#define PRINTER_FONTTYPE 0x4000
+#define SIMULATED_FONTTYPE 0x8000
+
 // The controls of the two dialogs, for the host's input.
 #define COLOR_BASIC_FIRST 0x0100   // the 48 basic colours, then
 #define COLOR_CUSTOM_FIRST 0x0200  // the 16 custom ones
+#define COLOR_LUMSCROLL 702        // the luminosity bar
 #define COLOR_HUE 703
 #define COLOR_SAT 704
 #define COLOR_LUM 705
@@ -66,17 +75,30 @@ typedef struct tagCHOOSEFONTW {
 #define COLOR_GREEN 707
 #define COLOR_BLUE 708
 #define COLOR_CURRENT 709
+#define COLOR_RAINBOW 710  // the hue-saturation field
 #define COLOR_ADD 712
+#define COLOR_SOLID 713
 #define COLOR_MIX 719
+#define COLOR_HUEACCEL 723  // the labels of the six values
+#define COLOR_SATACCEL 724
+#define COLOR_LUMACCEL 725
+#define COLOR_REDACCEL 726
+#define COLOR_GREENACCEL 727
+#define COLOR_BLUEACCEL 728
 #define cmb1 0x0470
 #define cmb2 0x0471
 #define cmb3 0x0472
+#define stc1 0x0440
+#define stc2 0x0441
+#define stc3 0x0442
 #define stc5 0x0444
+#define grp2 0x0431
 
 // Why the last common dialog ended without a result (0: the user cancelled).
 #define CDERR_STRUCTSIZE 0x0001
 #define CDERR_INITIALIZATION 0x0002
 #define CDERR_NOTEMPLATE 0x0003
+#define CDERR_DIALOGFAILURE 0xFFFF
 #define CFERR_NOFONTS 0x2001
 
 WINPLAT_API BOOL WINAPI ChooseColorW(LPCHOOSECOLORW lpcc);

@@ -335,8 +335,14 @@ void PickComboItem(int id, int index) {
       Fail("combo box " + std::to_string(GetDlgCtrlID(combo)) + " has no item " + std::to_string(index));
       return false;
     }
-    if (!SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0))
-      PostClick(CentreOf(combo), WM_LBUTTONDOWN, WM_LBUTTONUP, MK_LBUTTON);
+    // The arrow drops the list of either kind of combo box; a click in a
+    // drop-down's edit would only put the caret there.
+    if (!SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0)) {
+      RECT r;
+      GetWindowRect(combo, &r);
+      POINT arrow{r.right - 1 - GetSystemMetrics(SM_CXVSCROLL) / 2, (r.top + r.bottom) / 2};
+      PostClick(arrow, WM_LBUTTONDOWN, WM_LBUTTONUP, MK_LBUTTON);
+    }
     Next([index] {
       HWND list = DroppedList();
       if (!list) {
@@ -413,7 +419,8 @@ void Run() {
       TranslateMessage(&msg);
       DispatchMessageW(&msg);
     }
-    if (!RunOneStep()) break;
+    // Run does not wait, so what runs when steps run out is not for it.
+    if (!StepsPending() || !RunOneStep()) break;
   }
 }
 
@@ -439,3 +446,6 @@ bool WriteWindowPicture(HWND hwnd, const std::string& hostPath) {
 }
 
 }  // namespace winplat::ui
+
+// A click's window is the one a point is on.
+HWND WINAPI WindowFromPoint(POINT Point) { return winplat::ui::WindowAt(Point); }
