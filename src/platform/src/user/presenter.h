@@ -3,7 +3,7 @@
 // surface is made or resized, shown or hidden, and which part of it was
 // painted. The presenter in use today keeps the surfaces off-screen (the
 // host's picture calls read them); one for a real display implements these
-// four calls and nothing else changes.
+// five calls and nothing else changes.
 #pragma once
 
 #include "gdi/pixels.h"
