@@ -241,6 +241,37 @@ TEST_F(Controls, OwnerDrawnButtonsAreDrawnByTheirParent) {
   EXPECT_EQ(Journal::Get().Take({"WM_DRAWITEM"}), std::vector<std::string>{"dlg WM_DRAWITEM 315"});
 }
 
+TEST_F(Controls, ScrollBarCallsReachTheControl) {
+  HWND bar = Item(316);
+  ASSERT_TRUE(SetScrollRange(bar, SB_CTL, 0, 100, FALSE));
+  int low = -1, high = -1;
+  ASSERT_TRUE(GetScrollRange(bar, SB_CTL, &low, &high));
+  EXPECT_EQ(low, 0);
+  EXPECT_EQ(high, 100);
+  EXPECT_EQ(SetScrollPos(bar, SB_CTL, 60, TRUE), 0);  // the old position
+  EXPECT_EQ(SetScrollPos(bar, SB_CTL, 140, TRUE), 60);
+  EXPECT_EQ(GetScrollPos(bar, SB_CTL), 100);  // held to the range
+  EXPECT_EQ(SendMessageW(bar, SBM_GETPOS, 0, 0), 100);
+  SCROLLINFO info{sizeof info, SIF_ALL, 0, 0, 0, 0, 0};
+  ASSERT_TRUE(GetScrollInfo(bar, SB_CTL, &info));
+  EXPECT_EQ(info.nPos, 100);
+  EXPECT_EQ(info.nMax, 100);
+  struct Row {
+    const char* what;
+    HWND hwnd;
+    int which;
+    DWORD error;
+  } rows[] = {{"a window's own bar", dlg_, SB_VERT, ERROR_NO_SCROLLBARS},
+              {"no window", reinterpret_cast<HWND>(0x7777), SB_CTL, ERROR_INVALID_WINDOW_HANDLE}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    SetLastError(0);
+    EXPECT_EQ(SetScrollPos(row.hwnd, row.which, 5, TRUE), 0);
+    EXPECT_EQ(GetLastError(), row.error);
+    EXPECT_FALSE(GetScrollRange(row.hwnd, row.which, &low, &high));
+  }
+}
+
 TEST_F(Controls, TheDialogLooksAsItsTemplateSays) {
   auto picture = PictureDir() / "controls_dialog.png";
   ASSERT_TRUE(winplat::ui::WriteWindowPicture(dlg_, picture.string()));

@@ -990,6 +990,15 @@ WINPLAT_API HCURSOR WINAPI SetCursor(HCURSOR hCursor);
 WINPLAT_API HCURSOR WINAPI GetCursor(void);
 WINPLAT_API BOOL WINAPI TrackMouseEvent(LPTRACKMOUSEEVENT lpEventTrack);
 #define _TrackMouseEvent TrackMouseEvent
+
+// Scroll bar controls (SB_CTL); a window's own bars (SB_HORZ, SB_VERT) keep
+// no state here and fail with ERROR_NO_SCROLLBARS.
+WINPLAT_API int WINAPI SetScrollPos(HWND hWnd, int nBar, int nPos, BOOL bRedraw);
+WINPLAT_API int WINAPI GetScrollPos(HWND hWnd, int nBar);
+WINPLAT_API BOOL WINAPI SetScrollRange(HWND hWnd, int nBar, int nMinPos, int nMaxPos, BOOL bRedraw);
+WINPLAT_API BOOL WINAPI GetScrollRange(HWND hWnd, int nBar, LPINT lpMinPos, LPINT lpMaxPos);
+WINPLAT_API int WINAPI SetScrollInfo(HWND hwnd, int nBar, LPCSCROLLINFO lpsi, BOOL redraw);
+WINPLAT_API BOOL WINAPI GetScrollInfo(HWND hwnd, int nBar, LPSCROLLINFO lpsi);
 WINPLAT_API BOOL WINAPI MessageBeep(UINT uType);
 WINPLAT_API UINT WINAPI GetDoubleClickTime(void);
 

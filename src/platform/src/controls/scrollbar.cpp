@@ -4,6 +4,8 @@
 #include "controls/control.h"
 #include "controls/painter.h"
 
+#include <win/errors.h>
+
 #include <algorithm>
 #include <vector>
 
@@ -216,3 +218,56 @@ LRESULT CALLBACK ScrollProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 void RegisterScrollBar() { RegisterControlClass(u"ScrollBar", ScrollProc, CS_DBLCLKS | CS_PARENTDC, nullptr, nullptr); }
 
 }  // namespace winplat::controls
+
+namespace {
+
+// The scroll bar control the calls reach, or null with the error set.
+HWND BarControl(HWND hwnd, int bar) {
+  if (!IsWindow(hwnd)) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return nullptr;
+  }
+  if (bar != SB_CTL) {
+    SetLastError(ERROR_NO_SCROLLBARS);
+    return nullptr;
+  }
+  return hwnd;
+}
+
+}  // namespace
+
+int WINAPI SetScrollPos(HWND hWnd, int nBar, int nPos, BOOL bRedraw) {
+  HWND bar = BarControl(hWnd, nBar);
+  return bar ? static_cast<int>(SendMessageW(bar, SBM_SETPOS, static_cast<WPARAM>(nPos), bRedraw)) : 0;
+}
+
+int WINAPI GetScrollPos(HWND hWnd, int nBar) {
+  HWND bar = BarControl(hWnd, nBar);
+  return bar ? static_cast<int>(SendMessageW(bar, SBM_GETPOS, 0, 0)) : 0;
+}
+
+BOOL WINAPI SetScrollRange(HWND hWnd, int nBar, int nMinPos, int nMaxPos, BOOL bRedraw) {
+  HWND bar = BarControl(hWnd, nBar);
+  if (!bar) return FALSE;
+  SendMessageW(bar, bRedraw ? SBM_SETRANGEREDRAW : SBM_SETRANGE, static_cast<WPARAM>(nMinPos), nMaxPos);
+  return TRUE;
+}
+
+BOOL WINAPI GetScrollRange(HWND hWnd, int nBar, LPINT lpMinPos, LPINT lpMaxPos) {
+  HWND bar = BarControl(hWnd, nBar);
+  if (!bar) return FALSE;
+  SendMessageW(bar, SBM_GETRANGE, reinterpret_cast<WPARAM>(lpMinPos), reinterpret_cast<LPARAM>(lpMaxPos));
+  return TRUE;
+}
+
+int WINAPI SetScrollInfo(HWND hwnd, int nBar, LPCSCROLLINFO lpsi, BOOL redraw) {
+  HWND bar = BarControl(hwnd, nBar);
+  return bar && lpsi ? static_cast<int>(SendMessageW(bar, SBM_SETSCROLLINFO, redraw, reinterpret_cast<LPARAM>(lpsi)))
+                     : 0;
+}
+
+BOOL WINAPI GetScrollInfo(HWND hwnd, int nBar, LPSCROLLINFO lpsi) {
+  HWND bar = BarControl(hwnd, nBar);
+  return bar && lpsi ? static_cast<BOOL>(SendMessageW(bar, SBM_GETSCROLLINFO, 0, reinterpret_cast<LPARAM>(lpsi)))
+                     : FALSE;
+}
