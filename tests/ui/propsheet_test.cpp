@@ -85,12 +85,14 @@ TEST_F(PropertySheets, SwitchChangeApplyAndOk) {
   Press(IDOK);
   EXPECT_EQ(Show(&spies), 1);
   EXPECT_EQ(winplat::ui::LastStepError(), "");
-  EXPECT_EQ(Journal::Get().Take(kSheet),
+  // Each page hears WM_CHILDACTIVATE when shown, after PSN_SETACTIVE.
+  EXPECT_EQ(Journal::Get().Take({"WM_INITDIALOG", "WM_NOTIFY", "WM_CHILDACTIVATE"}),
             (std::vector<std::string>{
-                "basics WM_INITDIALOG", "basics WM_NOTIFY 0 PSN_SETACTIVE", "basics WM_NOTIFY 0 PSN_KILLACTIVE",
-                "layout WM_INITDIALOG", "layout WM_NOTIFY 0 PSN_SETACTIVE", "layout WM_NOTIFY 0 PSN_KILLACTIVE",
-                "basics WM_NOTIFY 0 PSN_APPLY", "layout WM_NOTIFY 0 PSN_APPLY", "layout WM_NOTIFY 0 PSN_KILLACTIVE",
-                "basics WM_NOTIFY 0 PSN_APPLY", "layout WM_NOTIFY 0 PSN_APPLY"}));
+                "basics WM_INITDIALOG", "basics WM_NOTIFY 0 PSN_SETACTIVE", "basics WM_CHILDACTIVATE",
+                "basics WM_NOTIFY 0 PSN_KILLACTIVE", "layout WM_INITDIALOG", "layout WM_NOTIFY 0 PSN_SETACTIVE",
+                "layout WM_CHILDACTIVATE", "layout WM_NOTIFY 0 PSN_KILLACTIVE", "basics WM_NOTIFY 0 PSN_APPLY",
+                "layout WM_NOTIFY 0 PSN_APPLY", "layout WM_NOTIFY 0 PSN_KILLACTIVE", "basics WM_NOTIFY 0 PSN_APPLY",
+                "layout WM_NOTIFY 0 PSN_APPLY"}));
 }
 
 TEST_F(PropertySheets, CancelResetsEveryPageMade) {

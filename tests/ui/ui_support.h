@@ -86,6 +86,7 @@ inline std::string MessageName(UINT msg) {
                                                     {WM_SETCURSOR, "WM_SETCURSOR"},
                                                     {WM_THEMECHANGED, "WM_THEMECHANGED"},
                                                     {WM_USER, "WM_USER"},
+                                                    {WM_CTLCOLORSTATIC, "WM_CTLCOLORSTATIC"},
                                                     {WM_GETDLGCODE, "WM_GETDLGCODE"},
                                                     {WM_MEASUREITEM, "WM_MEASUREITEM"},
                                                     {PSM_CHANGED, "PSM_CHANGED"}};

@@ -41,9 +41,10 @@ WINPLAT_API void PickTab(int id, int index);
 WINPLAT_API void Step(std::function<bool()> step);
 // Steps not yet run are dropped.
 WINPLAT_API void ClearSteps();
-// Runs when the thread waits with no step left (all done, or the rest
-// dropped after a step failed): a host closes what would otherwise wait for
-// a person for ever. True when it did something; null removes it.
+// Runs when the thread waits with no step left and no timer set (all done,
+// or the rest dropped after a step failed): a host closes what would
+// otherwise wait for a person for ever. True when it did something; null
+// removes it.
 WINPLAT_API void WhenStepsRunOut(std::function<bool()> work);
 WINPLAT_API bool StepsPending();
 // The last step that could not run (its control was not found), or "".

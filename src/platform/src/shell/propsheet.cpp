@@ -140,6 +140,9 @@ bool Show(Sheet& s, int index) {
   NotifyPage(s, index, PSN_SETACTIVE);
   if (old >= 0 && old != index && s.pages[old].hwnd) ShowWindow(s.pages[old].hwnd, SW_HIDE);
   ShowWindow(s.pages[index].hwnd, SW_SHOW);
+  // Placed on top as the active child, the page hears WM_CHILDACTIVATE, as
+  // pages do on Windows each time they are shown.
+  SetWindowPos(s.pages[index].hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
   SendMessageW(s.tab, TCM_SETCURSEL, index, 0);
   UpdateHelp(s);
   return true;

@@ -140,7 +140,8 @@ void Fail(const std::string& what) {
 
 bool RunOneStep() {
   Steps& s = MySteps();
-  if (s.queue.empty()) return s.runOut && s.runOut();
+  // With a timer set, the wait ends of itself: not yet run out.
+  if (s.queue.empty()) return s.runOut && !TimersPending() && s.runOut();
   auto step = std::move(s.queue.front());
   s.queue.pop_front();
   s.running = true;

@@ -219,6 +219,12 @@ bool QueueEmpty() {
   return q.posted.empty() && q.sent.empty();
 }
 
+bool TimersPending() {
+  Queue& q = Mine();
+  std::lock_guard lock(q.m);
+  return !q.timers.empty();
+}
+
 void DropTimers(HWND hwnd) {
   Queue& q = Mine();
   std::lock_guard lock(q.m);

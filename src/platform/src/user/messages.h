@@ -18,6 +18,8 @@ bool PostInput(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 bool PostTo(std::thread::id thread, const MSG& msg);
 // No posted or sent message waits on this thread.
 bool QueueEmpty();
+// This thread has a timer, so a wait for a message ends.
+bool TimersPending();
 // Input the host queued by screen position or for the focus: its window is
 // found when the message is taken, as for input from a device.
 inline const HWND kRawInput = reinterpret_cast<HWND>(static_cast<intptr_t>(-100));

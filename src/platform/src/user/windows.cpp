@@ -260,6 +260,7 @@ HWND WINAPI CreateWindowExW(DWORD dwExStyle, LPCWSTR lpClassName, LPCWSTR lpWind
     w->cls = cls;
     w->cls->windows++;
     w->thread = std::this_thread::get_id();
+    w->threadId = GetCurrentThreadId();
     w->style = dwStyle & ~WS_VISIBLE;
     w->exStyle = dwExStyle;
     w->instance = hInstance;
@@ -513,7 +514,7 @@ DWORD WINAPI GetWindowThreadProcessId(HWND hWnd, LPDWORD lpdwProcessId) {
   auto w = Find(hWnd);
   if (!w) return 0;
   if (lpdwProcessId) *lpdwProcessId = GetCurrentProcessId();
-  return static_cast<DWORD>(std::hash<std::thread::id>()(w->thread));
+  return w->threadId;
 }
 
 LONG_PTR WINAPI GetWindowLongPtrW(HWND hWnd, int nIndex) {
@@ -749,6 +750,10 @@ BOOL WINAPI SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, 
     if (!w->parent) ResizeSurface(*w);
   }
   if ((uFlags & SWP_SHOWWINDOW) && !(uFlags & SWP_NOACTIVATE) && !(w->style & WS_CHILD)) SetActiveWindow(hWnd);
+  // A child placed without SWP_NOACTIVATE counts as activated; a property
+  // sheet page hears it each time it is shown.
+  if ((w->style & (WS_CHILD | WS_VISIBLE)) == (WS_CHILD | WS_VISIBLE) && !(uFlags & SWP_NOACTIVATE))
+    Deliver(hWnd, WM_CHILDACTIVATE, 0, 0);
   if (!FindQuiet(hWnd)) return FALSE;
   {
     std::lock_guard lock(UserLock());

@@ -56,6 +56,7 @@ struct Window {
   HWND handle = nullptr;
   std::shared_ptr<WindowClass> cls;
   std::thread::id thread;
+  DWORD threadId = 0;  // as GetCurrentThreadId gives it on that thread
   WindowState state = WindowState::kCreating;
   DWORD style = 0;
   DWORD exStyle = 0;
