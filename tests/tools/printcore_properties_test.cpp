@@ -88,6 +88,20 @@ TEST_F(PrintCoreProperties, SwitchChangeApplyAndCancel) {
   EXPECT_EQ(second.out.find("changed dmOrientation"), std::string::npos) << second.out;
 }
 
+TEST_F(PrintCoreProperties, TheDeviceSheetStoresThePrintersDefault) {
+  auto r = Run({"properties", "Sheets", "--device", "--script", Script("device", "click 101\nok\n")});
+  ASSERT_EQ(r.rc, 0) << r.err;
+  EXPECT_NE(r.out.find("set result: CPSUI_OK\nstored as the printer's default\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("  changed dmCollate: 0 -> 1\n"), std::string::npos) << r.out;
+  // The printer's default is what the next device sheet starts from; the
+  // document sheet's change is stored as the user's own.
+  auto again = Run({"properties", "Sheets", "--device", "--script", Script("again", "click 101\nok\n")});
+  EXPECT_NE(again.out.find("  changed dmCollate: 1 -> 0\n"), std::string::npos) << again.out;
+  auto document = Run({"properties", "Sheets", "--script", Script("document", "click 101\nok\n")});
+  EXPECT_NE(document.out.find("stored as the user's default\n"), std::string::npos) << document.out;
+  EXPECT_NE(document.out.find("  changed dmCollate: 0 -> 1\n"), std::string::npos) << document.out;
+}
+
 TEST_F(PrintCoreProperties, APageRefusingToBeLeftAsksWithAMessageBox) {
   std::string script = Script("refuse",
                               "click 102\n"

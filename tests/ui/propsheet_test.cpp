@@ -36,12 +36,12 @@ INT_PTR CALLBACK PageProc(HWND page, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 class PropertySheets : public UiTest {
  protected:
-  INT_PTR Show(std::vector<PageSpy>* spies) {
+  INT_PTR Show(std::vector<PageSpy>* spies, DWORD sheetFlags = 0, DWORD firstPageFlags = 0) {
     std::vector<HPROPSHEETPAGE> pages;
     for (size_t i = 0; i < spies->size(); ++i) {
       PROPSHEETPAGEW p{};
       p.dwSize = sizeof p;
-      p.dwFlags = PSP_USETITLE;
+      p.dwFlags = PSP_USETITLE | (i == 0 ? firstPageFlags : 0);
       p.hInstance = Templates();
       p.pszTemplate = MAKEINTRESOURCEW(i == 0 ? 100 : 200);
       p.pszTitle = MAKEINTRESOURCEW(i == 0 ? 10 : 11);
@@ -51,6 +51,7 @@ class PropertySheets : public UiTest {
     }
     PROPSHEETHEADERW h{};
     h.dwSize = sizeof h;
+    h.dwFlags = sheetFlags;
     h.pszCaption = u"Sheet";
     h.nPages = static_cast<UINT>(pages.size());
     h.phpage = pages.data();
@@ -93,6 +94,38 @@ TEST_F(PropertySheets, SwitchChangeApplyAndOk) {
                 "layout WM_CHILDACTIVATE", "layout WM_NOTIFY 0 PSN_KILLACTIVE", "basics WM_NOTIFY 0 PSN_APPLY",
                 "layout WM_NOTIFY 0 PSN_APPLY", "layout WM_NOTIFY 0 PSN_KILLACTIVE", "basics WM_NOTIFY 0 PSN_APPLY",
                 "layout WM_NOTIFY 0 PSN_APPLY"}));
+}
+
+TEST_F(PropertySheets, UnchangedDisablesApplyAgainAndHelpGoesToThePage) {
+  std::vector<PageSpy> spies{{"basics"}, {"layout"}};
+  auto tell = [](UINT msg) {
+    winplat::ui::Step([msg] {
+      HWND sheet = GetActiveWindow();
+      HWND page = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+      SendMessageW(sheet, msg, reinterpret_cast<WPARAM>(page), 0);
+      return true;
+    });
+  };
+  tell(PSM_CHANGED);
+  ExpectApply(true, "after PSM_CHANGED");
+  tell(PSM_UNCHANGED);
+  ExpectApply(false, "after PSM_UNCHANGED");
+  winplat::ui::Step([] {
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(GetActiveWindow(), IDHELP)));
+    return true;
+  });
+  Press(IDHELP);
+  winplat::ui::PickTab(0, 1);  // a page without PSP_HASHELP greys Help
+  winplat::ui::Step([] {
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(GetActiveWindow(), IDHELP)));
+    return true;
+  });
+  Press(IDCANCEL);
+  EXPECT_EQ(Show(&spies, PSH_HASHELP, PSP_HASHELP), 0);
+  EXPECT_EQ(winplat::ui::LastStepError(), "");
+  auto heard = Journal::Get().Take({"WM_NOTIFY"});
+  ASSERT_GE(heard.size(), 2u);
+  EXPECT_EQ(heard[1], "basics WM_NOTIFY 0 PSN_HELP");
 }
 
 TEST_F(PropertySheets, CancelResetsEveryPageMade) {

@@ -179,7 +179,10 @@ int Properties(const Args& args) {
   std::vector<std::string> script;
   if (int rc = ReadScript(o, &script)) return rc;
   PluginSession session;
-  if (int rc = session.Open(o.printer)) return rc;
+  // A device sheet may change the printer's settings only for a user who
+  // may administer the printer; for anyone else it is read-only.
+  if (int rc = session.Open(o.printer, o.device ? PRINTER_ALL_ACCESS : 0)) return rc;
+  bool readOnly = o.device && !session.granted();
   DWORD size = 0;
   std::string error = printhost::PluginPartSize(session.plugin(), session.printer(), session.module(), &size);
   if (!error.empty()) return PluginFail(error);
@@ -200,7 +203,7 @@ int Properties(const Args& args) {
                      dm.pub(),
                      dm.part(),
                      nullptr,
-                     0,
+                     readOnly ? static_cast<DWORD>(DPS_NOPERMISSION) : 0,
                      nullptr};
   HostSheet sheet;
   PROPSHEETUI_INFO info{sizeof info,  PROPSHEETUI_INFO_VERSION,         0, 0, &sheet,
