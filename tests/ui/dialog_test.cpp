@@ -134,6 +134,21 @@ TEST_F(Dialogs, TheVersionDialogIsLaidOutInDialogUnitsOfItsFont) {
   SetDlgItemTextW(dlg, 1812, u"1.0.0.1");
   SetDlgItemTextW(dlg, 1814, u"Data files: 2.10");
   SetDlgItemTextW(dlg, 1813, u"A notice that runs over more than one line of the dialog, so that it wraps.");
+  // The logo, as the page puts it in; the static takes the picture's size.
+  HBITMAP logo = LoadBitmapW(library_, MAKEINTRESOURCEW(1));
+  ASSERT_NE(logo, nullptr);
+  SendDlgItemMessageW(dlg, 1810, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(logo));
+  BITMAP info{};
+  GetObjectW(logo, sizeof info, &info);
+  RECT shown;
+  GetClientRect(GetDlgItem(dlg, 1810), &shown);
+  EXPECT_EQ(shown.right, info.bmWidth);
+  EXPECT_EQ(shown.bottom, info.bmHeight);
+  // The only tab stop keeps the focus through Tab.
+  SetFocus(GetDlgItem(dlg, IDOK));
+  winplat::ui::PressKey(VK_TAB);
+  winplat::ui::Run();
+  EXPECT_EQ(GetFocus(), GetDlgItem(dlg, IDOK));
   auto picture = PictureDir() / "version_dialog.png";
   ASSERT_TRUE(winplat::ui::WriteWindowPicture(dlg, picture.string()));
   // The default button is drawn inside the dialog's face: its frame is dark.
@@ -147,6 +162,7 @@ TEST_F(Dialogs, TheVersionDialogIsLaidOutInDialogUnitsOfItsFont) {
   EXPECT_EQ(GetPixel(screen, okRect.left - dlgRect.left - 2, okRect.top - dlgRect.top - 2), GetSysColor(COLOR_BTNFACE));
   ReleaseDC(dlg, screen);
   DestroyWindow(dlg);
+  DeleteObject(logo);  // a static does not own the bitmap it was given
 }
 
 TEST_F(Dialogs, MakingADialogTellsItsProcedureInOrder) {
