@@ -156,6 +156,7 @@ bool Inside(HWND hwnd, LPARAM lParam) {
 LRESULT CALLBACK ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   auto* s = StateOf<ButtonState>(hwnd);
   if (!s && msg != WM_NCCREATE) return DefWindowProcW(hwnd, msg, wParam, lParam);
+  if (LRESULT answer; AnswerPaintAndFont(hwnd, s, msg, wParam, lParam, Paint, &answer)) return answer;
   switch (msg) {
     case WM_NCCREATE:
       AttachState<ButtonState>(hwnd);
@@ -168,21 +169,6 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return DefWindowProcW(hwnd, msg, wParam, lParam);
     case WM_GETDLGCODE:
       return DialogCode(hwnd);
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(hwnd, &ps);
-      Paint(hwnd, dc, s);
-      EndPaint(hwnd, &ps);
-      return 0;
-    }
-    case WM_SETFONT:
-      s->font = reinterpret_cast<HFONT>(wParam);
-      if (lParam) InvalidateRect(hwnd, nullptr, TRUE);
-      return 0;
-    case WM_GETFONT:
-      return reinterpret_cast<LRESULT>(s->font);
     case WM_SETTEXT:
     case WM_ENABLE: {
       LRESULT r = DefWindowProcW(hwnd, msg, wParam, lParam);

@@ -266,6 +266,9 @@ void KeyDown(HWND hwnd, ComboState* s, WPARAM vk) {
 LRESULT CALLBACK ComboProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   auto* s = StateOf<ComboState>(hwnd);
   if (!s && msg != WM_NCCREATE) return DefWindowProcW(hwnd, msg, wParam, lParam);
+  // Its font goes to its edit as well and changes its layout (below).
+  if (LRESULT answer; msg != WM_SETFONT && AnswerPaintAndFont(hwnd, s, msg, wParam, lParam, Paint, &answer))
+    return answer;
   switch (msg) {
     case WM_NCCREATE:
       s = AttachState<ComboState>(hwnd);
@@ -305,23 +308,12 @@ LRESULT CALLBACK ComboProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_GETDLGCODE:
       // While dropped, Enter and Escape close the list rather than the dialog.
       return DLGC_WANTCHARS | DLGC_WANTARROWS | (s->list ? DLGC_WANTALLKEYS : 0);
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(hwnd, &ps);
-      Paint(hwnd, dc, s);
-      EndPaint(hwnd, &ps);
-      return 0;
-    }
     case WM_SETFONT:
       s->font = reinterpret_cast<HFONT>(wParam);
       if (s->edit) SendMessageW(s->edit, WM_SETFONT, wParam, lParam);
       Layout(hwnd, s);
       if (lParam) InvalidateRect(hwnd, nullptr, TRUE);
       return 0;
-    case WM_GETFONT:
-      return reinterpret_cast<LRESULT>(s->font);
     case WM_SETFOCUS:
       if (s->edit) {
         SetFocus(s->edit);

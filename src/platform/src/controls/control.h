@@ -27,6 +27,36 @@ void FreeState(HWND hwnd) {
   SetWindowLongPtrW(hwnd, 0, 0);
 }
 
+// What most controls answer alike: all of their painting in WM_PAINT (the
+// background with the rest, so WM_ERASEBKGND does nothing), and the font of
+// WM_SETFONT kept in the state's `font`. True when `msg` was one of these,
+// with its answer in `*answer`.
+template <class T>
+bool AnswerPaintAndFont(HWND hwnd, T* s, UINT msg, WPARAM wParam, LPARAM lParam, void (*paint)(HWND, HDC, T*),
+                        LRESULT* answer) {
+  *answer = 0;
+  switch (msg) {
+    case WM_ERASEBKGND:
+      *answer = 1;
+      return true;
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(hwnd, &ps);
+      paint(hwnd, dc, s);
+      EndPaint(hwnd, &ps);
+      return true;
+    }
+    case WM_SETFONT:
+      s->font = reinterpret_cast<HFONT>(wParam);
+      if (lParam) InvalidateRect(hwnd, nullptr, TRUE);
+      return true;
+    case WM_GETFONT:
+      *answer = reinterpret_cast<LRESULT>(s->font);
+      return true;
+  }
+  return false;
+}
+
 DWORD StyleOf(HWND hwnd);
 int IdOf(HWND hwnd);
 // WM_COMMAND with the control's id and `code` to its parent.

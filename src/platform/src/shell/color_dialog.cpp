@@ -6,7 +6,6 @@
 // writes into the caller's array at once, as Windows does, so a custom
 // colour made and then cancelled is still in the array.
 #include "shell/common_dialog.h"
-#include "user/dialogs.h"
 #include "user/template_writer.h"
 
 #include <win/commdlg.h>
@@ -435,32 +434,12 @@ INT_PTR CALLBACK ChooserProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
 using namespace winplat::shell;
 
 BOOL WINAPI ChooseColorW(LPCHOOSECOLORW lpcc) {
-  if (!lpcc || lpcc->lStructSize != sizeof(CHOOSECOLORW)) {
-    SetCommonDialogError(CDERR_STRUCTSIZE);
-    return FALSE;
-  }
-  if (!lpcc->lpCustColors) {
-    SetCommonDialogError(CDERR_INITIALIZATION);
-    return FALSE;
-  }
-  if (lpcc->hwndOwner && !IsWindow(lpcc->hwndOwner)) {
-    SetCommonDialogError(CDERR_DIALOGFAILURE);
-    return FALSE;
-  }
+  bool sized = lpcc && lpcc->lStructSize == sizeof(CHOOSECOLORW);
+  if (!UsableRequest(sized, sized && lpcc->lpCustColors, sized ? lpcc->hwndOwner : nullptr)) return FALSE;
   Chooser c;
   c.cc = lpcc;
   if (lpcc->Flags & CC_ENABLEHOOK) c.hook.proc = lpcc->lpfnHook;
   c.current = (lpcc->Flags & CC_RGBINIT) ? lpcc->rgbResult & 0xFFFFFF : RGB(0, 0, 0);
   c.full = (lpcc->Flags & CC_FULLOPEN) && !(lpcc->Flags & CC_PREVENTFULLOPEN);
-  std::vector<BYTE> t = Template(c);
-  HWND owner = winplat::user::ModalOwner(lpcc->hwndOwner);
-  HWND dlg = winplat::user::CreateDialogFromTemplate(nullptr, t.data(), t.size(), owner, ChooserProc,
-                                                     reinterpret_cast<LPARAM>(&c));
-  if (!dlg) {
-    SetCommonDialogError(CDERR_DIALOGFAILURE);
-    return FALSE;
-  }
-  INT_PTR result = winplat::user::RunModal(dlg, owner);
-  SetCommonDialogError(0);
-  return result > 0 ? TRUE : FALSE;
+  return RunChooser(Template(c), lpcc->hwndOwner, ChooserProc, reinterpret_cast<LPARAM>(&c));
 }

@@ -5,9 +5,19 @@
 
 #include <win/user.h>
 
+#include <vector>
+
 namespace winplat::shell {
 
 void SetCommonDialogError(DWORD code);
+
+// The checks both choosers make first: a structure of the right size, the
+// part the caller must give, and an owner that is a window (or none). False,
+// with the error set, when one fails.
+bool UsableRequest(bool sized, bool given, HWND owner);
+// Shows the chooser made from `data` modally over the owner; TRUE when it
+// ended with OK.
+BOOL RunChooser(const std::vector<BYTE>& data, HWND owner, DLGPROC proc, LPARAM param);
 
 // The hook, when the caller enabled one: WM_INITDIALOG goes to it after the
 // chooser's own set-up (with the caller's structure as lParam); any other

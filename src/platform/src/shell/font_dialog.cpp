@@ -3,9 +3,8 @@
 // and a sample in the font chosen. The three lists are drop-down combo
 // boxes; the size's can be typed into, and a size that is not a number or
 // lies outside the limits is refused with a message box, the dialog staying
-// up. The last common dialog's error lives here as well.
+// up.
 #include "shell/common_dialog.h"
-#include "user/dialogs.h"
 #include "user/template_writer.h"
 
 #include <win/commdlg.h>
@@ -19,8 +18,6 @@
 namespace winplat::shell {
 
 namespace {
-
-thread_local DWORD lastError = 0;
 
 using user::TemplateWriter;
 
@@ -276,27 +273,13 @@ INT_PTR CALLBACK ChooserProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
-void SetCommonDialogError(DWORD code) { lastError = code; }
-
 }  // namespace winplat::shell
 
 using namespace winplat::shell;
 
-DWORD WINAPI CommDlgExtendedError(void) { return lastError; }
-
 BOOL WINAPI ChooseFontW(LPCHOOSEFONTW lpcf) {
-  if (!lpcf || lpcf->lStructSize != sizeof(CHOOSEFONTW)) {
-    SetCommonDialogError(CDERR_STRUCTSIZE);
-    return FALSE;
-  }
-  if (!lpcf->lpLogFont) {
-    SetCommonDialogError(CDERR_INITIALIZATION);
-    return FALSE;
-  }
-  if (lpcf->hwndOwner && !IsWindow(lpcf->hwndOwner)) {
-    SetCommonDialogError(CDERR_DIALOGFAILURE);
-    return FALSE;
-  }
+  bool sized = lpcf && lpcf->lStructSize == sizeof(CHOOSEFONTW);
+  if (!UsableRequest(sized, sized && lpcf->lpLogFont, sized ? lpcf->hwndOwner : nullptr)) return FALSE;
   Chooser c;
   c.cf = lpcf;
   if (lpcf->Flags & CF_ENABLEHOOK) c.hook.proc = lpcf->lpfnHook;
@@ -323,15 +306,5 @@ BOOL WINAPI ChooseFontW(LPCHOOSEFONTW lpcf) {
     SetCommonDialogError(CFERR_NOFONTS);
     return FALSE;
   }
-  std::vector<BYTE> t = Template();
-  HWND owner = winplat::user::ModalOwner(lpcf->hwndOwner);
-  HWND dlg = winplat::user::CreateDialogFromTemplate(nullptr, t.data(), t.size(), owner, ChooserProc,
-                                                     reinterpret_cast<LPARAM>(&c));
-  if (!dlg) {
-    SetCommonDialogError(CDERR_DIALOGFAILURE);
-    return FALSE;
-  }
-  INT_PTR result = winplat::user::RunModal(dlg, owner);
-  SetCommonDialogError(0);
-  return result > 0 ? TRUE : FALSE;
+  return RunChooser(Template(), lpcf->hwndOwner, ChooserProc, reinterpret_cast<LPARAM>(&c));
 }
