@@ -109,6 +109,22 @@ TEST_F(Controls, NotificationsForInput) {
          GetDlgItemTextW(t.dlg_, 301, text, 8);
          EXPECT_EQ(std::u16string(text), u"ab");
        }},
+      {"typing past an edit box's limit",
+       301,
+       [] {
+         winplat::ui::Step([] {
+           SendMessageW(winplat::ui::FindControl(301), EM_LIMITTEXT, 2, 0);
+           return true;
+         });
+         winplat::ui::TypeText(u"abc");
+       },
+       {"dlg WM_COMMAND 301 EN_UPDATE", "dlg WM_COMMAND 301 EN_CHANGE", "dlg WM_COMMAND 301 EN_UPDATE",
+        "dlg WM_COMMAND 301 EN_CHANGE", "dlg WM_COMMAND 301 EN_MAXTEXT"},
+       [](Controls& t) {
+         WCHAR text[8];
+         GetDlgItemTextW(t.dlg_, 301, text, 8);
+         EXPECT_EQ(std::u16string(text), u"ab");
+       }},
       {"a letter in a number box beeps",
        302,
        [] { winplat::ui::TypeText(u"x"); },
@@ -145,6 +161,16 @@ TEST_F(Controls, NotificationsForInput) {
        [] { winplat::ui::PickListItem(309, 2); },
        {"dlg WM_COMMAND 301 EN_KILLFOCUS", "dlg WM_COMMAND 309 LBN_SETFOCUS", "dlg WM_COMMAND 309 LBN_SELCHANGE"},
        [](Controls& t) { EXPECT_EQ(SendMessageW(t.Item(309), LB_GETCURSEL, 0, 0), 2); }},
+      {"a double click in a list box",
+       309,
+       [] { winplat::ui::DoubleClickControl(309); },
+       {"dlg WM_COMMAND 309 LBN_SELCHANGE", "dlg WM_COMMAND 309 LBN_DBLCLK"},
+       nullptr},
+      {"a click on a push button",
+       0,
+       [] { winplat::ui::ClickControl(IDOK); },
+       {"dlg WM_COMMAND 301 EN_KILLFOCUS", "dlg WM_COMMAND 1 BN_CLICKED"},
+       [](Controls& t) { EXPECT_EQ(GetFocus(), t.Item(IDOK)); }},
       {"the up arrow of an up-down control",
        0,
        [] {
