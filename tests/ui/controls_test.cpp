@@ -267,6 +267,24 @@ TEST_F(Controls, OwnerDrawnButtonsAreDrawnByTheirParent) {
   EXPECT_EQ(Journal::Get().Take({"WM_DRAWITEM"}), std::vector<std::string>{"dlg WM_DRAWITEM 315"});
 }
 
+TEST_F(Controls, InitCommonControlsExChecksItsStructure) {
+  INITCOMMONCONTROLSEX good{sizeof good, ICC_UPDOWN_CLASS | ICC_BAR_CLASSES | ICC_TAB_CLASSES | ICC_LISTVIEW_CLASSES};
+  INITCOMMONCONTROLSEX small{sizeof good - 1, ICC_UPDOWN_CLASS};
+  struct Row {
+    const char* what;
+    const INITCOMMONCONTROLSEX* init;
+    BOOL result;
+  } rows[] = {{"none", nullptr, FALSE}, {"a wrong size", &small, FALSE}, {"the classes used", &good, TRUE}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    EXPECT_EQ(InitCommonControlsEx(row.init), row.result);
+  }
+  for (const char16_t* name : {UPDOWN_CLASSW, TRACKBAR_CLASSW, WC_TABCONTROLW, WC_LISTVIEWW}) {
+    WNDCLASSW info{};
+    EXPECT_TRUE(GetClassInfoW(nullptr, name, &info));
+  }
+}
+
 TEST_F(Controls, ScrollBarCallsReachTheControl) {
   HWND bar = Item(316);
   ASSERT_TRUE(SetScrollRange(bar, SB_CTL, 0, 100, FALSE));
