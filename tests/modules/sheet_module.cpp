@@ -7,6 +7,7 @@
 #include <win/com.h>
 #include <win/commctrl.h>
 #include <win/compstui.h>
+#include <win/htmlhelp.h>
 #include <win/prcomoem.h>
 #include <win/prsht.h>
 #include <win/user.h>
@@ -138,6 +139,12 @@ INT_PTR CALLBACK PageProc(HWND page, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_NOTIFY:
       return s ? Notified(page, s, SheetNotify(lParam)) : FALSE;
+    case WM_HELP: {
+      // Context help for the control, as a popup of the help file.
+      auto* info = reinterpret_cast<const HELPINFO*>(lParam);
+      HtmlHelpW(page, u"C:\\Help\\sheets.chm>popup", HH_HELP_CONTEXT, static_cast<DWORD_PTR>(info->iCtrlId));
+      return TRUE;
+    }
   }
   return FALSE;
 }

@@ -118,6 +118,13 @@ TEST_F(PrintCoreProperties, APageRefusingToBeLeftAsksWithAMessageBox) {
   EXPECT_NE(r.out.find("sheet closed: cancel\n"), std::string::npos) << r.out;
 }
 
+TEST_F(PrintCoreProperties, HelpIsPrintedNotOpened) {
+  auto r = Run({"properties", "Sheets", "--script", Script("help", "click 102\nkey f1\ncancel\n")});
+  ASSERT_EQ(r.rc, 0) << r.err;
+  EXPECT_NE(r.out.find("would open help C:\\Help\\sheets.chm>popup, command 15, topic 102\n"), std::string::npos)
+      << r.out;
+}
+
 TEST_F(PrintCoreProperties, WrongScriptsAndPrinters) {
   struct Row {
     const char* what;

@@ -162,8 +162,8 @@ LRESULT WINAPI DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
     case WM_HELP:
       if ((w->style & WS_CHILD) && w->parent) return SendMessageW(w->parent, Msg, wParam, lParam);
       return Msg == WM_HELP ? TRUE : 0;
-    case WM_KEYDOWN:
-      if (wParam == VK_F1) SendHelp(hWnd);
+    case WM_KEYF1:
+      SendHelp(hWnd);
       return 0;
     case WM_NOTIFYFORMAT:
       return 2;  // NFR_UNICODE

@@ -372,6 +372,13 @@ BOOL WINAPI TranslateMessage(const MSG* lpMsg) {
   if (!lpMsg || (lpMsg->message != WM_KEYDOWN && lpMsg->message != WM_SYSKEYDOWN)) return FALSE;
   Queue& q = Mine();
   bool ctrl = q.input.keys[VK_CONTROL] & 0x80;
+  // F1 asks for help whichever window has the focus, a control that
+  // handles its own keys as well: the window gets WM_KEYF1 next.
+  if (lpMsg->message == WM_KEYDOWN && lpMsg->wParam == VK_F1 && !ctrl) {
+    std::lock_guard lock(q.m);
+    q.posted.push_front(MSG{lpMsg->hwnd, WM_KEYF1, 0, 0, lpMsg->time, lpMsg->pt});
+    return TRUE;
+  }
   WCHAR c = CharOfKey(static_cast<UINT>(lpMsg->wParam), q.input.keys[VK_SHIFT] & 0x80);
   if (!c || ctrl) return FALSE;
   UINT msg = lpMsg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR;
