@@ -196,6 +196,42 @@ TEST_F(CommonDialogs, TheColourChooserGivesTheColourMade) {
   }
 }
 
+TEST_F(CommonDialogs, TheColourChoosersKeyboard) {
+  CHOOSECOLORW cc = Colour(CC_RGBINIT, RGB(255, 0, 0));
+  std::vector<int> focus;
+  COLORREF shown = CLR_INVALID;
+  auto note = [&focus] {
+    ui::Step([&focus] {
+      focus.push_back(GetDlgCtrlID(GetFocus()));
+      return true;
+    });
+  };
+  note();  // on the box of the starting colour
+  ui::PressKey(VK_RIGHT);
+  note();
+  ui::PressKey(VK_TAB);  // each set of boxes is one tab stop
+  note();
+  ui::PressKey(VK_TAB);
+  note();
+  ui::PressKey(VK_TAB, ui::kShift);
+  ui::PressKey(VK_TAB, ui::kShift);
+  note();
+  ui::Step([&shown] {
+    HDC dc = GetWindowDC(GetActiveWindow());
+    POINT p = CentreInWindow(GetFocus());
+    shown = GetPixel(dc, p.x, p.y);
+    ReleaseDC(GetActiveWindow(), dc);
+    return true;
+  });
+  ui::PressKey(VK_SPACE);  // picks the box with the focus
+  ui::PressKey(VK_RETURN);
+  EXPECT_TRUE(ChooseColorW(&cc));
+  EXPECT_EQ(ui::LastStepError(), "");
+  EXPECT_EQ(focus, (std::vector<int>{COLOR_BASIC_FIRST + 8, COLOR_BASIC_FIRST + 9, COLOR_CUSTOM_FIRST, COLOR_MIX,
+                                     COLOR_BASIC_FIRST}));
+  EXPECT_EQ(cc.rgbResult, shown);
+}
+
 TEST_F(CommonDialogs, CustomColoursAreWrittenBackEvenWhenCancelled) {
   CHOOSECOLORW cc = Colour(CC_RGBINIT | CC_FULLOPEN, RGB(0, 0, 0));
   ui::ClickControl(COLOR_CUSTOM_FIRST + 3);  // picks the box to fill, and its colour

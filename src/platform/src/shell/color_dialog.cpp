@@ -116,14 +116,15 @@ std::vector<BYTE> Template(const Chooser& c) {
   TemplateWriter t(DS_MODALFRAME | DS_3DLOOK | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 0,
                    c.full ? kWide : kNarrow, kHeight, u"Color");
   const DWORD child = WS_CHILD | WS_VISIBLE;
-  const DWORD box = child | WS_TABSTOP | BS_OWNERDRAW;
+  // Each set of boxes is one tab stop; the arrow keys move within it.
+  const DWORD box = child | BS_OWNERDRAW;
   t.Item(child | SS_LEFT, 0, 6, 4, 136, 9, 0xFFFF, u"Static", u"&Basic colors:");
   for (int i = 0; i < 48; ++i)
-    t.Item(box | (i == 0 ? WS_GROUP : 0), 0, static_cast<short>(6 + (i % 8) * 17),
+    t.Item(box | (i == 0 ? WS_GROUP | WS_TABSTOP : 0), 0, static_cast<short>(6 + (i % 8) * 17),
            static_cast<short>(15 + (i / 8) * 14), 14, 11, static_cast<DWORD>(COLOR_BASIC_FIRST + i), u"Button", u"");
   t.Item(child | SS_LEFT, 0, 6, 101, 136, 9, 0xFFFF, u"Static", u"&Custom colors:");
   for (int i = 0; i < 16; ++i)
-    t.Item(box | (i == 0 ? WS_GROUP : 0), 0, static_cast<short>(6 + (i % 8) * 17),
+    t.Item(box | (i == 0 ? WS_GROUP | WS_TABSTOP : 0), 0, static_cast<short>(6 + (i % 8) * 17),
            static_cast<short>(112 + (i / 8) * 14), 14, 11, static_cast<DWORD>(COLOR_CUSTOM_FIRST + i), u"Button", u"");
   DWORD mixState = (c.full || (c.cc->Flags & CC_PREVENTFULLOPEN)) ? WS_DISABLED : 0;
   t.Item(child | WS_TABSTOP | WS_GROUP | BS_PUSHBUTTON | mixState, 0, 6, 146, 136, 14, COLOR_MIX, u"Button",
