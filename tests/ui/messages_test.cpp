@@ -147,6 +147,28 @@ TEST_F(Messages, ArriveInWindowsOrder) {
   }
 }
 
+TEST_F(Messages, WindowFromPointFindsWhereAClickGoes) {
+  auto centre = [](HWND h) {
+    RECT r;
+    GetWindowRect(h, &r);
+    return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  };
+  RECT top;
+  GetWindowRect(top_, &top);
+  struct Row {
+    const char* what;
+    POINT at;
+    HWND expected;
+  } rows[] = {{"a child", centre(child_), child_},
+              {"a static lets the click through to its parent", centre(label_), top_},
+              {"the caption", POINT{top.left + 40, top.top + 8}, top_},
+              {"no window", POINT{top.right + 500, top.bottom + 500}, nullptr}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    EXPECT_EQ(WindowFromPoint(row.at), row.expected);
+  }
+}
+
 TEST_F(Messages, TimersComeUntilKilled) {
   ASSERT_EQ(SetTimer(top_, 7, 1, nullptr), 7u);
   MSG msg{};
