@@ -319,6 +319,31 @@ TEST_F(Controls, ScrollBarCallsReachTheControl) {
 TEST_F(Controls, TheDialogLooksAsItsTemplateSays) {
   auto picture = PictureDir() / "controls_dialog.png";
   ASSERT_TRUE(winplat::ui::WriteWindowPicture(dlg_, picture.string()));
+  // Fields are drawn in the window colour on the dialog's face, each where
+  // its template puts it.
+  RECT dlgRect;
+  GetWindowRect(dlg_, &dlgRect);
+  HDC dc = GetWindowDC(dlg_);
+  auto at = [&](int id, double fx, double fy) {
+    RECT r;
+    GetWindowRect(Item(id), &r);
+    return GetPixel(dc, r.left - dlgRect.left + static_cast<int>((r.right - r.left) * fx),
+                    r.top - dlgRect.top + static_cast<int>((r.bottom - r.top) * fy));
+  };
+  struct Row {
+    const char* what;
+    int id;
+    double fx, fy;
+    int color;
+  } rows[] = {{"inside the name field", 301, 0.75, 0.5, COLOR_WINDOW},
+              {"inside the list box, right of its items", 309, 0.9, 0.8, COLOR_WINDOW},
+              {"inside the list view, below its rows", 311, 0.9, 0.9, COLOR_WINDOW},
+              {"the face just left of the name field", 301, -0.05, 0.5, COLOR_BTNFACE}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    EXPECT_EQ(at(row.id, row.fx, row.fy), GetSysColor(row.color));
+  }
+  ReleaseDC(dlg_, dc);
 }
 
 }  // namespace
