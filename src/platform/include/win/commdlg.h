@@ -1,4 +1,13 @@
 // The common dialogs used here: the colour chooser and the font chooser.
+//
+// Where they differ from Windows: neither takes a template of the caller's
+// (CC_ENABLETEMPLATE, CF_ENABLETEMPLATE), nor shows Help; the colour
+// chooser's field and bar take clicks, not drags. The font chooser lists
+// the machine's families (all scalable, so CF_TTONLY leaves them all) in
+// drop-down lists rather than open lists, has no effects (CF_EFFECTS) or
+// script list (the result keeps the caller's character set, or the
+// family's when that was DEFAULT_CHARSET), and gives sizes for the screen
+// whatever hDC or CF_PRINTERFONTS say, as Windows 7 and later do.
 #pragma once
 
 #include <win/gdi.h>

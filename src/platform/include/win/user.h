@@ -3,6 +3,15 @@
 // timers, dialogs from DLGTEMPLATEEX resources, popup menus, message boxes,
 // icons and cursors. Windows paint into off-screen surfaces; input reaches
 // them from the host's input calls (winplat/ui_host.h).
+//
+// Where this differs from Windows:
+// - The screen is a true-colour one, so WM_QUERYNEWPALETTE and
+//   WM_PALETTECHANGED are never sent by the window manager (as on Windows
+//   with such a display); a window may still send them itself.
+// - A window's own scroll bars (WS_HSCROLL, WS_VSCROLL) are drawn but keep
+//   no position: the scroll bar calls work on scroll bar controls (SB_CTL).
+// - WM_THEMECHANGED goes to the windows of the thread that turned the
+//   visual style on or off.
 #pragma once
 
 #include <win/gdi.h>
