@@ -297,24 +297,39 @@ TEST_F(CommonDialogs, TheColourChooserOpensToItsFullWidthOnRequest) {
   DestroyWindow(owner);
 }
 
-TEST_F(CommonDialogs, TheColourChoosersHookSeesTheCallersStructure) {
-  static const CHOOSECOLORW* heard;
+TEST_F(CommonDialogs, TheHookSeesTheCallersStructure) {
+  static const void* heard;
   static int messages;
-  heard = nullptr;
-  messages = 0;
   struct Hook {
     static UINT_PTR CALLBACK Proc(HWND, UINT msg, WPARAM, LPARAM lParam) {
       ++messages;
-      if (msg == WM_INITDIALOG) heard = reinterpret_cast<const CHOOSECOLORW*>(lParam);
+      if (msg == WM_INITDIALOG) heard = reinterpret_cast<const void*>(lParam);
       return 0;
     }
   };
   CHOOSECOLORW cc = Colour(CC_ENABLEHOOK, 0);
   cc.lpfnHook = Hook::Proc;
-  ui::ClickControl(IDOK);
-  EXPECT_TRUE(ChooseColorW(&cc));
-  EXPECT_EQ(heard, &cc);
-  EXPECT_GT(messages, 1);
+  LOGFONTW lf{};
+  CHOOSEFONTW cf{};
+  cf.lStructSize = sizeof cf;
+  cf.lpLogFont = &lf;
+  cf.Flags = CF_ENABLEHOOK;
+  cf.lpfnHook = Hook::Proc;
+  struct Row {
+    const char* what;
+    std::function<BOOL()> call;
+    const void* structure;
+  } rows[] = {{"the colour chooser", [&] { return ChooseColorW(&cc); }, &cc},
+              {"the font chooser", [&] { return ChooseFontW(&cf); }, &cf}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    heard = nullptr;
+    messages = 0;
+    ui::ClickControl(IDOK);
+    EXPECT_TRUE(row.call());
+    EXPECT_EQ(heard, row.structure);
+    EXPECT_GT(messages, 1);
+  }
 }
 
 TEST_F(CommonDialogs, UnusableStructuresFail) {
