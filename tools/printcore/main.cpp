@@ -4,6 +4,7 @@
 #include "devmode_commands.h"
 #include "plugin.h"
 #include "printer_setup.h"
+#include "properties_command.h"
 
 #include <command_line.h>
 
@@ -58,6 +59,12 @@ void Help(FILE* out) {
       "                         the job ticket the provider writes for the\n"
       "                         printer's default DEVMODE, or for the DEVMODE\n"
       "                         of the file merged as devmode-validate does\n"
+      "  properties NAME [--device] [--script FILE] [--snapshot DIR]\n"
+      "                         show the plug-in's document (or device) property\n"
+      "                         sheet off-screen, run the script's input in it,\n"
+      "                         write snapshots as PNG, and store the DEVMODE on\n"
+      "                         OK or Apply, printing what changed; help and web\n"
+      "                         pages it would open are printed, not opened\n"
       "\n"
       "The plug-in is only ever loaded, as the print core loads it; what it\n"
       "computes inside itself (model data, its folders and languages) is\n"
@@ -65,6 +72,7 @@ void Help(FILE* out) {
       "\n"
       "Exit status: 0 done, 1 failed, 2 wrong usage.\n",
       out);
+  std::fputs(printcore::PropertiesScriptHelp(), out);
 }
 
 }  // namespace
@@ -87,6 +95,7 @@ int main(int argc, char** argv) {
       {"init-printer", printcore::InitPrinter},
       {"detect-options", printcore::DetectOptions},
       {"ticket-provider", printcore::TicketProvider},
+      {"properties", printcore::Properties},
   };
   return printhost::RunCommandLine("printcore", argc, argv, Help, commands);
 }

@@ -50,12 +50,15 @@ class PluginSession {
     if (comStarted_) CoUninitialize();
   }
 
-  // Returns 0, or the exit code after saying what failed.
-  int Open(const std::string& printerName) {
+  // Returns 0, or the exit code after saying what failed. With `access`,
+  // the printer is opened with it when the user has it, else as without.
+  int Open(const std::string& printerName, DWORD access = 0) {
     comStarted_ = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
     std::u16string name = Utf16(printerName);
     printerName_ = name;
-    if (!OpenPrinterW(name.data(), &printer_, nullptr)) {
+    PRINTER_DEFAULTSW wanted{nullptr, nullptr, access};
+    granted_ = access && OpenPrinterW(name.data(), &printer_, &wanted);
+    if (!granted_ && !OpenPrinterW(name.data(), &printer_, nullptr)) {
       printer_ = nullptr;
       return PluginFail("cannot open printer '" + printerName + "': error " + std::to_string(GetLastError()));
     }
@@ -73,6 +76,8 @@ class PluginSession {
 
   IPrintOemUI2* plugin() const { return plugin_.Get(); }
   HANDLE printer() const { return printer_; }
+  // The printer was opened with the access Open asked for.
+  bool granted() const { return granted_; }
   const std::u16string& printerName() const { return printerName_; }
   HMODULE module() const { return config_.module(); }
   const std::string& modulePath() const { return config_.path(); }
@@ -93,6 +98,7 @@ class PluginSession {
 
   bool comStarted_ = false;
   HANDLE printer_ = nullptr;
+  bool granted_ = false;
   printhost::ConfigModule config_;
   ComPtr<IPrintOemUI2> plugin_;
   std::u16string printerName_;

@@ -282,6 +282,15 @@ bool ResourceBlockOf(HMODULE h, ResourceBlock& block) {
   return true;
 }
 
+std::vector<ResourceBlock> AllResourceBlocks() {
+  std::lock_guard lock(TheLoader().mutex);
+  ProgramModule();
+  std::vector<ResourceBlock> blocks;
+  for (auto& [key, mod] : TheLoader().modules)
+    if (mod && mod->resources.data) blocks.push_back(mod->resources);
+  return blocks;
+}
+
 }  // namespace winplat::detail
 
 using namespace winplat::detail;

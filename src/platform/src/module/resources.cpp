@@ -186,6 +186,27 @@ HRSRC Find(HMODULE module, LPCWSTR type, LPCWSTR name, WORD language) {
 
 }  // namespace
 
+namespace winplat::detail {
+
+size_t ResourceBytesFrom(const void* p) {
+  auto at = reinterpret_cast<uintptr_t>(p);
+  for (const ResourceBlock& raw : AllResourceBlocks()) {
+    Block b(raw);
+    if (!b.Valid() || !b.Holds(p)) continue;
+    for (const auto& type : b.Types())
+      for (const auto& name : b.Array<blob::Entry>(type.childrenOffset, type.count))
+        for (const auto& lang : b.Array<blob::LanguageEntry>(name.childrenOffset, name.count)) {
+          const uint8_t* data = b.DataOf(lang);
+          if (!data) continue;
+          auto first = reinterpret_cast<uintptr_t>(data);
+          if (at >= first && at < first + lang.dataSize) return first + lang.dataSize - at;
+        }
+  }
+  return 0;
+}
+
+}  // namespace winplat::detail
+
 HRSRC WINAPI FindResourceW(HMODULE hModule, LPCWSTR lpName, LPCWSTR lpType) {
   if (FailNow("FindResourceW")) return nullptr;
   return Find(hModule, lpType, lpName, MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL));

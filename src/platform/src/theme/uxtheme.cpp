@@ -4,6 +4,8 @@
 // classic controls draw, so that both paths of a control can be exercised.
 #include <win/errors.h>
 #include <win/gdi.h>
+#include <win/process.h>
+#include <win/user.h>
 #include <win/uxtheme.h>
 #include <winplat/testctl.h>
 
@@ -13,6 +15,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -54,7 +57,29 @@ void Clipped(HDC hdc, LPCRECT clip, F&& draw) {
 }  // namespace
 
 namespace winplat::test {
-void SetThemeActive(bool on) { g_active = on; }
+// Windows tells every window when the theme changes; here, the windows of
+// the thread that changed it.
+void SetThemeActive(bool on) {
+  if (g_active.exchange(on) == on) return;
+  std::vector<HWND> windows;
+  EnumWindows(
+      [](HWND top, LPARAM p) {
+        auto* list = reinterpret_cast<std::vector<HWND>*>(p);
+        if (GetWindowThreadProcessId(top, nullptr) != GetCurrentThreadId()) return TRUE;
+        list->push_back(top);
+        EnumChildWindows(
+            top,
+            [](HWND child, LPARAM q) {
+              reinterpret_cast<std::vector<HWND>*>(q)->push_back(child);
+              return TRUE;
+            },
+            p);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&windows));
+  for (HWND w : windows)
+    if (IsWindow(w)) SendMessageW(w, WM_THEMECHANGED, 0, 0);
+}
 }  // namespace winplat::test
 
 BOOL WINAPI IsThemeActive(void) { return g_active ? TRUE : FALSE; }

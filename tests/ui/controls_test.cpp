@@ -1,0 +1,349 @@
+// Each control's notifications to its parent, in Windows' order, for a
+// scripted click, keystroke or selection, and the state the input left.
+#include "ui_support.h"
+
+#include <functional>
+
+namespace {
+
+using ui_test::Journal;
+using ui_test::UiTest;
+
+INT_PTR CALLBACK Owner(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
+  Journal::Get().Add(dlg, msg, wParam, lParam);
+  if (msg == WM_DRAWITEM) {
+    auto* dis = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
+    FillRect(dis->hDC, &dis->rcItem,
+             GetSysColorBrush((dis->itemState & ODS_SELECTED) ? COLOR_HIGHLIGHT : COLOR_BTNFACE));
+    return TRUE;
+  }
+  return msg == WM_INITDIALOG;
+}
+
+class Controls : public UiTest {
+ protected:
+  void SetUp() override {
+    UiTest::SetUp();
+    ASSERT_NE(Templates(), nullptr);
+    dlg_ = CreateDialogParamW(Templates(), MAKEINTRESOURCEW(300), nullptr, Owner, 0);
+    ASSERT_NE(dlg_, nullptr);
+    Journal::Get().Name(dlg_, "dlg");
+    for (const char16_t* t : {u"Red", u"Green", u"Blue"}) {
+      SendDlgItemMessageW(dlg_, 307, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t));
+      SendDlgItemMessageW(dlg_, 308, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t));
+      SendDlgItemMessageW(dlg_, 309, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t));
+    }
+    SendDlgItemMessageW(dlg_, 303, UDM_SETRANGE32, 0, 10);
+    SendDlgItemMessageW(dlg_, 303, UDM_SETPOS32, 0, 5);
+    HWND view = GetDlgItem(dlg_, 311);
+    LVCOLUMNW col{LVCF_TEXT | LVCF_WIDTH, 0, 100, const_cast<LPWSTR>(u"Setting"), 0, 0, 0, 0, 0, 0, 0};
+    SendMessageW(view, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&col));
+    for (int i = 0; i < 3; ++i) {
+      LVITEMW item{};
+      item.mask = LVIF_TEXT;
+      item.iItem = i;
+      item.pszText = const_cast<LPWSTR>(i == 0 ? u"One" : i == 1 ? u"Two" : u"Three");
+      SendMessageW(view, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    }
+    HWND tab = GetDlgItem(dlg_, 312);
+    for (int i = 0; i < 2; ++i) {
+      TCITEMW item{TCIF_TEXT, 0, 0, const_cast<LPWSTR>(i ? u"Second" : u"First"), 0, 0, 0};
+      SendMessageW(tab, TCM_INSERTITEMW, i, reinterpret_cast<LPARAM>(&item));
+    }
+    ShowWindow(dlg_, SW_SHOW);
+    winplat::ui::Run();
+    Journal::Get().Clear();
+  }
+  void TearDown() override {
+    DestroyWindow(dlg_);
+    UiTest::TearDown();
+  }
+
+ public:
+  HWND Item(int id) { return GetDlgItem(dlg_, id); }
+  HWND dlg_ = nullptr;
+};
+
+// What the parent hears: its WM_COMMAND, WM_NOTIFY and scroll messages.
+const std::set<std::string> kNotifications = {"WM_COMMAND", "WM_NOTIFY", "WM_HSCROLL", "WM_VSCROLL", "WM_DRAWITEM"};
+
+TEST_F(Controls, NotificationsForInput) {
+  struct Row {
+    const char* what;
+    int focus;  // given the focus first (0: none)
+    std::function<void()> input;
+    std::vector<std::string> heard;
+    std::function<void(Controls&)> check;
+  } rows[] = {
+      // The dialog starts with the focus in its first tab stop, edit 301.
+      {"a click on an auto check box",
+       0,
+       [] { winplat::ui::ClickControl(304); },
+       {"dlg WM_COMMAND 301 EN_KILLFOCUS", "dlg WM_COMMAND 304 BN_CLICKED"},
+       [](Controls& t) { EXPECT_EQ(SendMessageW(t.Item(304), BM_GETCHECK, 0, 0), BST_CHECKED); }},
+      {"the space bar on a check box",
+       304,
+       [] { winplat::ui::PressKey(VK_SPACE); },
+       {"dlg WM_COMMAND 304 BN_CLICKED"},
+       [](Controls& t) { EXPECT_EQ(SendMessageW(t.Item(304), BM_GETCHECK, 0, 0), BST_CHECKED); }},
+      {"a click on the second radio button",
+       0,
+       [] { winplat::ui::ClickControl(306); },
+       {"dlg WM_COMMAND 301 EN_KILLFOCUS", "dlg WM_COMMAND 306 BN_CLICKED"},
+       [](Controls& t) {
+         EXPECT_EQ(IsDlgButtonChecked(t.dlg_, 306), static_cast<UINT>(BST_CHECKED));
+         EXPECT_EQ(IsDlgButtonChecked(t.dlg_, 305), static_cast<UINT>(BST_UNCHECKED));
+       }},
+      {"an arrow key in a radio group",
+       305,
+       [] { winplat::ui::PressKey(VK_RIGHT); },
+       {"dlg WM_COMMAND 306 BN_CLICKED"},
+       [](Controls& t) { EXPECT_EQ(GetFocus(), t.Item(306)); }},
+      {"typing into an edit box",
+       301,
+       [] { winplat::ui::TypeText(u"ab"); },
+       {"dlg WM_COMMAND 301 EN_UPDATE", "dlg WM_COMMAND 301 EN_CHANGE", "dlg WM_COMMAND 301 EN_UPDATE",
+        "dlg WM_COMMAND 301 EN_CHANGE"},
+       [](Controls& t) {
+         WCHAR text[8];
+         GetDlgItemTextW(t.dlg_, 301, text, 8);
+         EXPECT_EQ(std::u16string(text), u"ab");
+       }},
+      {"typing past an edit box's limit",
+       301,
+       [] {
+         winplat::ui::Step([] {
+           SendMessageW(winplat::ui::FindControl(301), EM_LIMITTEXT, 2, 0);
+           return true;
+         });
+         winplat::ui::TypeText(u"abc");
+       },
+       {"dlg WM_COMMAND 301 EN_UPDATE", "dlg WM_COMMAND 301 EN_CHANGE", "dlg WM_COMMAND 301 EN_UPDATE",
+        "dlg WM_COMMAND 301 EN_CHANGE", "dlg WM_COMMAND 301 EN_MAXTEXT"},
+       [](Controls& t) {
+         WCHAR text[8];
+         GetDlgItemTextW(t.dlg_, 301, text, 8);
+         EXPECT_EQ(std::u16string(text), u"ab");
+       }},
+      {"a letter in a number box beeps",
+       302,
+       [] { winplat::ui::TypeText(u"x"); },
+       {},
+       [](Controls& t) { EXPECT_EQ(GetDlgItemInt(t.dlg_, 302, nullptr, FALSE), 5u); }},
+      {"a click moves the focus into an edit box",
+       304,
+       [] { winplat::ui::ClickControl(301); },
+       {"dlg WM_COMMAND 301 EN_SETFOCUS"},
+       nullptr},
+      {"leaving an edit box",
+       301,
+       [] { winplat::ui::PressKey(VK_TAB); },
+       {"dlg WM_COMMAND 301 EN_KILLFOCUS", "dlg WM_COMMAND 302 EN_SETFOCUS"},
+       nullptr},
+      {"picking from a drop-down list",
+       0,
+       [] { winplat::ui::PickComboItem(307, 1); },
+       {"dlg WM_COMMAND 301 EN_KILLFOCUS", "dlg WM_COMMAND 307 CBN_SETFOCUS", "dlg WM_COMMAND 307 CBN_DROPDOWN",
+        "dlg WM_COMMAND 307 CBN_SELCHANGE", "dlg WM_COMMAND 307 CBN_SELENDOK", "dlg WM_COMMAND 307 CBN_CLOSEUP"},
+       [](Controls& t) { EXPECT_EQ(SendMessageW(t.Item(307), CB_GETCURSEL, 0, 0), 1); }},
+      {"an arrow key on a closed drop-down list",
+       307,
+       [] { winplat::ui::PressKey(VK_DOWN); },
+       {"dlg WM_COMMAND 307 CBN_SELCHANGE"},
+       [](Controls& t) { EXPECT_EQ(SendMessageW(t.Item(307), CB_GETCURSEL, 0, 0), 0); }},
+      {"typing into a drop-down combo box",
+       308,
+       [] { winplat::ui::TypeText(u"z"); },
+       {"dlg WM_COMMAND 308 CBN_EDITUPDATE", "dlg WM_COMMAND 308 CBN_EDITCHANGE"},
+       nullptr},
+      {"a click in a list box",
+       0,
+       [] { winplat::ui::PickListItem(309, 2); },
+       {"dlg WM_COMMAND 301 EN_KILLFOCUS", "dlg WM_COMMAND 309 LBN_SETFOCUS", "dlg WM_COMMAND 309 LBN_SELCHANGE"},
+       [](Controls& t) { EXPECT_EQ(SendMessageW(t.Item(309), LB_GETCURSEL, 0, 0), 2); }},
+      {"a double click in a list box",
+       309,
+       [] { winplat::ui::DoubleClickControl(309); },
+       {"dlg WM_COMMAND 309 LBN_SELCHANGE", "dlg WM_COMMAND 309 LBN_DBLCLK"},
+       nullptr},
+      {"a click on a push button",
+       0,
+       [] { winplat::ui::ClickControl(IDOK); },
+       {"dlg WM_COMMAND 301 EN_KILLFOCUS", "dlg WM_COMMAND 1 BN_CLICKED"},
+       [](Controls& t) { EXPECT_EQ(GetFocus(), t.Item(IDOK)); }},
+      {"the up arrow of an up-down control",
+       0,
+       [] {
+         winplat::ui::Step([] {
+           HWND ud = winplat::ui::FindControl(303);
+           RECT r;
+           GetWindowRect(ud, &r);
+           winplat::ui::ClickAt(POINT{(r.left + r.right) / 2, r.top + 2});
+           return true;
+         });
+       },
+       {"dlg WM_COMMAND 301 EN_KILLFOCUS", "dlg WM_COMMAND 302 EN_SETFOCUS", "dlg WM_NOTIFY 303 UDN_DELTAPOS",
+        "dlg WM_COMMAND 302 EN_UPDATE", "dlg WM_COMMAND 302 EN_CHANGE", "dlg WM_VSCROLL THUMBPOSITION 6",
+        "dlg WM_VSCROLL ENDSCROLL 6"},
+       [](Controls& t) { EXPECT_EQ(GetDlgItemInt(t.dlg_, 302, nullptr, FALSE), 6u); }},
+      {"the up key in an up-down's buddy",
+       302,
+       [] { winplat::ui::PressKey(VK_UP); },
+       {"dlg WM_NOTIFY 303 UDN_DELTAPOS", "dlg WM_COMMAND 302 EN_UPDATE", "dlg WM_COMMAND 302 EN_CHANGE",
+        "dlg WM_VSCROLL THUMBPOSITION 6", "dlg WM_VSCROLL ENDSCROLL 6"},
+       nullptr},
+      {"an arrow key on a trackbar",
+       310,
+       [] { winplat::ui::PressKey(VK_RIGHT); },
+       {"dlg WM_HSCROLL LINEDOWN 1", "dlg WM_HSCROLL ENDSCROLL 1"},
+       [](Controls& t) { EXPECT_EQ(SendMessageW(t.Item(310), TBM_GETPOS, 0, 0), 1); }},
+      {"a click beside a trackbar's thumb",
+       0,
+       [] {
+         winplat::ui::Step([] {
+           RECT r;
+           GetWindowRect(winplat::ui::FindControl(310), &r);
+           winplat::ui::ClickAt(POINT{r.right - 12, (r.top + r.bottom) / 2});
+           return true;
+         });
+       },
+       {"dlg WM_COMMAND 301 EN_KILLFOCUS", "dlg WM_HSCROLL PAGEDOWN 20", "dlg WM_HSCROLL ENDSCROLL 20"},
+       nullptr},
+      {"a click on another tab",
+       0,
+       [] { winplat::ui::PickTab(312, 1); },
+       {"dlg WM_COMMAND 301 EN_KILLFOCUS", "dlg WM_NOTIFY 312 TCN_SELCHANGING", "dlg WM_NOTIFY 312 TCN_SELCHANGE"},
+       [](Controls& t) { EXPECT_EQ(SendMessageW(t.Item(312), TCM_GETCURSEL, 0, 0), 1); }},
+      {"a click on a list view row",
+       0,
+       [] { winplat::ui::PickListViewItem(311, 1); },
+       {"dlg WM_COMMAND 301 EN_KILLFOCUS", "dlg WM_NOTIFY 311 NM_SETFOCUS", "dlg WM_NOTIFY 311 LVN_ITEMCHANGING",
+        "dlg WM_NOTIFY 311 LVN_ITEMCHANGED", "dlg WM_NOTIFY 311 NM_CLICK"},
+       [](Controls& t) { EXPECT_EQ(SendMessageW(t.Item(311), LVM_GETNEXTITEM, -1, LVNI_SELECTED), 1); }},
+      {"a click on a notifying static",
+       0,
+       [] { winplat::ui::ClickControl(314); },
+       {"dlg WM_COMMAND 314 STN_CLICKED"},
+       nullptr},
+      {"a click on an owner-drawn button",
+       0,
+       [] { winplat::ui::ClickControl(315); },
+       {"dlg WM_COMMAND 301 EN_KILLFOCUS", "dlg WM_COMMAND 315 BN_CLICKED", "dlg WM_DRAWITEM 315"},
+       nullptr},
+      {"a click on a scroll bar's arrow",
+       0,
+       [] {
+         winplat::ui::Step([] {
+           RECT r;
+           GetWindowRect(winplat::ui::FindControl(316), &r);
+           winplat::ui::ClickAt(POINT{r.right - 3, (r.top + r.bottom) / 2});
+           return true;
+         });
+       },
+       {"dlg WM_HSCROLL LINEDOWN 0", "dlg WM_HSCROLL ENDSCROLL 0"},
+       nullptr},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    TearDown();
+    SetUp();
+    if (row.focus) SetFocus(Item(row.focus));
+    Journal::Get().Clear();
+    int before = winplat::ui::BeepCount();
+    row.input();
+    winplat::ui::Run();
+    EXPECT_EQ(winplat::ui::LastStepError(), "");
+    EXPECT_EQ(Journal::Get().Take(kNotifications), row.heard);
+    if (row.check) row.check(*this);
+    bool beeps = std::string(row.what).find("beeps") != std::string::npos;
+    EXPECT_EQ(winplat::ui::BeepCount(), before + (beeps ? 1 : 0));
+  }
+}
+
+TEST_F(Controls, OwnerDrawnButtonsAreDrawnByTheirParent) {
+  Journal::Get().Clear();
+  InvalidateRect(Item(315), nullptr, TRUE);
+  UpdateWindow(Item(315));
+  EXPECT_EQ(Journal::Get().Take({"WM_DRAWITEM"}), std::vector<std::string>{"dlg WM_DRAWITEM 315"});
+}
+
+TEST_F(Controls, InitCommonControlsExChecksItsStructure) {
+  INITCOMMONCONTROLSEX good{sizeof good, ICC_UPDOWN_CLASS | ICC_BAR_CLASSES | ICC_TAB_CLASSES | ICC_LISTVIEW_CLASSES};
+  INITCOMMONCONTROLSEX small{sizeof good - 1, ICC_UPDOWN_CLASS};
+  struct Row {
+    const char* what;
+    const INITCOMMONCONTROLSEX* init;
+    BOOL result;
+  } rows[] = {{"none", nullptr, FALSE}, {"a wrong size", &small, FALSE}, {"the classes used", &good, TRUE}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    EXPECT_EQ(InitCommonControlsEx(row.init), row.result);
+  }
+  for (const char16_t* name : {UPDOWN_CLASSW, TRACKBAR_CLASSW, WC_TABCONTROLW, WC_LISTVIEWW}) {
+    WNDCLASSW info{};
+    EXPECT_TRUE(GetClassInfoW(nullptr, name, &info));
+  }
+}
+
+TEST_F(Controls, ScrollBarCallsReachTheControl) {
+  HWND bar = Item(316);
+  ASSERT_TRUE(SetScrollRange(bar, SB_CTL, 0, 100, FALSE));
+  int low = -1, high = -1;
+  ASSERT_TRUE(GetScrollRange(bar, SB_CTL, &low, &high));
+  EXPECT_EQ(low, 0);
+  EXPECT_EQ(high, 100);
+  EXPECT_EQ(SetScrollPos(bar, SB_CTL, 60, TRUE), 0);  // the old position
+  EXPECT_EQ(SetScrollPos(bar, SB_CTL, 140, TRUE), 60);
+  EXPECT_EQ(GetScrollPos(bar, SB_CTL), 100);  // held to the range
+  EXPECT_EQ(SendMessageW(bar, SBM_GETPOS, 0, 0), 100);
+  SCROLLINFO info{sizeof info, SIF_ALL, 0, 0, 0, 0, 0};
+  ASSERT_TRUE(GetScrollInfo(bar, SB_CTL, &info));
+  EXPECT_EQ(info.nPos, 100);
+  EXPECT_EQ(info.nMax, 100);
+  struct Row {
+    const char* what;
+    HWND hwnd;
+    int which;
+    DWORD error;
+  } rows[] = {{"a window's own bar", dlg_, SB_VERT, ERROR_NO_SCROLLBARS},
+              {"no window", reinterpret_cast<HWND>(0x7777), SB_CTL, ERROR_INVALID_WINDOW_HANDLE}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    SetLastError(0);
+    EXPECT_EQ(SetScrollPos(row.hwnd, row.which, 5, TRUE), 0);
+    EXPECT_EQ(GetLastError(), row.error);
+    EXPECT_FALSE(GetScrollRange(row.hwnd, row.which, &low, &high));
+  }
+}
+
+TEST_F(Controls, TheDialogLooksAsItsTemplateSays) {
+  auto picture = PictureDir() / "controls_dialog.png";
+  ASSERT_TRUE(winplat::ui::WriteWindowPicture(dlg_, picture.string()));
+  // Fields are drawn in the window colour on the dialog's face, each where
+  // its template puts it.
+  RECT dlgRect;
+  GetWindowRect(dlg_, &dlgRect);
+  HDC dc = GetWindowDC(dlg_);
+  auto at = [&](int id, double fx, double fy) {
+    RECT r;
+    GetWindowRect(Item(id), &r);
+    return GetPixel(dc, r.left - dlgRect.left + static_cast<int>((r.right - r.left) * fx),
+                    r.top - dlgRect.top + static_cast<int>((r.bottom - r.top) * fy));
+  };
+  struct Row {
+    const char* what;
+    int id;
+    double fx, fy;
+    int color;
+  } rows[] = {{"inside the name field", 301, 0.75, 0.5, COLOR_WINDOW},
+              {"inside the list box, right of its items", 309, 0.9, 0.8, COLOR_WINDOW},
+              {"inside the list view, below its rows", 311, 0.9, 0.9, COLOR_WINDOW},
+              {"the face just left of the name field", 301, -0.05, 0.5, COLOR_BTNFACE}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    EXPECT_EQ(at(row.id, row.fx, row.fy), GetSysColor(row.color));
+  }
+  ReleaseDC(dlg_, dc);
+}
+
+}  // namespace
