@@ -224,6 +224,12 @@ TEST_F(TicketSettingsTest, JobSettingsOfTheSampleTickets) {
               e.gutterMm = 7.0;
             })},
       {"a ticket without any feature", kBareTicket, with(JobExpect{}, [](JobExpect& e) { e.fitIndex = 46; })},
+      {"a left offset beyond the printer's range drops both offsets", Edited(Fixture("default.xml"), {{"JobPageLeftOffset\"><psf:Value xsi:type=\"xsd:integer\">0", "JobPageLeftOffset\"><psf:Value xsi:type=\"xsd:integer\">-2000000000"}}), Defaults()},
+      {"an offset of 30 mm is kept", Edited(Fixture("default.xml"), {{"JobPageLeftOffset\"><psf:Value xsi:type=\"xsd:integer\">0", "JobPageLeftOffset\"><psf:Value xsi:type=\"xsd:integer\">30000"}}), with(Defaults(), [](JobExpect& e) { e.left = 300; })},
+      {"a gutter beyond the printer's range counts as none",
+       Edited(Fixture("binding-gutter.xml"), {{"<psf:ParameterRef name=\"psk:JobBindAllDocumentsGutter\"/>",
+                                               "<psf:Value xsi:type=\"xsd:integer\">2000000000</psf:Value>"}}),
+       with(Defaults(), [](JobExpect& e) { e.bindingEdge = 2; })},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -336,6 +342,24 @@ TEST_F(TicketSettingsTest, PageSettingsOfTheSampleTickets) {
       {"a page without a media size takes A4", base, Edited(base, {{"psk:PageMediaSize", "psk:PageMediaSizeX"}}),
        page([](PageProperty&) {}), 1},
       {"a ticket without any feature", kBareTicket, kBareTicket, page([](PageProperty&) {}), 1},
+      {"a media width of 0 takes A4", base, Edited(base, {{"<psf:ScoredProperty name=\"psk:MediaSizeWidth\"><psf:Value xsi:type=\"xsd:integer\">210000", "<psf:ScoredProperty name=\"psk:MediaSizeWidth\"><psf:Value xsi:type=\"xsd:integer\">0"}}), page([](PageProperty&) {}), 1},
+      {"a media width of negative takes A4", base, Edited(base, {{"<psf:ScoredProperty name=\"psk:MediaSizeWidth\"><psf:Value xsi:type=\"xsd:integer\">210000", "<psf:ScoredProperty name=\"psk:MediaSizeWidth\"><psf:Value xsi:type=\"xsd:integer\">-210000"}}), page([](PageProperty&) {}), 1},
+      {"a media width of not a number takes A4", base, Edited(base, {{"<psf:ScoredProperty name=\"psk:MediaSizeWidth\"><psf:Value xsi:type=\"xsd:integer\">210000", "<psf:ScoredProperty name=\"psk:MediaSizeWidth\"><psf:Value xsi:type=\"xsd:integer\">wide"}}), page([](PageProperty&) {}), 1},
+      {"a media width of beyond any paper takes A4", base, Edited(base, {{"<psf:ScoredProperty name=\"psk:MediaSizeWidth\"><psf:Value xsi:type=\"xsd:integer\">210000", "<psf:ScoredProperty name=\"psk:MediaSizeWidth\"><psf:Value xsi:type=\"xsd:integer\">2100000000"}}), page([](PageProperty&) {}), 1},
+      {"scaling 0 is read as 100", base, Edited(base, {{"PageScaling\"><psf:Value xsi:type=\"xsd:integer\">100", "PageScaling\"><psf:Value xsi:type=\"xsd:integer\">0"}}), page([](PageProperty&) {}), 1},
+      {"scaling -50 is read as 100", base, Edited(base, {{"PageScaling\"><psf:Value xsi:type=\"xsd:integer\">100", "PageScaling\"><psf:Value xsi:type=\"xsd:integer\">-50"}}), page([](PageProperty&) {}), 1},
+      {"scaling 24 is read as 100", base, Edited(base, {{"PageScaling\"><psf:Value xsi:type=\"xsd:integer\">100", "PageScaling\"><psf:Value xsi:type=\"xsd:integer\">24"}}), page([](PageProperty&) {}), 1},
+      {"scaling 401 is read as 100", base, Edited(base, {{"PageScaling\"><psf:Value xsi:type=\"xsd:integer\">100", "PageScaling\"><psf:Value xsi:type=\"xsd:integer\">401"}}), page([](PageProperty&) {}), 1},
+      {"scaling 100000 is read as 100", base, Edited(base, {{"PageScaling\"><psf:Value xsi:type=\"xsd:integer\">100", "PageScaling\"><psf:Value xsi:type=\"xsd:integer\">100000"}}), page([](PageProperty&) {}), 1},
+      {"scaling 25 and 400 are kept", base, Edited(base, {{"PageScaling\"><psf:Value xsi:type=\"xsd:integer\">100", "PageScaling\"><psf:Value xsi:type=\"xsd:integer\">400"}}), page([](PageProperty& p) { p.scalingPercent = 400; }), 1},
+      {"a fit target of width 0 is not fitted to",
+       Edited(Fixture("fit-to-page.xml"), {{"<psf:ScoredProperty name=\"ns0000:MediaSizeWidth\"><psf:Value xsi:type=\"xsd:integer\">210000",
+                                            "<psf:ScoredProperty name=\"ns0000:MediaSizeWidth\"><psf:Value xsi:type=\"xsd:integer\">0"}}),
+       Fixture("fit-to-page.xml"), page([](PageProperty& p) {
+         p.mediaWidth = p.targetWidth = 7014;
+         p.mediaHeight = p.targetHeight = 9920;
+       }),
+       1},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);

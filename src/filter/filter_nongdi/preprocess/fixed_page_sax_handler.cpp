@@ -8,11 +8,15 @@
 #include <win/comptr.h>
 #include <win/trace.h>
 
+#include <cmath>
 #include <new>
 
 namespace {
 
 constexpr ULONGLONG kTraceMarkup = 0x20;
+// Far beyond any paper (about 260 m), yet small enough that every length
+// derived from it prints as a plain number.
+constexpr double kMaxPageLength = 1e6;
 
 std::u16string Text(const WCHAR* p, int n) { return p && n > 0 ? std::u16string(p, static_cast<size_t>(n)) : u""; }
 
@@ -40,7 +44,7 @@ bool ParseBox(const std::u16string& text, double box[4]) {
   while (true) {
     size_t comma = text.find(u',', at);
     std::u16string item = text.substr(at, comma == std::u16string::npos ? std::u16string::npos : comma - at);
-    if (n == 4 || !ParseMarkupNumber(item, &box[n])) return false;
+    if (n == 4 || !ParseMarkupNumber(item, &box[n]) || std::fabs(box[n]) > kMaxPageLength) return false;
     ++n;
     if (comma == std::u16string::npos) break;
     at = comma + 1;
@@ -223,12 +227,19 @@ HRESULT FixedPageSaxHandler::StartXps(const std::u16string& local, const std::ve
   if (!compat_.empty() && compat_.back().expected) return Fail("content directly in AlternateContent");
   if (!rootSeen_ && local != (mode_ == kPageMode ? u"FixedPage" : u"ResourceDictionary"))
     return Fail("unexpected root element");
+  // The dictionary part takes the place of the referencing element, so
+  // that element's end tag must be the next one.
+  if (inlining_) return Fail("content inside a ResourceDictionary that names a Source");
   if (rootSeen_ && local == u"ResourceDictionary" && Find(attrs, u"Source")) {
     inlining_ = true;
     output_ = false;
   }
+  // The page is written with Canvas elements that only the page's own end
+  // tag closes: a second page or resource block would leave them open.
+  if (rootSeen_ && local == u"FixedPage") return Fail("FixedPage inside a FixedPage");
   std::u16string name = local;
   if (local == u"FixedPage.Resources") {
+    if (mode_ != kPageMode || resourcesCanvas_ || openXps_ != 1) return Fail("misplaced or repeated FixedPage.Resources");
     name = u"Canvas><Canvas.Resources";
     resourcesCanvas_ = true;
   }
@@ -244,6 +255,7 @@ HRESULT FixedPageSaxHandler::StartXps(const std::u16string& local, const std::ve
   }
   if (FAILED(hr)) return hr;
   hr = isRoot && mode_ == kPageMode ? EndPageStartTag() : Write(u">");
+  if (!inlining_ || local != u"ResourceDictionary") ++openXps_;
   output_ = true;
   return hr;
 }
@@ -296,7 +308,7 @@ HRESULT FixedPageSaxHandler::WriteRootAttribute(const Attribute& a) {
   if (mode_ == kPageMode) {
     if (a.localName == u"Width" || a.localName == u"Height") {
       double* size = a.localName == u"Width" ? &sourceWidth_ : &sourceHeight_;
-      if (!ParseMarkupNumber(a.value, size) || !(*size > 0)) return Fail("page size");
+      if (!ParseMarkupNumber(a.value, size) || !(*size > 0) || *size > kMaxPageLength) return Fail("page size");
       return S_OK;
     }
     if (a.localName == u"ContentBox" || a.localName == u"BleedBox") {
@@ -375,6 +387,7 @@ HRESULT FixedPageSaxHandler::EndXps(const std::u16string& local) {
     inlining_ = false;
     return S_OK;
   }
+  --openXps_;
   if (local == u"FixedPage.Resources") return Write(u"</Canvas.Resources>");
   if (local == u"FixedPage" && mode_ == kPageMode) {
     HRESULT hr = resourcesCanvas_ ? Write(u"</Canvas>") : S_OK;
