@@ -4,6 +4,7 @@
 #include "default_ticket.h"
 #include "pipeline.h"
 #include "printer.h"
+#include "stop_signals.h"
 #include "text.h"
 
 #include <win/com.h>
@@ -164,7 +165,16 @@ bool ReadFile(const std::string& path, std::uintmax_t limit, const std::string& 
   return true;
 }
 
-int Run(const Options& o) {
+// The module a filter entry names: the one in the driver's folder, else the
+// name alone, for the loader to look for where it looks for modules.
+std::u16string ModulePathOf(const Printer& printer, const FilterEntry& f) {
+  std::u16string inDriverFolder = printer.DriverFile(f.dll);
+  std::string host = winplat::HostPathOf(inDriverFolder);
+  std::error_code ec;
+  return !host.empty() && std::filesystem::is_regular_file(host, ec) ? inDriverFolder : f.dll;
+}
+
+int Run(const Options& o, StopSignals* stops) {
   std::string error;
   Printer printer;
   if (!printer.Open(o.printer, &error)) return Failed(error);
@@ -195,10 +205,7 @@ int Run(const Options& o) {
   job.input = o.files[0];
   job.output = o.files[1];
   job.filters = filters;
-  for (const auto& f : filters) {
-    std::u16string inDriverFolder = printer.DriverFile(f.dll);
-    job.modulePaths.push_back(winplat::HostPathOf(inDriverFolder).empty() ? f.dll : inDriverFolder);
-  }
+  for (const auto& f : filters) job.modulePaths.push_back(ModulePathOf(printer, f));
   if (o.ticket) {
     if (!ReadFile(*o.ticket, kMaxTicketSize, "PrintTicket", &job.ticket, &error) ||
         !CheckPrintTicket(job.ticket, *o.ticket, &error)) {
@@ -212,20 +219,31 @@ int Run(const Options& o) {
   }
   job.printerName = printer.name();
   job.printerHandle = printer.handle();
+  std::string why;
+  if (stops->Stopped(&why)) return Failed(why + "; " + job.output + " not written");
   if (o.jobId) {
     job.jobId = *o.jobId;
   } else {
     job.jobId = printer.CreateJob(std::filesystem::path(job.input).filename().string(), &error);
     if (!job.jobId) return Failed(error);
+    // The spooler's record of the job ends with the job, however it ends.
+    stops->OnForcedExit([&printer, &job] { printer.EndJob(job.jobId, false); });
   }
   job.progress = isatty(STDERR_FILENO) == 1;
-  if (!RunJob(job, &error)) return Failed(error + "; " + job.output + " not written");
+  job.stops = stops;
+  bool done = RunJob(job, &error);
+  if (!o.jobId) {
+    stops->OnForcedExit(nullptr);
+    printer.EndJob(job.jobId, done);
+  }
+  if (!done) return Failed(error + "; " + job.output + " not written");
   return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  StopSignals stops;
   Options options;
   bool help = false;
   if (int status = ParseOptions(argc, argv, &options, &help)) return status;
@@ -235,7 +253,7 @@ int main(int argc, char** argv) {
   }
   HRESULT hr = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
   if (FAILED(hr)) return Failed("cannot start COM: " + DescribeHresult(hr));
-  int status = Run(options);
+  int status = Run(options, &stops);
   CoUninitialize();
   return status;
 }

@@ -3,6 +3,7 @@
 #include "markup_text.h"
 #include "page_parse.h"
 
+#include <failure_reason.h>
 #include <page_geometry.h>
 
 #include <win/comptr.h>
@@ -69,6 +70,8 @@ FixedPageSaxHandler::FixedPageSaxHandler(BufferedStreamWriter* writer, IFixedPag
 
 HRESULT FixedPageSaxHandler::Fail(const char* why) {
   TRACE_ERROR(kTraceMarkup, "page mark-up refused: %s", why);
+  // A nested dictionary's reason is the one that counts.
+  if (PeekFailureReason().empty()) SetFailureReason(std::string("page mark-up refused: ") + why);
   return E_FAIL;
 }
 
