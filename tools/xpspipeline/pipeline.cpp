@@ -274,7 +274,7 @@ class Job {
     if (reason == HRESULT_FROM_WIN32(ERROR_BROKEN_PIPE) && i + 1 < count_) {
       Stop(reason, FilterName(i) + " could not send on: " + FilterName(i + 1) + " had already ended");
     } else if (!cause.empty()) {
-      Stop(reason, FilterName(i) + " stopped the job: " + cause + " (" + DescribeHresult(reason) + ")");
+      Stop(reason, FilterName(i) + " stopped the job: " + cause + " [" + DescribeHresult(reason) + "]");
     } else {
       Stop(reason, FilterName(i) + " stopped the job: " + DescribeHresult(reason));
     }
