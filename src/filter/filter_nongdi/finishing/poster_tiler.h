@@ -48,6 +48,10 @@ class PosterTile {
 };
 
 // The enlargement of the page onto the poster, from 300-dpi integers.
+// Whether the record's overlap is one the tiles can have: not negative and
+// smaller than the tile's printable width and height.
+bool PosterOverlapFits(const PageProperty& r);
+
 float PosterScale(const PageProperty& record, int portrait);
 
 // The tiles of one page for its poster type.
