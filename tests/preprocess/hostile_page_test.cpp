@@ -41,10 +41,21 @@ const char kDictionary[] =
     "xmlns:x=\"http://schemas.microsoft.com/xps/2005/06/resourcedictionary-key\">"
     "<SolidColorBrush x:Key=\"red\" Color=\"#FFFF0000\"/></ResourceDictionary>";
 
+// A font the page has a relationship to, and one it has none to.
+const char kGlyphs[] =
+    "<Glyphs OriginX=\"10\" OriginY=\"20\" FontRenderingEmSize=\"12\" Fill=\"#FF000000\" UnicodeString=\"a\" "
+    "FontUri=\"";
+
 pptest::Rewritten Rewrite(const std::string& page) {
   xpstest::TempDir dir;
   fs::path in = dir.path / "in.xps";
-  xpstest::BuildPackage(pptest::PackageItems({{kPageName, page}}, {{"Documents/1/Pages/r.dict", kDictionary}}), in);
+  xpspages::Items items = pptest::PackageItems(
+      {{kPageName, page}}, {{"Documents/1/Pages/r.dict", kDictionary},
+                            {"Documents/1/Resources/font.ttf",
+                             brnt::testing::ReadHostFile("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")}});
+  // A part of the package that no page has a relationship to.
+  items["Documents/1/Resources/unrelated.ttf"] = items["Documents/1/Resources/font.ttf"];
+  xpstest::BuildPackage(items, in);
   JobProperty job{};
   return pptest::RewriteFirstPage(in, job, pptest::PlainRecord(816, 1056));
 }
@@ -85,6 +96,10 @@ TEST_F(HostilePageTest, EachIsRefusedOrSentSound) {
       {"ContentBox with infinity", Sized("816", "1056", " ContentBox=\"0,0,INF,1056\""), false},
       {"BleedBox beyond any paper", Sized("816", "1056", " BleedBox=\"0,0,1e300,1056\""), false},
       {"800 ignorable prefixes over 2,000 elements", ManyPrefixes(800, 2000), true},
+      {"a font among the page's resources", Page(kSize, kGlyphs + std::string("../Resources/font.ttf\"/>")), true},
+      {"a font the page has no relationship to",
+       Page(kSize, kGlyphs + std::string("../Resources/unrelated.ttf\"/>")), false},
+      {"a font that is not in the package", Page(kSize, kGlyphs + std::string("/Resources/gone.ttf\"/>")), false},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);

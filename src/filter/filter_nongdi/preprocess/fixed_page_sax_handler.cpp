@@ -332,25 +332,45 @@ HRESULT FixedPageSaxHandler::Resolve(const std::u16string& value, std::u16string
   return FAILED(hr) ? Fail("URI above the package root") : S_OK;
 }
 
+// The page goes out with the resources it has relationships to, and no
+// others: a font or image it names without one would be missing from the
+// print while the page still pointed at it.
+HRESULT FixedPageSaxHandler::RequireResource(const std::u16string& uri) {
+  if (!page_) return S_OK;
+  std::u16string name = TrimLeadingWhitespace(uri);
+  if (size_t cut = name.find_first_of(u"#?}"); cut != std::u16string::npos) name.resize(cut);
+  if (name.empty() || name[0] != u'/') return S_OK;  // left relative only without a folder to resolve against
+  ComPtr<IUnknown> part;
+  HRESULT hr = page_->GetPagePart(name.c_str(), part.ReleaseAndGetAddressOf());
+  if (SUCCEEDED(hr) && part) return S_OK;
+  std::string message = "the page names " + Narrow(name) + ", which is not among its resources";
+  return Fail(message.c_str());
+}
+
 HRESULT FixedPageSaxHandler::WriteResolvedValue(const Attribute& a) {
   std::u16string value = a.value;
   HRESULT hr = S_OK;
   if (!baseFolder_.empty()) {
     if (a.localName == u"FontUri") {
       hr = Resolve(a.value, &value);
+      if (SUCCEEDED(hr)) hr = RequireResource(value);
     } else if (a.localName == u"ImageSource") {
       if (a.value.find(u'{') == std::u16string::npos) {
         hr = Resolve(a.value, &value);
+        if (SUCCEEDED(hr)) hr = RequireResource(value);
       } else if (std::vector<std::u16string> items = Items(a.value); items.size() == 3) {
         std::u16string image, profile;
         hr = Resolve(items[1], &image);
         if (SUCCEEDED(hr)) hr = Resolve(items[2], &profile);
+        if (SUCCEEDED(hr)) hr = RequireResource(image);
+        if (SUCCEEDED(hr)) hr = RequireResource(profile);
         value = items[0] + u" " + image + u" " + profile;
       }
     } else if (IsBrushValued(a.localName) && a.value.find(u"ContextColor") != std::u16string::npos) {
       if (std::vector<std::u16string> items = Items(a.value); items.size() >= 2) {
         std::u16string profile;
         hr = Resolve(items[1], &profile);
+        if (SUCCEEDED(hr)) hr = RequireResource(profile);
         value = items[0] + u" " + profile;
         for (size_t i = 2; i < items.size(); ++i) value += u" " + items[i];
       }

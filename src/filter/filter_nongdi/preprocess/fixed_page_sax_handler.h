@@ -75,6 +75,7 @@ class FixedPageSaxHandler : public ComObjectBase<ISAXContentHandler> {
   HRESULT EndXps(const std::u16string& localName);
   HRESULT ProcessRemoteDictionary(const std::u16string& source);
   HRESULT Resolve(const std::u16string& value, std::u16string* out);
+  HRESULT RequireResource(const std::u16string& uri);
   HRESULT Write(const std::u16string& text);
   HRESULT Fail(const char* why);
 
