@@ -75,7 +75,11 @@ WINPLAT_API HRESULT CreateReadStreamFactory(std::vector<uint8_t> bytes, IPrintRe
 // its discard-control part if any, the FixedDocumentSequence, then each
 // FixedDocument followed by its FixedPages (each with its resources and
 // PrintTicket). Parts are made one at a time as they are asked for, so
-// memory does not grow with the number of pages. Not thread-safe: one
+// memory does not grow with the number of pages. An OpenXPS package is read
+// as the XPS package it converts to, as the print pipeline hands it to
+// filters that take XPS: its pages and resource dictionaries come in the
+// XPS namespaces, and the package writer gives every part XPS names and
+// content types. A part is read once however often it is listed. Not thread-safe: one
 // thread (the host's feeder) calls it.
 class XpsPackageReader {
  public:

@@ -1,6 +1,7 @@
 // Reads an XPS package with libzip into the pipeline's part objects, one
 // part at a time in document order.
 #include "strings/unicode.h"
+#include "xps/xps_openxps.h"
 #include "xps/xps_package.h"
 #include "xps/xps_partnames.h"
 #include "xps/xps_parts.h"
@@ -306,7 +307,10 @@ class PackageReader final : public XpsPackageReader {
     std::vector<Relationship> rels;
     if (!ReadRelationships(u"/", &rels)) return false;
     for (const auto& r : rels) {
-      if (IsOneOf(r.type, kRelStartPart, kRelStartPartOxps) && sequenceName_.empty()) sequenceName_ = r.target;
+      if (IsOneOf(r.type, kRelStartPart, kRelStartPartOxps) && sequenceName_.empty()) {
+        sequenceName_ = r.target;
+        openXps_ = r.type == kRelStartPartOxps;
+      }
       if (IsOneOf(r.type, kRelDiscardControl, kRelDiscardControlOxps) && discardName_.empty()) discardName_ = r.target;
       if (r.type == kRelThumbnail && thumbnailName_.empty()) thumbnailName_ = r.target;
     }
@@ -314,6 +318,7 @@ class PackageReader final : public XpsPackageReader {
     if (!IsOneOf(ContentTypeOf(sequenceName_), kTypeSequence, kTypeSequenceOxps)) {
       return Fail(kInvalidData, "start part " + Narrow(sequenceName_) + " is not a FixedDocumentSequence");
     }
+    openXps_ = openXps_ || ContentTypeOf(sequenceName_) == kTypeSequenceOxps;
     XmlDocument doc;
     if (!ReadXml(sequenceName_, "FixedDocumentSequence", &doc)) return false;
     xmlNode* root = RootElement(doc.get(), "FixedDocumentSequence");
@@ -348,7 +353,8 @@ class PackageReader final : public XpsPackageReader {
 
   // Content shared by every part object made from the same part while any
   // of them lives.
-  bool LoadBytes(const std::u16string& name, zip_uint64_t limit, Bytes* out) {
+  // `convert`: mark-up that an OpenXPS package gives in its own namespaces.
+  bool LoadBytes(const std::u16string& name, zip_uint64_t limit, bool convert, Bytes* out) {
     std::string key = PartKey(name);
     auto it = cache_.find(key);
     if (it != cache_.end()) {
@@ -356,6 +362,7 @@ class PackageReader final : public XpsPackageReader {
     }
     std::vector<uint8_t> bytes;
     if (!zip_.Read(name, limit, &bytes, &failure_)) return false;
+    if (openXps_ && convert) ConvertOpenXpsMarkup(&bytes);
     *out = MakeBytes(std::move(bytes));
     cache_[key] = *out;
     if (cache_.size() > 4096) {
@@ -368,7 +375,8 @@ class PackageReader final : public XpsPackageReader {
     Bytes bytes;
     bool markup = kind == PartKind::PrintTicket || kind == PartKind::ResourceDictionary ||
                   kind == PartKind::DiscardControl;
-    if (!LoadBytes(name, markup ? kMaxMarkupSize : kMaxResourceSize, &bytes)) return false;
+    if (!LoadBytes(name, markup ? kMaxMarkupSize : kMaxResourceSize, kind == PartKind::ResourceDictionary, &bytes))
+      return false;
     std::string type = ContentTypeOf(name);
     if (type.empty()) type = DefaultContentType(kind, name);
     *out = NewResourcePart(kind, name, type, std::move(bytes));
@@ -486,6 +494,9 @@ class PackageReader final : public XpsPackageReader {
       if (!zip_.Has(name)) failure_.message = "FixedPage " + Narrow(name) + " is missing from the package";
       return false;
     }
+    // The filters take XPS: the pipeline hands them an OpenXPS page as
+    // its XPS twin.
+    if (openXps_) ConvertOpenXpsMarkup(&bytes);
     std::vector<Relationship> rels;
     ComPtr<IPartPrintTicket> ticket;
     std::vector<PageResource> resources;
@@ -506,6 +517,7 @@ class PackageReader final : public XpsPackageReader {
   std::unordered_set<std::string> pagesListed_;
   size_t documentIndex_ = 0, pageIndex_ = 0;
   Stage stage_ = Stage::Document;
+  bool openXps_ = false;
   std::unordered_map<std::string, std::weak_ptr<const std::vector<uint8_t>>> cache_;
 };
 
