@@ -123,7 +123,7 @@ TEST_F(HostHardeningTest, AStopAtAnyMomentLeavesTheOldOutputOrTheNewOneAndNothin
       bool old = ReadHostFile(out_) == "an earlier job";
       EXPECT_TRUE(old || IsWholePackage(out_, kPages)) << "the output is neither the old nor a whole new one";
       if (stop.signals[0] == SIGKILL) continue;
-      ASSERT_TRUE(WIFEXITED(e.status)) << "killed by signal " << WTERMSIG(e.status);
+      ASSERT_TRUE(WIFEXITED(e.status)) << "killed by signal " << WTERMSIG(e.status) << "\n" << e.err;
       if (WEXITSTATUS(e.status) == 0) {
         EXPECT_FALSE(old);
         continue;

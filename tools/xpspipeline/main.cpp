@@ -232,6 +232,9 @@ int Run(const Options& o, StopSignals* stops) {
   job.progress = isatty(STDERR_FILENO) == 1;
   job.stops = stops;
   bool done = RunJob(job, &error);
+  // Whatever ended the job, a stop from now on must not print a second
+  // line or end the spooler's job a second time.
+  stops->Conclude();
   if (!o.jobId) {
     stops->OnForcedExit(nullptr);
     printer.EndJob(job.jobId, done);

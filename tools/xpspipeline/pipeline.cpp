@@ -162,16 +162,20 @@ class Job {
     for (auto& t : threads) t.join();
     filters_.clear();
 
+    std::string message;
     {
       std::lock_guard lock(mutex_);
-      if (FAILED(failure_)) return Finish(error, message_);
+      if (FAILED(failure_)) message = message_;
     }
-    // A stop while the package is assembled cancels the assembly; the old
-    // output stays as it was.
-    HRESULT hr = writer_->Commit();
-    std::lock_guard lock(mutex_);
-    if (FAILED(hr)) return Finish(error, FAILED(failure_) ? message_ : writer_->LastError());
-    return Finish(error, {});
+    if (message.empty()) {
+      // A stop while the package is assembled cancels the assembly; the
+      // old output stays as it was.
+      HRESULT hr = writer_->Commit();
+      std::lock_guard lock(mutex_);
+      if (FAILED(hr)) message = FAILED(failure_) ? message_ : writer_->LastError();
+    }
+    // Not under the lock: a stop being taken at this moment needs it.
+    return Finish(error, message);
   }
 
   ~Job() {
@@ -190,7 +194,7 @@ class Job {
   // Ends the job: stops no longer reach it. Fails with the message unless
   // it is empty.
   bool Finish(std::string* error, const std::string& message) {
-    if (settings_.stops) settings_.stops->OnStop(nullptr);
+    if (settings_.stops) settings_.stops->Conclude();
     if (message.empty()) return true;
     *error = message;
     return false;

@@ -60,6 +60,20 @@ void StopSignals::OnForcedExit(std::function<void()> cleanUp) {
   cleanUp_ = std::move(cleanUp);
 }
 
+void StopSignals::Conclude() {
+  std::unique_lock lock(mutex_);
+  ended_.wait(lock, [this] { return !calling_; });
+  if (forcing_) {
+    // The host is leaving with the stop's message; the job's own words
+    // would be a second line.
+    lock.unlock();
+    for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
+  }
+  concluded_ = true;
+  stop_ = nullptr;
+  ended_.notify_all();
+}
+
 bool StopSignals::Stopped(std::string* why) const {
   std::lock_guard lock(mutex_);
   if (why && stopped_) *why = why_;
@@ -77,25 +91,32 @@ void StopSignals::Watch() {
     {
       std::lock_guard lock(mutex_);
       if (done_) return;
-      if (signal == SIGUSR2) continue;
+      if (signal == SIGUSR2 || concluded_) continue;
       again = stopped_;
       if (!again) {
         stopped_ = true;
         why_ = std::string("the job was stopped (") + NameOf(signal) + ")";
         stop = stop_;
+        calling_ = static_cast<bool>(stop);
         grace_ = std::thread([this] { AwaitEnd(); });
       }
       why = why_;
     }
     // A second stop: the user will not wait for the first.
     if (again) ForceExit(why + "; stopped again");
-    if (stop) stop(why);
+    if (!stop) continue;
+    stop(why);
+    {
+      std::lock_guard lock(mutex_);
+      calling_ = false;
+    }
+    ended_.notify_all();
   }
 }
 
 void StopSignals::AwaitEnd() {
   std::unique_lock lock(mutex_);
-  if (ended_.wait_for(lock, std::chrono::seconds(kGraceSeconds), [this] { return done_; })) return;
+  if (ended_.wait_for(lock, std::chrono::seconds(kGraceSeconds), [this] { return done_ || concluded_; })) return;
   std::string why = why_ + "; a filter did not stop in time";
   lock.unlock();
   ForceExit(why);
@@ -105,6 +126,8 @@ void StopSignals::ForceExit(const std::string& why) {
   std::function<void()> cleanUp;
   {
     std::lock_guard lock(mutex_);
+    if (concluded_) return;
+    forcing_ = true;
     cleanUp = cleanUp_;
   }
   if (cleanUp) cleanUp();

@@ -21,9 +21,14 @@ class StopSignals {
   StopSignals(const StopSignals&) = delete;
   StopSignals& operator=(const StopSignals&) = delete;
 
-  // What a stop does to the running job (null: no job runs). Called at
-  // once when a stop came before.
+  // What a stop does to the running job. Called at once when a stop came
+  // before.
   void OnStop(std::function<void(const std::string& why)> stop);
+  // The job's outcome is settled: a stop from now on changes nothing and
+  // forces no exit, and what OnStop gave is no longer called (a call under
+  // way is waited for, so the job may go once this returns). When a
+  // forced exit is already under way this never returns.
+  void Conclude();
   // What is done before the host leaves at once: when a second stop
   // arrives, or when the job has not ended `graceSeconds` after the first.
   void OnForcedExit(std::function<void()> cleanUp);
@@ -43,6 +48,9 @@ class StopSignals {
   std::function<void()> cleanUp_;
   std::string why_;
   bool stopped_ = false;
+  bool calling_ = false;     // the watch is in the job's stop
+  bool concluded_ = false;   // Conclude came first
+  bool forcing_ = false;     // ForceExit came first
   bool done_ = false;
   std::thread watcher_, grace_;
 };
