@@ -120,9 +120,9 @@ TEST(XpsHostilePackage, APartIsOnePartAndANameNoPartMayHaveIsRefused) {
   }
 }
 
-// A page whose part inflates to 300 MiB of a 300 KiB package: "too large",
-// naming the part, with the peak memory far below what inflating it would
-// take.
+// A page whose part inflates to 1 GiB of a 1 MiB package: "too large",
+// naming the part, with the peak memory below what inflating it whole
+// would take (the sanitizers' own bookkeeping included).
 TEST(XpsHostilePackage, APartTooLargeForAnyPageFailsAsTooLarge) {
   xpstest::TempDir dir;
   fs::path file = dir.path / "bomb.xps";
@@ -132,7 +132,7 @@ TEST(XpsHostilePackage, APartTooLargeForAnyPageFailsAsTooLarge) {
   // The page itself, added by Python's zipfile, which deflates as it goes.
   ASSERT_EQ(xpstest::Shell("python3 -c \"import zipfile\nwith zipfile.ZipFile('" + file.string() +
                            "', 'a', zipfile.ZIP_DEFLATED) as z:\n with z.open('Documents/1/Pages/1.fpage', 'w', "
-                           "force_zip64=True) as f:\n  [f.write(b' ' * (1 << 20)) for _ in range(300)]\""),
+                           "force_zip64=True) as f:\n  [f.write(b' ' * (1 << 20)) for _ in range(1024)]\""),
             0);
   ASSERT_LT(fs::file_size(file), 2u << 20);
   fflush(nullptr);
@@ -148,7 +148,7 @@ TEST(XpsHostilePackage, APartTooLargeForAnyPageFailsAsTooLarge) {
   ASSERT_EQ(wait4(pid, &status, 0, &usage), pid);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0) << "the page did not fail as too large, naming itself";
-  EXPECT_LT(usage.ru_maxrss, 600 * 1024) << "kilobytes at the peak";
+  EXPECT_LT(usage.ru_maxrss, 1024 * 1024) << "kilobytes at the peak";
 }
 
 // One page sent 20,000 times (as a filter may send a page again) gets

@@ -171,6 +171,10 @@ class ZipParts {
         break;
       }
       size_t at = out->size();
+      // Doubling, but never past the limit: a part just under the limit
+      // must not take twice its size on its last piece.
+      if (at + kReadPiece > out->capacity())
+        out->reserve(std::min<size_t>(std::max(out->capacity() * 2, at + kReadPiece), size_t(limit) + kReadPiece));
       out->resize(at + kReadPiece);
       got = zip_fread(file, out->data() + at, kReadPiece);
       out->resize(at + (got > 0 ? size_t(got) : 0));
