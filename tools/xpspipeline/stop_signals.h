@@ -48,9 +48,9 @@ class StopSignals {
   std::function<void()> cleanUp_;
   std::string why_;
   bool stopped_ = false;
-  bool calling_ = false;     // the watch is in the job's stop
-  bool concluded_ = false;   // Conclude came first
-  bool forcing_ = false;     // ForceExit came first
+  bool calling_ = false;    // the watch is in the job's stop
+  bool concluded_ = false;  // Conclude came first
+  bool forcing_ = false;    // ForceExit came first
   bool done_ = false;
   std::thread watcher_, grace_;
 };
