@@ -28,7 +28,8 @@ constexpr INT32 kMaxOffsetMicrons = 30000;
 constexpr INT32 kMinScalingPercent = 25;
 constexpr INT32 kMaxScalingPercent = 400;
 
-bool IsPaperLength(INT32 microns) { return microns > 0 && microns <= kMaxPaperMicrons; }
+// A length too short to be one 600-dpi dot is no paper either.
+bool IsPaperLength(INT32 microns) { return microns > 0 && microns <= kMaxPaperMicrons && MicronsTo600Dpi(microns) > 0; }
 
 // The value of the first row of the run whose keyword is the text.
 bool ValueOf(const KeywordRun& run, const HeapStringW& keyword, SHORT* value) {
