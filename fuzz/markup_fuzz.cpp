@@ -52,10 +52,14 @@ class Collector final : public IPrintWriteStream {
 };
 
 void Add(zip_t* zip, const char* name, const std::string& bytes) {
-  void* copy = std::malloc(bytes.size() ? bytes.size() : 1);
-  FUZZ_CHECK(copy);
-  std::memcpy(copy, bytes.data(), bytes.size());
-  zip_source_t* src = zip_source_buffer(zip, copy, bytes.size(), 1);
+  // libzip does not take an empty buffer over, so an empty part gets none.
+  void* copy = nullptr;
+  if (!bytes.empty()) {
+    copy = std::malloc(bytes.size());
+    FUZZ_CHECK(copy);
+    std::memcpy(copy, bytes.data(), bytes.size());
+  }
+  zip_source_t* src = zip_source_buffer(zip, copy, bytes.size(), copy != nullptr);
   FUZZ_CHECK(src && zip_file_add(zip, name, src, ZIP_FL_OVERWRITE) >= 0);
 }
 
