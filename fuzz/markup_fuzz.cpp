@@ -136,7 +136,8 @@ void CheckNode(xmlNode* node) {
       std::string name = reinterpret_cast<const char*>(a->name);
       if (a->ns) {
         std::string href = reinterpret_cast<const char*>(a->ns->href);
-        FUZZ_CHECK((href == kKey && name == "Key") || (href == "http://www.w3.org/XML/1998/namespace" && name == "lang"));
+        FUZZ_CHECK((href == kKey && name == "Key") ||
+                   (href == "http://www.w3.org/XML/1998/namespace" && name == "lang"));
         continue;
       }
       xmlChar* v = xmlNodeGetContent(reinterpret_cast<xmlNode*>(a));
@@ -153,8 +154,8 @@ void CheckNode(xmlNode* node) {
 
 // What every page sent must meet.
 void CheckSentPage(const std::string& page, const PageProperty& r) {
-  FUZZ_CHECK(MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, page.data(), static_cast<int>(page.size()), nullptr,
-                                 0) > 0);
+  FUZZ_CHECK(
+      MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, page.data(), static_cast<int>(page.size()), nullptr, 0) > 0);
   FUZZ_CHECK(page.size() >= 12 && page.compare(page.size() - 12, 12, "</FixedPage>") == 0);
   FUZZ_CHECK(page.find("markup-compatibility") == std::string::npos);
   xmlDoc* doc = xmlReadMemory(page.data(), static_cast<int>(page.size()), "page.xml", nullptr,

@@ -25,7 +25,7 @@ TEST_F(ImpositionRefusalTest, AnImpositionThatCannotBeMadeEndsTheJobWithItsReaso
   struct Row {
     const char* name;
     int layout;
-    int gutter;                  // booklet gutter, 0.1 mm
+    int gutter;  // booklet gutter, 0.1 mm
     std::vector<PageProperty> pages;
     HRESULT result;
     const char* reason;
@@ -34,11 +34,23 @@ TEST_F(ImpositionRefusalTest, AnImpositionThatCannotBeMadeEndsTheJobWithItsReaso
   Row rows[] = {
       {"a booklet gutter that leaves no room for the pages", JobLayoutBooklet, 3000, four, E_FAIL,
        "booklet: page 1 cannot be placed on its side"},
-      {"a poster overlap that is negative", JobLayoutPoster, 0, {Poster(-50)}, E_INVALIDARG,
+      {"a poster overlap that is negative",
+       JobLayoutPoster,
+       0,
+       {Poster(-50)},
+       E_INVALIDARG,
        "poster: page 1: an overlap of -5.0 mm is negative"},
-      {"a poster overlap wider than the tile", JobLayoutPoster, 0, {Poster(3000)}, E_INVALIDARG,
+      {"a poster overlap wider than the tile",
+       JobLayoutPoster,
+       0,
+       {Poster(3000)},
+       E_INVALIDARG,
        "leaves nothing of the tile"},
-      {"a poster overlap just wider than the tile", JobLayoutPoster, 0, {Poster(1950)}, E_INVALIDARG,
+      {"a poster overlap just wider than the tile",
+       JobLayoutPoster,
+       0,
+       {Poster(1950)},
+       E_INVALIDARG,
        "leaves nothing of the tile"},
       {"a poster overlap just narrower than the tile", JobLayoutPoster, 0, {Poster(1900)}, S_OK, ""},
       {"a poster overlap the tile can have", JobLayoutPoster, 0, {Poster(100)}, S_OK, ""},

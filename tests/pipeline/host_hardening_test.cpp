@@ -42,8 +42,8 @@ class HostHardeningTest : public HostTest {
   Ended RunAndSignal(std::chrono::milliseconds delay, const std::vector<int>& signals) {
     std::string host = (brnt::testing::BinDir() / "xpspipeline").string();
     std::string root = machine_.root().string();
-    std::vector<std::string> args = {host,     "--machine-root", root, "--printer", kPrinter, "--job-id", "7",
-                                     in_.string(), out_.string()};
+    std::vector<std::string> args = {host, "--machine-root", root,         "--printer", kPrinter, "--job-id",
+                                     "7",  in_.string(),     out_.string()};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -159,9 +159,9 @@ TEST_F(HostHardeningTest, AConfigurationWithoutTheSignallingFilterDoesNotWait) {
   fs::path file = dir_ / "no-rotation-pipelineconfig.xml";
   WriteHostFile(file, config);
   // Far below the first filter's own limit of half an hour.
-  Result r = Tool("xpspipeline", {"--printer", kPrinter, "--pipeline-config", file.string(), in_.string(),
-                                  out_.string()},
-                  "timeout 120");
+  Result r =
+      Tool("xpspipeline", {"--printer", kPrinter, "--pipeline-config", file.string(), in_.string(), out_.string()},
+           "timeout 120");
   EXPECT_EQ(r.rc, 0) << r.err;
   EXPECT_TRUE(fs::exists(out_));
 }

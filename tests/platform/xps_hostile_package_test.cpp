@@ -22,8 +22,7 @@ using winplat::pipeline::OpenXpsPackageReader;
 using winplat::pipeline::XpsPackageReader;
 using xpspages::Items;
 
-const char kPage[] =
-    "<FixedPage xmlns=\"http://schemas.microsoft.com/xps/2005/06\" Width=\"816\" Height=\"1056\"/>";
+const char kPage[] = "<FixedPage xmlns=\"http://schemas.microsoft.com/xps/2005/06\" Width=\"816\" Height=\"1056\"/>";
 
 std::string Sequence(const std::vector<std::string>& documents) {
   std::string seq = "<FixedDocumentSequence xmlns=\"http://schemas.microsoft.com/xps/2005/06\">";
@@ -72,11 +71,15 @@ TEST(XpsHostilePackage, APartIsOnePartAndANameNoPartMayHaveIsRefused) {
   const std::vector<std::string> one = {"/Documents/1/Pages/1.fpage"};
   Row rows[] = {
       {"a page listed twice",
-       [](Items& i) { i["Documents/1/FixedDocument.fdoc"] = Document({"Pages/1.fpage", "/Documents/1/Pages/1.fpage"}); },
+       [](Items& i) {
+         i["Documents/1/FixedDocument.fdoc"] = Document({"Pages/1.fpage", "/Documents/1/Pages/1.fpage"});
+       },
        S_OK, one, ""},
       {"a page listed again under another spelling",
-       [](Items& i) { i["Documents/1/FixedDocument.fdoc"] = Document({"Pages/1.fpage", "PAGES/./1.FPAGE"}); }, S_OK,
-       one, ""},
+       [](Items& i) {
+         i["Documents/1/FixedDocument.fdoc"] = Document({"Pages/1.fpage", "PAGES/./1.FPAGE"});
+       },
+       S_OK, one, ""},
       {"a document listed twice",
        [](Items& i) {
          i["FixedDocumentSequence.fdseq"] =
@@ -95,16 +98,24 @@ TEST(XpsHostilePackage, APartIsOnePartAndANameNoPartMayHaveIsRefused) {
          i["Documents/1/Pages/%31.fpage"] = kPage;
          i["Documents/1/FixedDocument.fdoc"] = Document({"Pages/1.fpage", "Pages/%2531.fpage"});
        },
-       HRESULT_FROM_WIN32(ERROR_BAD_PATHNAME), {}, "not a valid part name"},
+       HRESULT_FROM_WIN32(ERROR_BAD_PATHNAME),
+       {},
+       "not a valid part name"},
       {"an item whose name ends with a dot",
-       [](Items& i) { i["Documents/1/Resources/font."] = "x"; }, HRESULT_FROM_WIN32(ERROR_BAD_PATHNAME), {},
+       [](Items& i) { i["Documents/1/Resources/font."] = "x"; },
+       HRESULT_FROM_WIN32(ERROR_BAD_PATHNAME),
+       {},
        "not a valid part name"},
       {"a reference that escapes a slash",
        [](Items& i) { i["Documents/1/FixedDocument.fdoc"] = Document({"Pages%2F1.fpage"}); },
-       HRESULT_FROM_WIN32(ERROR_BAD_PATHNAME), {}, "outside the package"},
+       HRESULT_FROM_WIN32(ERROR_BAD_PATHNAME),
+       {},
+       "outside the package"},
       {"a reference with a broken escape",
        [](Items& i) { i["Documents/1/FixedDocument.fdoc"] = Document({"Pages/1%G0.fpage"}); },
-       HRESULT_FROM_WIN32(ERROR_BAD_PATHNAME), {}, "outside the package"},
+       HRESULT_FROM_WIN32(ERROR_BAD_PATHNAME),
+       {},
+       "outside the package"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);

@@ -72,8 +72,8 @@ TEST_F(HostilePageTest, EachIsRefusedOrSentSound) {
        false},
       {"FixedPage inside a Canvas",
        Page(kSize, std::string("<Canvas><FixedPage") + kSize + ">" + kRed + "</FixedPage></Canvas>"), false},
-      {"two FixedPage.Resources",
-       Page(kSize, std::string("<FixedPage.Resources/><FixedPage.Resources/>") + kRed), false},
+      {"two FixedPage.Resources", Page(kSize, std::string("<FixedPage.Resources/><FixedPage.Resources/>") + kRed),
+       false},
       {"FixedPage.Resources inside a Canvas", Page(kSize, std::string("<Canvas><FixedPage.Resources/></Canvas>")),
        false},
       {"content inside a ResourceDictionary that names a Source",
@@ -97,8 +97,8 @@ TEST_F(HostilePageTest, EachIsRefusedOrSentSound) {
       {"BleedBox beyond any paper", Sized("816", "1056", " BleedBox=\"0,0,1e300,1056\""), false},
       {"800 ignorable prefixes over 2,000 elements", ManyPrefixes(800, 2000), true},
       {"a font among the page's resources", Page(kSize, kGlyphs + std::string("../Resources/font.ttf\"/>")), true},
-      {"a font the page has no relationship to",
-       Page(kSize, kGlyphs + std::string("../Resources/unrelated.ttf\"/>")), false},
+      {"a font the page has no relationship to", Page(kSize, kGlyphs + std::string("../Resources/unrelated.ttf\"/>")),
+       false},
       {"a font that is not in the package", Page(kSize, kGlyphs + std::string("/Resources/gone.ttf\"/>")), false},
   };
   for (const Row& row : rows) {

@@ -152,7 +152,8 @@ class Job {
     if (!Prepare(&why)) return Fail(error, why);
 
     if (settings_.stops)
-      settings_.stops->OnStop([this](const std::string& message) { Stop(HRESULT_FROM_WIN32(ERROR_CANCELLED), message); });
+      settings_.stops->OnStop(
+          [this](const std::string& message) { Stop(HRESULT_FROM_WIN32(ERROR_CANCELLED), message); });
     std::thread feeder([&] { Guarded("reading " + settings_.input, [&] { Feed(reader.get()); }); });
     std::vector<std::thread> threads;
     for (size_t i = 0; i < count_; ++i)

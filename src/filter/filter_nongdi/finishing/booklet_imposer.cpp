@@ -178,7 +178,8 @@ HRESULT BookletCollector::Flush() {
     return E_FAIL;
   }
   HRESULT failure = sheetSet->CreateSides();
-  if (FAILED(failure)) SetFailureReason("booklet: the sides of booklet " + std::to_string(bookletIndex) + " cannot be made");
+  if (FAILED(failure))
+    SetFailureReason("booklet: the sides of booklet " + std::to_string(bookletIndex) + " cannot be made");
   for (BookletEntry& entry : entries) {
     HRESULT placed = sheetSet->PlacePage(entry.stream.Get(), entry.page.Get(), entry.record);
     // A page left off its side would be missing from the print, so the

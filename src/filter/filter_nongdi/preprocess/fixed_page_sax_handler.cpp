@@ -242,7 +242,8 @@ HRESULT FixedPageSaxHandler::StartXps(const std::u16string& local, const std::ve
   if (rootSeen_ && local == u"FixedPage") return Fail("FixedPage inside a FixedPage");
   std::u16string name = local;
   if (local == u"FixedPage.Resources") {
-    if (mode_ != kPageMode || resourcesCanvas_ || openXps_ != 1) return Fail("misplaced or repeated FixedPage.Resources");
+    if (mode_ != kPageMode || resourcesCanvas_ || openXps_ != 1)
+      return Fail("misplaced or repeated FixedPage.Resources");
     name = u"Canvas><Canvas.Resources";
     resourcesCanvas_ = true;
   }

@@ -8,11 +8,11 @@ inline constexpr IID IID_IErrorInfo = MakeGuid("{1CF2B120-547D-101B-8E65-08002B2
 inline constexpr IID IID_ICreateErrorInfo = MakeGuid("{22F03340-547D-101B-8E65-08002B2BD119}");
 
 interface IErrorInfo : public IUnknown {
-  STDMETHOD(GetGUID)(GUID * pGUID) PURE;
-  STDMETHOD(GetSource)(BSTR * pBstrSource) PURE;
-  STDMETHOD(GetDescription)(BSTR * pBstrDescription) PURE;
-  STDMETHOD(GetHelpFile)(BSTR * pBstrHelpFile) PURE;
-  STDMETHOD(GetHelpContext)(DWORD * pdwHelpContext) PURE;
+  STDMETHOD(GetGUID)(GUID* pGUID) PURE;
+  STDMETHOD(GetSource)(BSTR* pBstrSource) PURE;
+  STDMETHOD(GetDescription)(BSTR* pBstrDescription) PURE;
+  STDMETHOD(GetHelpFile)(BSTR* pBstrHelpFile) PURE;
+  STDMETHOD(GetHelpContext)(DWORD* pdwHelpContext) PURE;
 };
 
 interface ICreateErrorInfo : public IUnknown {

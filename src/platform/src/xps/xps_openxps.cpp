@@ -36,9 +36,7 @@ bool IsDeclarationValue(std::string_view text, size_t open) {
 
 bool ConvertOpenXpsMarkup(std::vector<uint8_t>* markup) {
   std::string_view text(reinterpret_cast<const char*>(markup->data()), markup->size());
-  const struct {
-    std::string_view from, to;
-  } names[] = {{kOpenXpsKey, kXpsKey}, {kOpenXpsNamespace, kXpsNamespace}};
+  const struct { std::string_view from, to; } names[] = {{kOpenXpsKey, kXpsKey}, {kOpenXpsNamespace, kXpsNamespace}};
   std::string out;
   size_t copied = 0;
   bool changed = false;

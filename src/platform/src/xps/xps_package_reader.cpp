@@ -346,8 +346,7 @@ class PackageReader final : public XpsPackageReader {
       return Fail(kInvalidData, Narrow(from) + " has a reference without Source");
     }
     auto name = ResolvePartName(from, Widen(source));
-    if (!name)
-      return Fail(kOutside, Narrow(from) + " refers to a part outside the package: " + source);
+    if (!name) return Fail(kOutside, Narrow(from) + " refers to a part outside the package: " + source);
     if (!zip_.Has(*name)) {
       return Fail(kInvalidData, std::string(what) + " " + Narrow(*name) + " is missing from the package");
     }
@@ -377,8 +376,8 @@ class PackageReader final : public XpsPackageReader {
 
   bool LoadPart(PartKind kind, const std::u16string& name, ComPtr<IPartBase>* out) {
     Bytes bytes;
-    bool markup = kind == PartKind::PrintTicket || kind == PartKind::ResourceDictionary ||
-                  kind == PartKind::DiscardControl;
+    bool markup =
+        kind == PartKind::PrintTicket || kind == PartKind::ResourceDictionary || kind == PartKind::DiscardControl;
     if (!LoadBytes(name, markup ? kMaxMarkupSize : kMaxResourceSize, kind == PartKind::ResourceDictionary, &bytes))
       return false;
     std::string type = ContentTypeOf(name);

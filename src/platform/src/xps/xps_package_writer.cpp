@@ -177,7 +177,8 @@ class PackageWriter final : public XpsPackageWriter {
       if (s.length == bytes.size() && s.hash == hash) return S_OK;
       return Fail(HRESULT_FROM_WIN32(ERROR_INVALID_DATA), "two different parts are named " + Narrow(name));
     }
-    if (std::fseek(spool_, 0, SEEK_END) != 0) return Fail(kWriteFault, "cannot write the temporary file beside " + path_);
+    if (std::fseek(spool_, 0, SEEK_END) != 0)
+      return Fail(kWriteFault, "cannot write the temporary file beside " + path_);
     long offset = std::ftell(spool_);
     if (offset < 0 || (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), spool_) != bytes.size())) {
       return Fail(kWriteFault, "cannot write the temporary file beside " + path_ + ": " + std::strerror(errno));
@@ -506,8 +507,8 @@ class PackageWriter final : public XpsPackageWriter {
         if (::fstat(fd, &info) != 0) return failed(ZIP_ER_SEEK);
         bool write = command == ZIP_SOURCE_SEEK_WRITE;
         zip_uint64_t current = write ? zip_uint64_t(::lseek(fd, 0, SEEK_CUR)) : self->readAt_;
-        zip_int64_t to = zip_source_seek_compute_offset(current, zip_uint64_t(info.st_size), data, length,
-                                                        &self->sourceError_);
+        zip_int64_t to =
+            zip_source_seek_compute_offset(current, zip_uint64_t(info.st_size), data, length, &self->sourceError_);
         if (to < 0) return -1;
         if (!write) {
           self->readAt_ = zip_uint64_t(to);
