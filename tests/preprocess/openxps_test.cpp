@@ -1,7 +1,7 @@
 // An OpenXPS document, made here from an XPS document by converting it,
 // prints through the pipeline host and the preprocess filter (which takes
 // XPS only) and renders as its XPS twin does.
-#include "pipeline_host_fixture.h"
+#include "preprocess_host.h"
 
 namespace {
 
@@ -9,7 +9,7 @@ namespace fs = std::filesystem;
 using brnt::testing::WriteHostFile;
 using xpstest::Quote;
 
-const char kPrinter[] = "Preprocess";
+const char* const kPrinter = pptest::kPreprocessPrinter;
 
 // Turns an XPS package into its OpenXPS twin: the mark-up namespaces, the
 // content types and the relationship types, as an OpenXPS writer makes
@@ -39,15 +39,7 @@ with zipfile.ZipFile(sys.argv[1]) as src, zipfile.ZipFile(sys.argv[2], 'w', zipf
         dst.writestr(item.filename, data)
 )";
 
-class OpenXpsTest : public hosttest::HostTest {
- protected:
-  void SetUp() override {
-    hosttest::HostTest::SetUp();
-    ASSERT_NO_FATAL_FAILURE(
-        InstallDriver("Preprocess Driver", kPrinter, SourceConfig("data/samples/standin-pipelineconfig.xml"),
-                      {"BRNTFilterPreprocess.dll", "TstStandInFinishing.dll", "TstStandInRotation.dll"}));
-  }
-};
+using OpenXpsTest = pptest::PreprocessHostTest;
 
 TEST_F(OpenXpsTest, AnOpenXpsDocumentPrintsAsItsXpsTwin) {
   fs::path twin = dir_ / "twin.xps", oxps = dir_ / "twin.oxps", converter = dir_ / "to_oxps.py";

@@ -1,7 +1,7 @@
 // Refused documents through the pipeline host: the host's one line on
 // standard error names the cause and the page, with tracing off, and every
 // HRESULT it prints has its words.
-#include "pipeline_host_fixture.h"
+#include "preprocess_host.h"
 #include "preprocess_support.h"
 
 namespace {
@@ -9,17 +9,9 @@ namespace {
 namespace fs = std::filesystem;
 using xpstest::Quote;
 
-const char kPrinter[] = "Preprocess";
+const char* const kPrinter = pptest::kPreprocessPrinter;
 
-class RefusalMessageTest : public hosttest::HostTest {
- protected:
-  void SetUp() override {
-    hosttest::HostTest::SetUp();
-    ASSERT_NO_FATAL_FAILURE(
-        InstallDriver("Preprocess Driver", kPrinter, SourceConfig("data/samples/standin-pipelineconfig.xml"),
-                      {"BRNTFilterPreprocess.dll", "TstStandInFinishing.dll", "TstStandInRotation.dll"}));
-  }
-};
+using RefusalMessageTest = pptest::PreprocessHostTest;
 
 const char kGood[] =
     "<FixedPage xmlns=\"http://schemas.microsoft.com/xps/2005/06\" Width=\"816\" Height=\"1056\">"
