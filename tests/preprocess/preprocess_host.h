@@ -13,10 +13,9 @@ class PreprocessHostTest : public hosttest::HostTest {
  protected:
   void SetUp() override {
     hosttest::HostTest::SetUp();
-    ASSERT_NO_FATAL_FAILURE(InstallDriver("Preprocess Driver", kPreprocessPrinter,
-                                          SourceConfig("data/samples/standin-pipelineconfig.xml"),
-                                          {"BRNTFilterPreprocess.dll", "TstStandInFinishing.dll",
-                                           "TstStandInRotation.dll"}));
+    ASSERT_NO_FATAL_FAILURE(
+        InstallDriver("Preprocess Driver", kPreprocessPrinter, SourceConfig("data/samples/standin-pipelineconfig.xml"),
+                      {"BRNTFilterPreprocess.dll", "TstStandInFinishing.dll", "TstStandInRotation.dll"}));
   }
 };
 
