@@ -89,6 +89,13 @@ int Failed(const std::string& message) {
   return 1;
 }
 
+// The job's last word: a stop arriving as it is printed must not add one
+// of its own.
+int Failed(StopSignals* stops, const std::string& message) {
+  stops->Conclude();
+  return Failed(message);
+}
+
 bool ParseJobId(const char* text, DWORD* id) {
   if (!*text || *text == '-' || *text == '+') return false;
   char* end = nullptr;
@@ -177,19 +184,19 @@ std::u16string ModulePathOf(const Printer& printer, const FilterEntry& f) {
 int Run(const Options& o, StopSignals* stops) {
   std::string error;
   Printer printer;
-  if (!printer.Open(o.printer, &error)) return Failed(error);
+  if (!printer.Open(o.printer, &error)) return Failed(stops, error);
 
   std::string configPath, configBytes;
   if (o.config) {
     configPath = *o.config;
   } else {
     std::u16string windowsPath;
-    if (!printer.FindPipelineConfig(&windowsPath, &configPath, &error)) return Failed(error);
+    if (!printer.FindPipelineConfig(&windowsPath, &configPath, &error)) return Failed(stops, error);
   }
   std::vector<FilterEntry> filters;
   if (!ReadFile(configPath, kMaxConfigSize, "pipeline configuration", &configBytes, &error) ||
       !ParsePipelineConfig(configBytes, configPath, &filters, &error)) {
-    return Failed(error);
+    return Failed(stops, error);
   }
   if (o.listFilters) {
     for (size_t i = 0; i < filters.size(); ++i) {
@@ -209,7 +216,7 @@ int Run(const Options& o, StopSignals* stops) {
   if (o.ticket) {
     if (!ReadFile(*o.ticket, kMaxTicketSize, "PrintTicket", &job.ticket, &error) ||
         !CheckPrintTicket(job.ticket, *o.ticket, &error)) {
-      return Failed(error);
+      return Failed(stops, error);
     }
   } else if (!BuildDefaultTicket(printer.handle(), &job.ticket, &error)) {
     if (!error.empty())
@@ -220,12 +227,12 @@ int Run(const Options& o, StopSignals* stops) {
   job.printerName = printer.name();
   job.printerHandle = printer.handle();
   std::string why;
-  if (stops->Stopped(&why)) return Failed(why + "; " + job.output + " not written");
+  if (stops->Stopped(&why)) return Failed(stops, why + "; " + job.output + " not written");
   if (o.jobId) {
     job.jobId = *o.jobId;
   } else {
     job.jobId = printer.CreateJob(std::filesystem::path(job.input).filename().string(), &error);
-    if (!job.jobId) return Failed(error);
+    if (!job.jobId) return Failed(stops, error);
     // The spooler's record of the job ends with the job, however it ends.
     stops->OnForcedExit([&printer, &job] { printer.EndJob(job.jobId, false); });
   }
@@ -239,7 +246,7 @@ int Run(const Options& o, StopSignals* stops) {
     stops->OnForcedExit(nullptr);
     printer.EndJob(job.jobId, done);
   }
-  if (!done) return Failed(error + "; " + job.output + " not written");
+  if (!done) return Failed(stops, error + "; " + job.output + " not written");
   return 0;
 }
 
