@@ -159,7 +159,11 @@ TEST(XpsHostilePackage, APartTooLargeForAnyPageFailsAsTooLarge) {
   ASSERT_EQ(wait4(pid, &status, 0, &usage), pid);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0) << "the page did not fail as too large, naming itself";
+#ifndef __SANITIZE_THREAD__
+  // The thread sanitizer's shadow of every byte touched is several times
+  // the bytes themselves; the peak means nothing there.
   EXPECT_LT(usage.ru_maxrss, 1024 * 1024) << "kilobytes at the peak";
+#endif
 }
 
 // One page sent 20,000 times (as a filter may send a page again) gets
