@@ -53,6 +53,7 @@ build/bin/xpspipeline --machine-root "$root" --printer "$printer" out/sample.xps
 rm -f out/printed-*.png
 mutool draw -q -r 72 -o 'out/printed-%d.png' out/printed.xps 1-2
 ls out/printed.xps out/printed-*.png
+echo "(the sample printer prints on both sides: printed-2.png, the back side, is turned by half a turn for the paper path)"
 echo "== print the sample document with a watermark"
 build/bin/xpspipeline --machine-root "$root" --printer "$printer" \
   --ticket data/tickets/watermark-confidential.xml out/sample.xps out/watermarked.xps

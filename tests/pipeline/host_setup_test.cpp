@@ -144,6 +144,17 @@ TEST_F(HostSetupTest, ATicketThatIsNoPrintTicketIsRefused) {
        "xmlns:psf=\"http://schemas.microsoft.com/windows/2003/08/printing/printschemaframework\">&x;</psf:PrintTicket>",
        "is not well-formed XML"},
       {"another root", "<PrintTicket/>", "is not a PrintTicket"},
+      // libxml2 has no converter for it: its words go into the message,
+      // not onto standard error by themselves.
+      {"an encoding there is no converter for",
+       "<?xml version=\"1.0\" encoding=\"x-velnora-7\"?>\n<psf:PrintTicket "
+       "xmlns:psf=\"http://schemas.microsoft.com/windows/2003/08/printing/printschemaframework\" version=\"1\"/>",
+       "is not well-formed XML"},
+      {"bytes the declared encoding cannot convert",
+       "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\n<psf:PrintTicket "
+       "xmlns:psf=\"http://schemas.microsoft.com/windows/2003/08/printing/printschemaframework\" "
+       "version=\"1\">\x82\xa0\xff\xfe\x80</psf:PrintTicket>",
+       "is not well-formed XML"},
   };
   fs::path ticket = dir_ / "ticket.xml";
   for (const auto& c : cases) {
@@ -152,6 +163,7 @@ TEST_F(HostSetupTest, ATicketThatIsNoPrintTicketIsRefused) {
     Result r = Host({"--ticket", ticket.string(), in_.string(), out_.string()});
     EXPECT_EQ(r.rc, 1);
     EXPECT_NE(r.err.find(std::string("PrintTicket ") + ticket.string() + " " + c.message), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     EXPECT_FALSE(fs::exists(out_));
   }
   Result missing = Host({"--ticket", (dir_ / "none.xml").string(), in_.string(), out_.string()});

@@ -38,7 +38,7 @@ class Dib {
  public:
   Dib(int w, int h, int bits = 24, COLORREF fill = RGB(255, 255, 255), std::vector<RGBQUAD> colors = {},
       bool topDown = false)
-      : w_(w), h_(h), bits_(bits) {
+      : w_(w), h_(h) {
     std::vector<BYTE> info(sizeof(BITMAPINFOHEADER) + 256 * sizeof(RGBQUAD));
     auto* bmi = reinterpret_cast<BITMAPINFO*>(info.data());
     bmi->bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
@@ -128,7 +128,7 @@ class Dib {
   }
 
  private:
-  int w_, h_, bits_;
+  int w_, h_;
   HDC dc_ = nullptr;
   HBITMAP bitmap_ = nullptr;
   HGDIOBJ old_ = nullptr;

@@ -3,7 +3,7 @@
 // Ghostscript go through with every sample ticket, no page is lost, every
 // page sent meets the invariants and draws as it came in, and a job whose
 // later filter fails ends without hanging.
-#include "pipeline_host_fixture.h"
+#include "preprocess_host.h"
 #include "preprocess_support.h"
 
 #include <algorithm>
@@ -15,15 +15,12 @@ using brnt::testing::ReadHostFile;
 using brnt::testing::WriteHostFile;
 using xpstest::Quote;
 
-const char kPrinter[] = "Preprocess";
+const char* const kPrinter = pptest::kPreprocessPrinter;
 
-class PreprocessPipelineTest : public hosttest::HostTest {
+class PreprocessPipelineTest : public pptest::PreprocessHostTest {
  protected:
   void SetUp() override {
-    hosttest::HostTest::SetUp();
-    ASSERT_NO_FATAL_FAILURE(
-        InstallDriver("Preprocess Driver", kPrinter, SourceConfig("data/samples/standin-pipelineconfig.xml"),
-                      {"BRNTFilterPreprocess.dll", "TstStandInFinishing.dll", "TstStandInRotation.dll"}));
+    pptest::PreprocessHostTest::SetUp();
     standinLog_ = dir_ / "standin.log";
   }
 

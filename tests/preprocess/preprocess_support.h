@@ -66,6 +66,7 @@ inline PageProperty PlainRecord(double widthPx, double heightPx) {
 struct Rewritten {
   HRESULT hr = E_FAIL;
   std::string page;  // the whole page as the filter sends it
+  unsigned long long namespaceOperations = 0;
 };
 
 // Runs the first page of a package through the mark-up rewrite and closes
@@ -102,6 +103,7 @@ inline Rewritten RewriteFirstPage(const fs::path& package, const JobProperty& jo
     ComPtr<IPrintReadStream> in;
     result.hr = page->GetStream(in.ReleaseAndGetAddressOf());
     if (SUCCEEDED(result.hr)) result.hr = ParseWithHandler(in.Get(), handler.Get());
+    result.namespaceOperations = handler->NamespaceOperations();
     result.page = Utf8Of(writer.Data(), writer.Used());
     for (int i = 0; i < counter.Count(); ++i) result.page += "</Canvas>";
     result.page += "</FixedPage>";

@@ -230,6 +230,18 @@ TEST_F(TicketSettingsTest, JobSettingsOfTheSampleTickets) {
               e.gutterMm = 7.0;
             })},
       {"a ticket without any feature", kBareTicket, with(JobExpect{}, [](JobExpect& e) { e.fitIndex = 46; })},
+      {"a left offset beyond the printer's range drops both offsets",
+       Edited(Fixture("default.xml"), {{"JobPageLeftOffset\"><psf:Value xsi:type=\"xsd:integer\">0",
+                                        "JobPageLeftOffset\"><psf:Value xsi:type=\"xsd:integer\">-2000000000"}}),
+       Defaults()},
+      {"an offset of 30 mm is kept",
+       Edited(Fixture("default.xml"), {{"JobPageLeftOffset\"><psf:Value xsi:type=\"xsd:integer\">0",
+                                        "JobPageLeftOffset\"><psf:Value xsi:type=\"xsd:integer\">30000"}}),
+       with(Defaults(), [](JobExpect& e) { e.left = 300; })},
+      {"a gutter beyond the printer's range counts as none",
+       Edited(Fixture("binding-gutter.xml"), {{"<psf:ParameterRef name=\"psk:JobBindAllDocumentsGutter\"/>",
+                                               "<psf:Value xsi:type=\"xsd:integer\">2000000000</psf:Value>"}}),
+       with(Defaults(), [](JobExpect& e) { e.bindingEdge = 2; })},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -284,6 +296,15 @@ TEST_F(TicketSettingsTest, PageSettingsOfTheSampleTickets) {
     return p;
   };
   const std::string base = Fixture("default.xml");
+  // The sample ticket with its A4 media width or its scaling given as `value`.
+  auto mediaWidth = [&](const std::string& value) {
+    const std::string width = "<psf:ScoredProperty name=\"psk:MediaSizeWidth\"><psf:Value xsi:type=\"xsd:integer\">";
+    return Edited(base, {{width + "210000", width + value}});
+  };
+  auto scaling = [&](const std::string& value) {
+    const std::string percent = "PageScaling\"><psf:Value xsi:type=\"xsd:integer\">";
+    return Edited(base, {{percent + "100", percent + value}});
+  };
   Row rows[] = {
       {"default A4 portrait", base, base, page([](PageProperty&) {}), 1},
       {"A3 fitted to A4", Fixture("fit-to-page.xml"), Fixture("fit-to-page.xml"), page([](PageProperty& p) {
@@ -342,6 +363,27 @@ TEST_F(TicketSettingsTest, PageSettingsOfTheSampleTickets) {
       {"a page without a media size takes A4", base, Edited(base, {{"psk:PageMediaSize", "psk:PageMediaSizeX"}}),
        page([](PageProperty&) {}), 1},
       {"a ticket without any feature", kBareTicket, kBareTicket, page([](PageProperty&) {}), 1},
+      {"a media width of 0 takes A4", base, mediaWidth("0"), page([](PageProperty&) {}), 1},
+      {"a negative media width takes A4", base, mediaWidth("-210000"), page([](PageProperty&) {}), 1},
+      {"a media width that is no number takes A4", base, mediaWidth("wide"), page([](PageProperty&) {}), 1},
+      {"a media width beyond any paper takes A4", base, mediaWidth("2100000000"), page([](PageProperty&) {}), 1},
+      {"a media width shorter than one dot takes A4", base, mediaWidth("29"), page([](PageProperty&) {}), 1},
+      {"scaling 0 is read as 100", base, scaling("0"), page([](PageProperty&) {}), 1},
+      {"scaling -50 is read as 100", base, scaling("-50"), page([](PageProperty&) {}), 1},
+      {"scaling 24 is read as 100", base, scaling("24"), page([](PageProperty&) {}), 1},
+      {"scaling 401 is read as 100", base, scaling("401"), page([](PageProperty&) {}), 1},
+      {"scaling 100000 is read as 100", base, scaling("100000"), page([](PageProperty&) {}), 1},
+      {"scaling 25 is kept", base, scaling("25"), page([](PageProperty& p) { p.scalingPercent = 25; }), 1},
+      {"scaling 400 is kept", base, scaling("400"), page([](PageProperty& p) { p.scalingPercent = 400; }), 1},
+      {"a fit target of width 0 is not fitted to",
+       Edited(Fixture("fit-to-page.xml"),
+              {{"<psf:ScoredProperty name=\"ns0000:MediaSizeWidth\"><psf:Value xsi:type=\"xsd:integer\">210000",
+                "<psf:ScoredProperty name=\"ns0000:MediaSizeWidth\"><psf:Value xsi:type=\"xsd:integer\">0"}}),
+       Fixture("fit-to-page.xml"), page([](PageProperty& p) {
+         p.mediaWidth = p.targetWidth = 7014;
+         p.mediaHeight = p.targetHeight = 9920;
+       }),
+       1},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);

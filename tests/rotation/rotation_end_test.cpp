@@ -79,6 +79,24 @@ TEST_F(RotationEndTest, SignalsAndRemovesBothKeysOnEveryPath) {
   }
 }
 
+// Each sheet's record is the next one after the last sheet's: the filter
+// keeps its place in the list, where looking each up by its index would
+// step over n²/2 records for n sheets.
+TEST_F(RotationEndTest, EachSheetsRecordIsFoundInOneStep) {
+  const size_t kSheets = 2000;
+  Records records;
+  for (size_t i = 0; i < kSheets; ++i) ASSERT_EQ(records.pages.Append(PageRecord(4800, 6000, true)), S_OK);
+  records.Publish();
+  fs::path in = dir_.path / "in.xps";
+  PagesPackage(std::vector<std::string>(kSheets, kPage), in);
+  size_t before = records.pages.IndexSteps();
+  ChainResult result = RunChain(in, {new RotationFilter}, records.bag.Get());
+  ASSERT_EQ(result.results, std::vector<HRESULT>{S_OK});
+  EXPECT_EQ(result.Pages().size(), kSheets);
+  EXPECT_TRUE(records.Signalled());
+  EXPECT_LE(records.pages.IndexSteps() - before, 2 * kSheets);
+}
+
 TEST(FilterExportsTest, EachDeliverableExportsOnlyItsEntryPoints) {
   for (const char* module : {"BRNTFilterFinishing.so", "BRNTFilterRotation.so"}) {
     SCOPED_TRACE(module);

@@ -12,6 +12,7 @@
 #include <job_records.h>
 
 #include <win/comptr.h>
+#include <win/errorinfo.h>
 #include <win/kernel_handles.h>
 #include <win/sync.h>
 #include <winplat/pipeline_host.h>
@@ -90,6 +91,7 @@ struct ChainResult {
   std::vector<Sent> parts;
   std::vector<HRESULT> results;    // StartOperation of each filter
   std::vector<HRESULT> shutdowns;  // RequestShutdown reasons, in order
+  std::vector<std::string> reasons;  // the words on the failing filter's error object, in the same order
   int finished = 0;                // FilterFinished calls
   std::vector<std::string> Pages() const {
     std::vector<std::string> uris;
@@ -151,9 +153,19 @@ inline ChainResult RunChain(const fs::path& in, std::vector<IPrintPipelineFilter
   for (size_t i = 0; i < n; ++i) {
     wp::ManagerCallbacks callbacks;
     callbacks.requestShutdown = [&](HRESULT reason) {
+      // Called on the failing filter's thread, whose error object says why.
+      std::string words;
+      ComPtr<IErrorInfo> info;
+      if (GetErrorInfo(0, info.ReleaseAndGetAddressOf()) == S_OK && info) {
+        BSTR text = nullptr;
+        if (SUCCEEDED(info->GetDescription(&text)) && text)
+          for (UINT k = 0; k < SysStringLen(text); ++k) words += static_cast<char>(text[k] < 0x80 ? text[k] : '?');
+        SysFreeString(text);
+      }
       {
         std::lock_guard hold(lock);
         result.shutdowns.push_back(reason);
+        result.reasons.push_back(words);
       }
       stop(reason);
     };

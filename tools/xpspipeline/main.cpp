@@ -4,6 +4,7 @@
 #include "default_ticket.h"
 #include "pipeline.h"
 #include "printer.h"
+#include "stop_signals.h"
 #include "text.h"
 
 #include <win/com.h>
@@ -88,6 +89,13 @@ int Failed(const std::string& message) {
   return 1;
 }
 
+// The job's last word: a stop arriving as it is printed must not add one
+// of its own.
+int Failed(StopSignals* stops, const std::string& message) {
+  stops->Conclude();
+  return Failed(message);
+}
+
 bool ParseJobId(const char* text, DWORD* id) {
   if (!*text || *text == '-' || *text == '+') return false;
   char* end = nullptr;
@@ -164,22 +172,31 @@ bool ReadFile(const std::string& path, std::uintmax_t limit, const std::string& 
   return true;
 }
 
-int Run(const Options& o) {
+// The module a filter entry names: the one in the driver's folder, else the
+// name alone, for the loader to look for where it looks for modules.
+std::u16string ModulePathOf(const Printer& printer, const FilterEntry& f) {
+  std::u16string inDriverFolder = printer.DriverFile(f.dll);
+  std::string host = winplat::HostPathOf(inDriverFolder);
+  std::error_code ec;
+  return !host.empty() && std::filesystem::is_regular_file(host, ec) ? inDriverFolder : f.dll;
+}
+
+int Run(const Options& o, StopSignals* stops) {
   std::string error;
   Printer printer;
-  if (!printer.Open(o.printer, &error)) return Failed(error);
+  if (!printer.Open(o.printer, &error)) return Failed(stops, error);
 
   std::string configPath, configBytes;
   if (o.config) {
     configPath = *o.config;
   } else {
     std::u16string windowsPath;
-    if (!printer.FindPipelineConfig(&windowsPath, &configPath, &error)) return Failed(error);
+    if (!printer.FindPipelineConfig(&windowsPath, &configPath, &error)) return Failed(stops, error);
   }
   std::vector<FilterEntry> filters;
   if (!ReadFile(configPath, kMaxConfigSize, "pipeline configuration", &configBytes, &error) ||
       !ParsePipelineConfig(configBytes, configPath, &filters, &error)) {
-    return Failed(error);
+    return Failed(stops, error);
   }
   if (o.listFilters) {
     for (size_t i = 0; i < filters.size(); ++i) {
@@ -195,14 +212,11 @@ int Run(const Options& o) {
   job.input = o.files[0];
   job.output = o.files[1];
   job.filters = filters;
-  for (const auto& f : filters) {
-    std::u16string inDriverFolder = printer.DriverFile(f.dll);
-    job.modulePaths.push_back(winplat::HostPathOf(inDriverFolder).empty() ? f.dll : inDriverFolder);
-  }
+  for (const auto& f : filters) job.modulePaths.push_back(ModulePathOf(printer, f));
   if (o.ticket) {
     if (!ReadFile(*o.ticket, kMaxTicketSize, "PrintTicket", &job.ticket, &error) ||
         !CheckPrintTicket(job.ticket, *o.ticket, &error)) {
-      return Failed(error);
+      return Failed(stops, error);
     }
   } else if (!BuildDefaultTicket(printer.handle(), &job.ticket, &error)) {
     if (!error.empty())
@@ -212,20 +226,34 @@ int Run(const Options& o) {
   }
   job.printerName = printer.name();
   job.printerHandle = printer.handle();
+  std::string why;
+  if (stops->Stopped(&why)) return Failed(stops, why + "; " + job.output + " not written");
   if (o.jobId) {
     job.jobId = *o.jobId;
   } else {
     job.jobId = printer.CreateJob(std::filesystem::path(job.input).filename().string(), &error);
-    if (!job.jobId) return Failed(error);
+    if (!job.jobId) return Failed(stops, error);
+    // The spooler's record of the job ends with the job, however it ends.
+    stops->OnForcedExit([&printer, &job] { printer.EndJob(job.jobId, false); });
   }
   job.progress = isatty(STDERR_FILENO) == 1;
-  if (!RunJob(job, &error)) return Failed(error + "; " + job.output + " not written");
+  job.stops = stops;
+  bool done = RunJob(job, &error);
+  // Whatever ended the job, a stop from now on must not print a second
+  // line or end the spooler's job a second time.
+  stops->Conclude();
+  if (!o.jobId) {
+    stops->OnForcedExit(nullptr);
+    printer.EndJob(job.jobId, done);
+  }
+  if (!done) return Failed(stops, error + "; " + job.output + " not written");
   return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  StopSignals stops;
   Options options;
   bool help = false;
   if (int status = ParseOptions(argc, argv, &options, &help)) return status;
@@ -235,7 +263,7 @@ int main(int argc, char** argv) {
   }
   HRESULT hr = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
   if (FAILED(hr)) return Failed("cannot start COM: " + DescribeHresult(hr));
-  int status = Run(options);
+  int status = Run(options, &stops);
   CoUninitialize();
   return status;
 }

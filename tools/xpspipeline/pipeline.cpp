@@ -7,9 +7,7 @@
 #include <win/module.h>
 #include <winplat/pipeline_host.h>
 
-#include <pthread.h>
-#include <signal.h>
-#include <unistd.h>
+#include <win/errorinfo.h>
 
 #include <atomic>
 #include <cstdio>
@@ -150,29 +148,35 @@ class Job {
     std::string why;
     std::unique_ptr<XpsPackageReader> reader;
     if (FAILED(winplat::pipeline::OpenXpsPackageReader(settings_.input, &reader, &why))) return Fail(error, why);
-    std::unique_ptr<XpsPackageWriter> writer;
-    if (FAILED(winplat::pipeline::CreateXpsPackageWriter(settings_.output, &writer, &why))) return Fail(error, why);
+    if (FAILED(winplat::pipeline::CreateXpsPackageWriter(settings_.output, &writer_, &why))) return Fail(error, why);
     if (!Prepare(&why)) return Fail(error, why);
 
-    sigset_t stopSignals = StopSignals();
-    sigset_t previous;
-    pthread_sigmask(SIG_BLOCK, &stopSignals, &previous);
-    std::thread watcher([&] { WatchSignals(stopSignals); });
-    std::thread feeder([&] { Feed(reader.get()); });
+    if (settings_.stops)
+      settings_.stops->OnStop(
+          [this](const std::string& message) { Stop(HRESULT_FROM_WIN32(ERROR_CANCELLED), message); });
+    std::thread feeder([&] { Guarded("reading " + settings_.input, [&] { Feed(reader.get()); }); });
     std::vector<std::thread> threads;
-    for (size_t i = 0; i < count_; ++i) threads.emplace_back([this, i] { RunFilter(i); });
-    Drain(writer.get());
+    for (size_t i = 0; i < count_; ++i)
+      threads.emplace_back([this, i] { Guarded(FilterName(i), [&] { RunFilter(i); }); });
+    Guarded("writing " + settings_.output, [&] { Drain(writer_.get()); });
     feeder.join();
     for (auto& t : threads) t.join();
-    pthread_kill(watcher.native_handle(), SIGUSR2);
-    watcher.join();
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     filters_.clear();
 
-    std::lock_guard lock(mutex_);
-    if (FAILED(failure_)) return Fail(error, message_);
-    if (FAILED(writer->Commit())) return Fail(error, writer->LastError());
-    return true;
+    std::string message;
+    {
+      std::lock_guard lock(mutex_);
+      if (FAILED(failure_)) message = message_;
+    }
+    if (message.empty()) {
+      // A stop while the package is assembled cancels the assembly; the
+      // old output stays as it was.
+      HRESULT hr = writer_->Commit();
+      std::lock_guard lock(mutex_);
+      if (FAILED(hr)) message = FAILED(failure_) ? message_ : writer_->LastError();
+    }
+    // Not under the lock: a stop being taken at this moment needs it.
+    return Finish(error, message);
   }
 
   ~Job() {
@@ -186,6 +190,28 @@ class Job {
   static bool Fail(std::string* error, const std::string& message) {
     *error = message;
     return false;
+  }
+
+  // Ends the job: stops no longer reach it. Fails with the message unless
+  // it is empty.
+  bool Finish(std::string* error, const std::string& message) {
+    if (settings_.stops) settings_.stops->Conclude();
+    if (message.empty()) return true;
+    *error = message;
+    return false;
+  }
+
+  // Runs a thread's work so that nothing thrown leaves the thread: the
+  // job fails with a message instead.
+  template <class Work>
+  void Guarded(const std::string& what, Work work) {
+    try {
+      work();
+    } catch (const std::bad_alloc&) {
+      Stop(E_OUTOFMEMORY, what + ": out of memory");
+    } catch (const std::exception& e) {
+      Stop(E_UNEXPECTED, what + ": " + e.what());
+    }
   }
 
   std::string FilterName(size_t i) const {
@@ -203,6 +229,8 @@ class Job {
       return false;
     }
     filters_ = std::vector<ComPtr<IPrintPipelineFilter>>(count_);
+    ended_.assign(count_, false);
+    told_.assign(count_, false);
     communicators_ = std::vector<ComPtr<IInterFilterCommunicator>>(count_);
     controls_ = std::vector<ComPtr<IPrintPipelineManagerControl>>(count_);
     for (size_t i = 0; i < count_; ++i) {
@@ -240,12 +268,18 @@ class Job {
     }
     for (auto& f : filters_) f->ShutdownOperation();
     for (auto& q : queues_) q->Shutdown(reason);
+    if (writer_) writer_->Cancel();
   }
 
+  // Called on the filter's own thread, where its COM error object says
+  // why it failed.
   void FilterFailed(size_t i, HRESULT reason) {
     if (!FAILED(reason)) reason = E_FAIL;
+    std::string cause = TakeErrorDescription();
     if (reason == HRESULT_FROM_WIN32(ERROR_BROKEN_PIPE) && i + 1 < count_) {
       Stop(reason, FilterName(i) + " could not send on: " + FilterName(i + 1) + " had already ended");
+    } else if (!cause.empty()) {
+      Stop(reason, FilterName(i) + " stopped the job: " + cause + " [" + DescribeHresult(reason) + "]");
     } else {
       Stop(reason, FilterName(i) + " stopped the job: " + DescribeHresult(reason));
     }
@@ -262,6 +296,30 @@ class Job {
     // out of it, even when it forgot to close its sender.
     queues_[i]->EndReader();
     queues_[i + 1]->Close();
+    StopFiltersWaitingOnNoOne(i);
+  }
+
+  // A filter that has sent everything may wait for a word from a later
+  // filter that the configuration does not hold. Once every filter after
+  // it has ended nobody can send that word, so the filter is told to stop
+  // waiting; a filter that is done anyway just ends.
+  void StopFiltersWaitingOnNoOne(size_t ended) {
+    std::vector<size_t> stop;
+    {
+      std::lock_guard lock(mutex_);
+      ended_[ended] = true;
+      for (size_t j = count_; j-- > 0;) {
+        if (!ended_[j]) {
+          if (j + 1 == count_) break;
+          if (queues_[j + 1]->SawEnd() && !told_[j]) {
+            told_[j] = true;
+            stop.push_back(j);
+          }
+          break;
+        }
+      }
+    }
+    for (size_t j : stop) filters_[j]->ShutdownOperation();
   }
 
   void Feed(XpsPackageReader* reader) {
@@ -297,24 +355,6 @@ class Job {
     queues_[count_]->EndReader();
   }
 
-  static sigset_t StopSignals() {
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGINT);
-    sigaddset(&set, SIGTERM);
-    sigaddset(&set, SIGHUP);
-    // The host's own signal that the job is over and the watch can end.
-    sigaddset(&set, SIGUSR2);
-    return set;
-  }
-
-  void WatchSignals(sigset_t set) {
-    int signal = 0;
-    if (sigwait(&set, &signal) != 0 || signal == SIGUSR2) return;
-    const char* name = signal == SIGINT ? "SIGINT" : signal == SIGTERM ? "SIGTERM" : "SIGHUP";
-    Stop(HRESULT_FROM_WIN32(ERROR_CANCELLED), std::string("the job was stopped (") + name + ")");
-  }
-
   const JobSettings& settings_;
   const size_t count_;
   std::vector<std::shared_ptr<WatchedQueue>> queues_;  // queue i feeds filter i
@@ -322,6 +362,8 @@ class Job {
   std::vector<ComPtr<IPrintPipelineFilter>> filters_;
   std::vector<ComPtr<IInterFilterCommunicator>> communicators_;
   std::vector<ComPtr<IPrintPipelineManagerControl>> controls_;
+  std::unique_ptr<XpsPackageWriter> writer_;
+  std::vector<bool> ended_, told_;  // per filter: StartOperation returned; told to stop waiting
   std::mutex mutex_;
   HRESULT failure_ = S_OK;
   std::string message_;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "config.h"
+#include "stop_signals.h"
 
 #include <win/filterpipeline.h>
 
@@ -22,6 +23,7 @@ struct JobSettings {
   HANDLE printerHandle = nullptr;
   std::string ticket;     // the PerUserPrintTicket's bytes
   bool progress = false;  // show pages done on the terminal (stderr)
+  StopSignals* stops = nullptr;  // the host's stop signals, which end the job
 };
 
 // Runs the job. On failure returns false with one message saying what

@@ -104,4 +104,8 @@ DWORD Printer::CreateJob(const std::string& document, std::string* error) const 
   return id;
 }
 
+void Printer::EndJob(DWORD id, bool printed) const {
+  if (handle_ && id) SetJobW(handle_, id, 0, nullptr, printed ? JOB_CONTROL_LAST_PAGE_EJECTED : JOB_CONTROL_DELETE);
+}
+
 }  // namespace xpspipeline

@@ -29,6 +29,8 @@ class Printer {
   std::u16string DriverFile(const std::u16string& fileName) const { return driverFolder_ + fileName; }
   // Creates a job for the document in the spooler; its id, or 0.
   DWORD CreateJob(const std::string& document, std::string* error) const;
+  // Ends the job in the spooler: printed, or deleted when it failed.
+  void EndJob(DWORD id, bool printed) const;
 
  private:
   HANDLE handle_ = nullptr;

@@ -43,7 +43,13 @@ PagePropertyNode* PagePropertyList::NodeAt(size_t index) const {
   if (!head_ || index > count_) return nullptr;
   PagePropertyNode* node = head_->next;
   for (size_t i = 0; i < index; ++i) node = node->next;
+  indexSteps_ += index;
   return node;  // the head itself for index == count
+}
+
+size_t PagePropertyList::IndexSteps() const {
+  std::lock_guard<std::mutex> hold(lock_);
+  return indexSteps_;
 }
 
 void PagePropertyList::LinkBefore(PagePropertyNode* before, PagePropertyNode* node) {

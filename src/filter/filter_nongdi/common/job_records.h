@@ -151,10 +151,14 @@ class PagePropertyList {
   // Frees every node; the head stays. Only for a list no other filter
   // holds a node of.
   void Clear();
+  // How many nodes the lookups by index have stepped over so far: what a
+  // filter that goes by index instead of keeping its place pays.
+  size_t IndexSteps() const;
 
  private:
   PagePropertyNode* head_;
   size_t count_ = 0;
+  mutable size_t indexSteps_ = 0;
   PagePropertyNode* NodeAt(size_t index) const;  // the lock is held
   void LinkBefore(PagePropertyNode* before, PagePropertyNode* node);
   mutable std::mutex lock_;

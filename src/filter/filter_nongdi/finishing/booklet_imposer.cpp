@@ -1,11 +1,13 @@
 #include "booklet_imposer.h"
 
+#include <failure_reason.h>
 #include <page_markup.h>
 
 #include <win/trace.h>
 
 #include <cstdio>
 #include <new>
+#include <string>
 #include <utility>
 
 namespace {
@@ -108,6 +110,12 @@ HRESULT BookletSheetSet::WritePlacement(const BookletPlacement& p, BookletSide& 
                            t.m12, t.m21, t.m22, t.dx, t.dy, x, y, x + w, y, x + w, y + h, x, y + h));
 }
 
+HRESULT BookletSheetSet::CloseSides() {
+  for (BookletSide& side : sides)
+    if (side.stream) side.stream->Close();
+  return S_OK;
+}
+
 HRESULT BookletSheetSet::SendSides() {
   HRESULT last = S_OK;
   for (BookletSide& side : sides) {
@@ -150,7 +158,7 @@ HRESULT BookletCollector::AddPage(IFixedPage* page, IPrintReadStream* stream, si
     TRACE_ERROR(kTraceBooklet, "page %d could not be kept for its booklet", record.pageNumber);
     return S_OK;
   }
-  if (signature > 0 && entries.size() == static_cast<size_t>(signature)) Flush();
+  if (signature > 0 && entries.size() == static_cast<size_t>(signature)) return Flush();
   return S_OK;
 }
 
@@ -169,18 +177,30 @@ HRESULT BookletCollector::Flush() {
     ReleaseEntries();
     return E_FAIL;
   }
-  sheetSet->CreateSides();
+  HRESULT failure = sheetSet->CreateSides();
+  if (FAILED(failure))
+    SetFailureReason("booklet: the sides of booklet " + std::to_string(bookletIndex) + " cannot be made");
   for (BookletEntry& entry : entries) {
     HRESULT placed = sheetSet->PlacePage(entry.stream.Get(), entry.page.Get(), entry.record);
-    if (FAILED(placed))
+    // A page left off its side would be missing from the print, so the
+    // job ends, as N-up and poster jobs do.
+    if (FAILED(placed)) {
       TRACE_ERROR(kTraceBooklet, "page %d of booklet set %d was not placed: 0x%08X", entry.record.pageNumber,
                   bookletIndex, static_cast<unsigned>(placed));
+      if (SUCCEEDED(failure)) {
+        failure = placed;
+        SetFailureReason("booklet: page " + std::to_string(entry.index + 1) +
+                         " cannot be placed on its side (the paper leaves no room for it beside the binding gutter)");
+      }
+    }
     // The rotation filter reads one record per side, and every side is
     // laid out from the job's first page.
     records->SetAt(entry.index, firstRecord);
   }
   ReleaseEntries();
-  HRESULT hr = sheetSet->SendSides();
+  // The sides that were made are closed either way; none is sent when a
+  // page is missing from them.
+  HRESULT hr = SUCCEEDED(failure) ? sheetSet->SendSides() : sheetSet->CloseSides();
   sheetSet.reset();
-  return hr;
+  return FAILED(failure) ? failure : hr;
 }

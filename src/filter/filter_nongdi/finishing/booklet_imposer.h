@@ -43,6 +43,8 @@ class BookletSheetSet {
   // Closes every side and sends those whose mark-up was completed; the
   // last side's result.
   HRESULT SendSides();
+  // Closes every side without sending any.
+  HRESULT CloseSides();
 
  private:
   HRESULT WritePage(IPrintReadStream* stream, const BookletPlacement& placement, BookletSide& side);
@@ -71,6 +73,8 @@ class BookletCollector {
   // list, whose page number becomes the page's place in its signature.
   HRESULT AddPage(IFixedPage* page, IPrintReadStream* stream, size_t index);
   HRESULT Flush();
+  // The record every side of the booklet is laid out from.
+  const PageProperty& FirstRecord() const { return firstRecord; }
 
  private:
   struct BookletEntry {

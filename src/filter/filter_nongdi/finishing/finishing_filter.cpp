@@ -33,9 +33,15 @@ HRESULT FinishingFilter::FinishEngines(HRESULT result) {
   if (booklet) {
     // A job's last side may have no page of its own; the copy gives it a
     // record, as every side needs one downstream.
+    // Its sheet is the booklet's, so it takes the booklet's orientation,
+    // not that of the last page.
     PageProperty last{};
-    if (records && SUCCEEDED(records->GetAt(currentNode, &last))) records->Append(last);
-    booklet->Flush();
+    if (records && SUCCEEDED(records->GetAt(currentNode, &last))) {
+      last.portrait = booklet->FirstRecord().portrait;
+      records->Append(last);
+    }
+    HRESULT flushed = booklet->Flush();
+    if (SUCCEEDED(result)) result = flushed;
     booklet.reset();
   }
   return result;
@@ -167,8 +173,7 @@ HRESULT FinishingFilter::DispatchPage(IFixedPage* page) {
     ComPtr<IPrintReadStream> stream;
     HRESULT hr = page->GetStream(stream.ReleaseAndGetAddressOf());
     if (FAILED(hr)) return hr;
-    booklet->AddPage(page, stream.Get(), currentNode);
-    return S_OK;
+    return booklet->AddPage(page, stream.Get(), currentNode);
   }
   if (!passThrough && job->layoutType == JobLayoutPoster) return ProcessPosterPage(page);
   consumer->SendFixedPage(page);

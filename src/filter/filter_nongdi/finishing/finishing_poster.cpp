@@ -4,6 +4,8 @@
 #include "finishing_filter.h"
 #include "poster_tiler.h"
 
+#include <failure_reason.h>
+
 #include <win/comptr.h>
 #include <win/trace.h>
 
@@ -27,6 +29,18 @@ HRESULT FinishingFilter::ProcessPosterPage(IFixedPage* page) {
   if (tiles <= 0) {
     TRACE_ERROR(kTracePoster, "page %d: a poster of %d x %d tiles cannot be made", pageCounter,
                 static_cast<int>(currentRecord.posterTilesX), static_cast<int>(currentRecord.posterTilesY));
+    SetFailureReason("poster: page " + std::to_string(pageCounter) + " asks for " +
+                     std::to_string(currentRecord.posterTilesX) + " x " + std::to_string(currentRecord.posterTilesY) +
+                     " tiles");
+    return E_INVALIDARG;
+  }
+  if (!PosterOverlapFits(currentRecord)) {
+    TRACE_ERROR(kTracePoster, "page %d: an overlap of %d (0.1 mm) does not fit the tile", pageCounter,
+                static_cast<int>(currentRecord.posterOverlap));
+    char overlap[32];
+    std::snprintf(overlap, sizeof overlap, "%.1f", currentRecord.posterOverlap / 10.0);
+    SetFailureReason("poster: page " + std::to_string(pageCounter) + ": an overlap of " + overlap +
+                     " mm is negative or leaves nothing of the tile");
     return E_INVALIDARG;
   }
   ComPtr<IPrintReadStream> source;
@@ -53,8 +67,12 @@ HRESULT FinishingFilter::SendPosterTile(IFixedPage* page, IPrintReadStream* sour
     PosterTile writer(out.Get(), source, job, &currentRecord, tile);
     // A tile whose mark-up broke off half-way is never sent on.
     hr = writer.Write();
-    if (FAILED(hr))
+    if (FAILED(hr)) {
       TRACE_ERROR(kTracePoster, "tile %d of page %d: 0x%08X", tile, pageCounter, static_cast<unsigned>(hr));
+      if (PeekFailureReason().empty())
+        SetFailureReason("poster: tile " + std::to_string(tile) + " of page " + std::to_string(pageCounter) +
+                         " cannot be made (the page cannot be enlarged onto the tiles)");
+    }
     if (SUCCEEDED(hr)) hr = posterCopier.CopyResources(page, tilePage.Get());
     if (SUCCEEDED(hr) && ticket) hr = tilePage->SetPrintTicket(ticket);
   }

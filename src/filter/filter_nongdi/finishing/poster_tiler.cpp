@@ -46,6 +46,16 @@ int PosterTileCount(const PageProperty& r) {
   }
 }
 
+bool PosterOverlapFits(const PageProperty& r) {
+  if (r.posterOverlap < 0) return false;
+  // The overlap is taken from the printable extent of the tile in both
+  // directions, whichever way the tiles turn.
+  double ov = FromTenthMm(r.posterOverlap);
+  double across = From600Dpi(r.targetWidth) - 2 * From600Dpi(r.targetMarginX);
+  double down = From600Dpi(r.targetHeight) - 2 * From600Dpi(r.targetMarginY);
+  return ov < across && ov < down;
+}
+
 float PosterScale(const PageProperty& r, int portrait) {
   int64_t pageW = (r.mediaWidth - 2 * r.mediaMarginX) / 2, pageH = (r.mediaHeight - 2 * r.mediaMarginY) / 2;
   if (!portrait) std::swap(pageW, pageH);

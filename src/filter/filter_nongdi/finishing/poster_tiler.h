@@ -36,7 +36,8 @@ class PosterTile {
 
   ComPtr<IPrintWriteStream> tileStream;
   ComPtr<IPrintReadStream> sourceStream;
-  const JobProperty* job;
+  // Kept with the tile although no part of its geometry depends on the job.
+  [[maybe_unused]] const JobProperty* job;
   PageProperty* record;
   BufferedStreamWriter writer;
   CanvasStack canvases{&writer};
@@ -46,6 +47,10 @@ class PosterTile {
   double cellWidth = 0, cellHeight = 0;
   double originX = 0, originY = 0;
 };
+
+// Whether the record's overlap is one the tiles can have: not negative and
+// smaller than the tile's printable width and height.
+bool PosterOverlapFits(const PageProperty& r);
 
 // The enlargement of the page onto the poster, from 300-dpi integers.
 float PosterScale(const PageProperty& record, int portrait);

@@ -3,16 +3,21 @@
 #include "markup_text.h"
 #include "page_parse.h"
 
+#include <failure_reason.h>
 #include <page_geometry.h>
 
 #include <win/comptr.h>
 #include <win/trace.h>
 
+#include <cmath>
 #include <new>
 
 namespace {
 
 constexpr ULONGLONG kTraceMarkup = 0x20;
+// Far beyond any paper (about 260 m), yet small enough that every length
+// derived from it prints as a plain number.
+constexpr double kMaxPageLength = 1e6;
 
 std::u16string Text(const WCHAR* p, int n) { return p && n > 0 ? std::u16string(p, static_cast<size_t>(n)) : u""; }
 
@@ -40,7 +45,7 @@ bool ParseBox(const std::u16string& text, double box[4]) {
   while (true) {
     size_t comma = text.find(u',', at);
     std::u16string item = text.substr(at, comma == std::u16string::npos ? std::u16string::npos : comma - at);
-    if (n == 4 || !ParseMarkupNumber(item, &box[n])) return false;
+    if (n == 4 || !ParseMarkupNumber(item, &box[n]) || std::fabs(box[n]) > kMaxPageLength) return false;
     ++n;
     if (comma == std::u16string::npos) break;
     at = comma + 1;
@@ -65,6 +70,8 @@ FixedPageSaxHandler::FixedPageSaxHandler(BufferedStreamWriter* writer, IFixedPag
 
 HRESULT FixedPageSaxHandler::Fail(const char* why) {
   TRACE_ERROR(kTraceMarkup, "page mark-up refused: %s", why);
+  // A nested dictionary's reason is the one that counts.
+  if (PeekFailureReason().empty()) SetFailureReason(std::string("page mark-up refused: ") + why);
   return E_FAIL;
 }
 
@@ -223,12 +230,20 @@ HRESULT FixedPageSaxHandler::StartXps(const std::u16string& local, const std::ve
   if (!compat_.empty() && compat_.back().expected) return Fail("content directly in AlternateContent");
   if (!rootSeen_ && local != (mode_ == kPageMode ? u"FixedPage" : u"ResourceDictionary"))
     return Fail("unexpected root element");
+  // The dictionary part takes the place of the referencing element, so
+  // that element's end tag must be the next one.
+  if (inlining_) return Fail("content inside a ResourceDictionary that names a Source");
   if (rootSeen_ && local == u"ResourceDictionary" && Find(attrs, u"Source")) {
     inlining_ = true;
     output_ = false;
   }
+  // The page is written with Canvas elements that only the page's own end
+  // tag closes: a second page or resource block would leave them open.
+  if (rootSeen_ && local == u"FixedPage") return Fail("FixedPage inside a FixedPage");
   std::u16string name = local;
   if (local == u"FixedPage.Resources") {
+    if (mode_ != kPageMode || resourcesCanvas_ || openXps_ != 1)
+      return Fail("misplaced or repeated FixedPage.Resources");
     name = u"Canvas><Canvas.Resources";
     resourcesCanvas_ = true;
   }
@@ -244,6 +259,7 @@ HRESULT FixedPageSaxHandler::StartXps(const std::u16string& local, const std::ve
   }
   if (FAILED(hr)) return hr;
   hr = isRoot && mode_ == kPageMode ? EndPageStartTag() : Write(u">");
+  if (!inlining_ || local != u"ResourceDictionary") ++openXps_;
   output_ = true;
   return hr;
 }
@@ -296,7 +312,7 @@ HRESULT FixedPageSaxHandler::WriteRootAttribute(const Attribute& a) {
   if (mode_ == kPageMode) {
     if (a.localName == u"Width" || a.localName == u"Height") {
       double* size = a.localName == u"Width" ? &sourceWidth_ : &sourceHeight_;
-      if (!ParseMarkupNumber(a.value, size) || !(*size > 0)) return Fail("page size");
+      if (!ParseMarkupNumber(a.value, size) || !(*size > 0) || *size > kMaxPageLength) return Fail("page size");
       return S_OK;
     }
     if (a.localName == u"ContentBox" || a.localName == u"BleedBox") {
@@ -317,25 +333,45 @@ HRESULT FixedPageSaxHandler::Resolve(const std::u16string& value, std::u16string
   return FAILED(hr) ? Fail("URI above the package root") : S_OK;
 }
 
+// The page goes out with the resources it has relationships to, and no
+// others: a font or image it names without one would be missing from the
+// print while the page still pointed at it.
+HRESULT FixedPageSaxHandler::RequireResource(const std::u16string& uri) {
+  if (!page_) return S_OK;
+  std::u16string name = TrimLeadingWhitespace(uri);
+  if (size_t cut = name.find_first_of(u"#?}"); cut != std::u16string::npos) name.resize(cut);
+  if (name.empty() || name[0] != u'/') return S_OK;  // left relative only without a folder to resolve against
+  ComPtr<IUnknown> part;
+  HRESULT hr = page_->GetPagePart(name.c_str(), part.ReleaseAndGetAddressOf());
+  if (SUCCEEDED(hr) && part) return S_OK;
+  std::string message = "the page names " + Narrow(name) + ", which is not among its resources";
+  return Fail(message.c_str());
+}
+
 HRESULT FixedPageSaxHandler::WriteResolvedValue(const Attribute& a) {
   std::u16string value = a.value;
   HRESULT hr = S_OK;
   if (!baseFolder_.empty()) {
     if (a.localName == u"FontUri") {
       hr = Resolve(a.value, &value);
+      if (SUCCEEDED(hr)) hr = RequireResource(value);
     } else if (a.localName == u"ImageSource") {
       if (a.value.find(u'{') == std::u16string::npos) {
         hr = Resolve(a.value, &value);
+        if (SUCCEEDED(hr)) hr = RequireResource(value);
       } else if (std::vector<std::u16string> items = Items(a.value); items.size() == 3) {
         std::u16string image, profile;
         hr = Resolve(items[1], &image);
         if (SUCCEEDED(hr)) hr = Resolve(items[2], &profile);
+        if (SUCCEEDED(hr)) hr = RequireResource(image);
+        if (SUCCEEDED(hr)) hr = RequireResource(profile);
         value = items[0] + u" " + image + u" " + profile;
       }
     } else if (IsBrushValued(a.localName) && a.value.find(u"ContextColor") != std::u16string::npos) {
       if (std::vector<std::u16string> items = Items(a.value); items.size() >= 2) {
         std::u16string profile;
         hr = Resolve(items[1], &profile);
+        if (SUCCEEDED(hr)) hr = RequireResource(profile);
         value = items[0] + u" " + profile;
         for (size_t i = 2; i < items.size(); ++i) value += u" " + items[i];
       }
@@ -375,6 +411,7 @@ HRESULT FixedPageSaxHandler::EndXps(const std::u16string& local) {
     inlining_ = false;
     return S_OK;
   }
+  --openXps_;
   if (local == u"FixedPage.Resources") return Write(u"</Canvas.Resources>");
   if (local == u"FixedPage" && mode_ == kPageMode) {
     HRESULT hr = resourcesCanvas_ ? Write(u"</Canvas>") : S_OK;

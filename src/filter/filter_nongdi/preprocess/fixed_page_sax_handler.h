@@ -32,6 +32,8 @@ class FixedPageSaxHandler : public ComObjectBase<ISAXContentHandler> {
   void SetBaseFolder(const std::u16string& folder) { baseFolder_ = folder; }
   // Set once the root element has been written.
   bool RootSeen() const { return rootSeen_; }
+  // The namespace table's work so far (see NamespaceTable::Operations).
+  unsigned long long NamespaceOperations() const { return namespaces_.Operations(); }
 
   STDMETHODIMP putDocumentLocator(ISAXLocator*) override { return S_OK; }
   STDMETHODIMP startDocument() override { return S_OK; }
@@ -73,6 +75,7 @@ class FixedPageSaxHandler : public ComObjectBase<ISAXContentHandler> {
   HRESULT EndXps(const std::u16string& localName);
   HRESULT ProcessRemoteDictionary(const std::u16string& source);
   HRESULT Resolve(const std::u16string& value, std::u16string* out);
+  HRESULT RequireResource(const std::u16string& uri);
   HRESULT Write(const std::u16string& text);
   HRESULT Fail(const char* why);
 
@@ -86,6 +89,7 @@ class FixedPageSaxHandler : public ComObjectBase<ISAXContentHandler> {
   bool inlining_ = false;
   IFixedPage* page_;
   bool resourcesCanvas_ = false;
+  int openXps_ = 0;  // XPS elements written and not yet closed
   int mode_;
   CanvasStack* canvases_;
   const JobProperty* job_;

@@ -1,6 +1,7 @@
 #include "markup_text.h"
 
 #include <charconv>
+#include <cmath>
 
 namespace {
 
@@ -101,6 +102,8 @@ bool ParseMarkupNumber(const std::u16string& text, double* value) {
   if (narrow.empty()) return false;
   const char* begin = narrow.data();
   if (*begin == '+') ++begin;
+  // Infinity and NaN are no lengths: written back out they give "inf",
+  // which no reader of the mark-up takes.
   auto [end, ec] = std::from_chars(begin, narrow.data() + narrow.size(), *value);
-  return ec == std::errc() && end == narrow.data() + narrow.size();
+  return ec == std::errc() && end == narrow.data() + narrow.size() && std::isfinite(*value);
 }

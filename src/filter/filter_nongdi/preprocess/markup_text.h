@@ -18,5 +18,6 @@ void EscapeAttributeValue(std::u16string* text);
 std::vector<std::u16string> SplitOnWhitespace(const std::u16string& text);
 // The text without leading whitespace.
 std::u16string TrimLeadingWhitespace(const std::u16string& text);
-// A number in mark-up ("12.5", "-3e2"), read without the user's locale.
+// A finite number in mark-up ("12.5", "-3e2"), read without the user's
+// locale.
 bool ParseMarkupNumber(const std::u16string& text, double* value);

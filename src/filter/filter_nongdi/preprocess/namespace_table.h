@@ -1,11 +1,14 @@
 // The namespaces in scope while a page's mark-up streams past: every
 // declaration and every entry of a markup-compatibility attribute, with the
 // kind that decides how elements and attributes of a prefix are treated.
+// Entering and leaving an element costs what that element declares, never
+// what is already in scope, so a page costs time in line with its size.
 #pragma once
 
 #include <win/sax.h>
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 enum NamespaceKind {
@@ -28,11 +31,12 @@ bool IsUnderstoodNamespace(const std::u16string& uri);
 class NamespaceTable {
  public:
   // Records the declarations and markup-compatibility attributes of an
-  // element that opens one level deeper, and classifies again; E_FAIL for
-  // a compatibility attribute that breaks the rules.
+  // element that opens one level deeper; E_FAIL for a compatibility
+  // attribute that breaks the rules (the level is entered all the same, so
+  // LeaveElement stays paired).
   HRESULT EnterElement(ISAXAttributes* attributes);
   // Enters a level without recording anything (inside a dropped subtree).
-  void EnterSkipped() { ++depth_; }
+  void EnterSkipped() { frames_.emplace_back(); }
   // Drops what the closing element declared.
   void LeaveElement();
 
@@ -44,19 +48,29 @@ class NamespaceTable {
   // Whether a ProcessContent entry in scope names the element.
   bool ProcessesContentOf(const std::u16string& prefix, const std::u16string& localName) const;
 
- private:
-  struct Record {
-    std::u16string prefix;  // of the declaration, or of the compatibility attribute
-    std::u16string name;    // "xmlns", or the compatibility attribute's local name
-    std::u16string value;   // the URI, or the listed prefix or qualified name
-    int depth;
-    int kind;
-  };
-  HRESULT Classify();
-  const Record* Declaration(const std::u16string& prefix) const;
+  // Work done since construction, in records touched: a page's cost.
+  unsigned long long Operations() const { return operations_; }
 
-  std::vector<Record> records_;
-  int depth_ = 0;
+ private:
+  // What one element added, so that leaving it undoes exactly that.
+  struct Frame {
+    std::vector<std::u16string> prefixes;         // declared here
+    std::vector<std::u16string> ignorableUris;    // made ignorable here
+    std::vector<std::u16string> processContents;  // ProcessContent entries here
+  };
+  void Declare(const std::u16string& prefix, const std::u16string& uri, Frame* frame);
+  HRESULT AddCompatibilityEntries(const std::u16string& local, const std::u16string& value,
+                                  const std::vector<std::u16string>& ignorablePrefixes, Frame* frame);
+
+  // Each prefix's declarations in scope, innermost last.
+  std::unordered_map<std::u16string, std::vector<std::u16string>> declarations_;
+  // Declarations in scope by understood kind (XPS, key, compatibility).
+  int declaredXps_ = 0, declaredKey_ = 0;
+  // URIs that an Ignorable attribute in scope lists, with how many list it.
+  std::unordered_map<std::u16string, int> ignorable_;
+  std::unordered_map<std::u16string, int> processContent_;
+  std::vector<Frame> frames_;
+  unsigned long long operations_ = 0;
 };
 
 // Splits "p:local" into its prefix ("" when there is none) and local name.

@@ -5,6 +5,7 @@
 #include "watermark_context.h"
 
 #include <allocation.h>
+#include <failure_reason.h>
 
 #include <win/kernel_handles.h>
 #include <win/sync.h>
@@ -160,6 +161,7 @@ HRESULT PreprocessFilter::ProcessFixedDocumentSequence(IFixedDocumentSequence* p
 HRESULT PreprocessFilter::ProcessFixedPage(IFixedPage* page) {
   if (!page) return E_POINTER;
   auto held = ComPtr<IFixedPage>::Adopt(page);
+  ClearFailureReason();
   HRESULT hr = tickets.SetPageTicket(page);
   if (SUCCEEDED(hr)) hr = ReadPageSettings();
   if (SUCCEEDED(hr)) {
@@ -172,7 +174,10 @@ HRESULT PreprocessFilter::ProcessFixedPage(IFixedPage* page) {
   ++pageCounter;
   if (SUCCEEDED(hr)) hr = pages->Append(current);
   if (SUCCEEDED(hr)) hr = consumer->SendFixedPage(page);
-  if (FAILED(hr)) TRACE_ERROR(kTraceJob, "page %d failed: 0x%08X", pageCounter, static_cast<unsigned>(hr));
+  if (FAILED(hr)) {
+    TRACE_ERROR(kTraceJob, "page %d failed: 0x%08X", pageCounter, static_cast<unsigned>(hr));
+    AddFailedPage(pageCounter, page);
+  }
   return hr;
 }
 

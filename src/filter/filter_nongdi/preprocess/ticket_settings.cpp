@@ -8,6 +8,7 @@
 #include <win/spooler.h>
 #include <win/strings.h>
 
+#include <cstdlib>
 #include <new>
 
 namespace {
@@ -17,6 +18,18 @@ namespace runs = keyword_runs;
 bool Is(const HeapStringW& text, LPCWSTR keyword) { return wcscmp(text.Get(), keyword) == 0; }
 
 HRESULT AsResult(HRESULT hr) { return hr == E_TICKET_NOT_FOUND ? S_OK : hr; }
+
+// The ranges the printer's capabilities offer; a ticket value outside them
+// is read as a value that could not be read, so that no page is laid out
+// on a size or at a scale that the mark-up cannot carry.
+constexpr INT32 kMaxPaperMicrons = 3000000;
+constexpr INT32 kMaxGutterMicrons = 30000;
+constexpr INT32 kMaxOffsetMicrons = 30000;
+constexpr INT32 kMinScalingPercent = 25;
+constexpr INT32 kMaxScalingPercent = 400;
+
+// A length too short to be one 600-dpi dot is no paper either.
+bool IsPaperLength(INT32 microns) { return microns > 0 && microns <= kMaxPaperMicrons && MicronsTo600Dpi(microns) > 0; }
 
 // The value of the first row of the run whose keyword is the text.
 bool ValueOf(const KeywordRun& run, const HeapStringW& keyword, SHORT* value) {
@@ -52,8 +65,10 @@ bool ReadFit(PrintTicketReader& reader, PageReadState* state) {
   if (TicketReadFailed(hr)) return false;
   state->fitToPageOn = fit.on;
   state->fitPaperIndex = fit.paperIndex;
-  state->fitWidth = SUCCEEDED(hr) ? MicronsTo600Dpi(fit.widthMicrons) : 0;
-  state->fitHeight = SUCCEEDED(hr) ? MicronsTo600Dpi(fit.heightMicrons) : 0;
+  // A target size no paper has counts as one that could not be read.
+  bool sized = SUCCEEDED(hr) && IsPaperLength(fit.widthMicrons) && IsPaperLength(fit.heightMicrons);
+  state->fitWidth = sized ? MicronsTo600Dpi(fit.widthMicrons) : 0;
+  state->fitHeight = sized ? MicronsTo600Dpi(fit.heightMicrons) : 0;
   return true;
 }
 
@@ -74,6 +89,8 @@ void ReadBinding(PrintTicketReader& reader, JobProperty* job) {
   INT32 binding = 0, gutter = 0;
   reader.ReadBinding(&binding, &gutter);
   job->bindingEdge = binding < 5 ? binding : 0;
+  // A gutter beyond what the printer offers counts as none.
+  if (gutter < 0 || gutter > kMaxGutterMicrons) gutter = 0;
   if (job->bindingEdge != 0) job->bindingGutterMm = static_cast<double>(gutter / 1000);
 }
 
@@ -94,7 +111,9 @@ HRESULT ReadOffsets(PrintTicketReader& reader, JobProperty* job) {
   INT32 left = 0, top = 0;
   HRESULT hr = reader.GetParameterInitInt(u"JobPageLeftOffset", reader.PrivatePrefix(), &left);
   if (hr == S_OK) hr = reader.GetParameterInitInt(u"JobPageTopOffset", reader.PrivatePrefix(), &top);
-  bool both = hr == S_OK;
+  // An offset beyond what the printer offers, either way, counts as
+  // unreadable.
+  bool both = hr == S_OK && std::abs(left) <= kMaxOffsetMicrons && std::abs(top) <= kMaxOffsetMicrons;
   job->pageLeftOffset = both ? MicronsToTenthMm(left) : 0;
   job->pageTopOffset = both ? MicronsToTenthMm(top) : 0;
   return hr;
@@ -134,7 +153,9 @@ struct PageMedia {
 void ReadScaling(PrintTicketReader& reader, PageProperty* page) {
   HeapStringW text;
   HRESULT hr = reader.GetParameterInitText(u"PageScaling", reader.PrivatePrefix(), &text);
-  page->scalingPercent = hr == S_OK && text.GetLength() > 0 ? ParseTicketInteger(text.Get()) : 100;
+  INT32 percent = hr == S_OK && text.GetLength() > 0 ? ParseTicketInteger(text.Get()) : 100;
+  // A percentage outside what the printer offers counts as unreadable.
+  page->scalingPercent = percent >= kMinScalingPercent && percent <= kMaxScalingPercent ? percent : 100;
 }
 
 void ReadOrientation(PrintTicketReader& reader, bool first, JobProperty* job, PageProperty* page) {
@@ -153,6 +174,10 @@ void ReadOrientation(PrintTicketReader& reader, bool first, JobProperty* job, Pa
 // rather than a size of zero.
 bool ReadMedia(PrintTicketReader& reader, bool first, PageMedia* media) {
   HRESULT hr = reader.ReadMediaSize(&media->paperIndex, &media->widthUm, &media->heightUm);
+  if (SUCCEEDED(hr) && !(IsPaperLength(media->widthUm) && IsPaperLength(media->heightUm))) {
+    if (!first) return false;
+    *media = {1, 210000, 297000};
+  }
   return !TicketReadFailed(hr) || first;
 }
 

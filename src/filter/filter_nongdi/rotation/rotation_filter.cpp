@@ -65,11 +65,14 @@ HRESULT RotationFilter::ProcessFixedDocument(IFixedDocument* part) {
 
 bool RotationFilter::TakeSheetRecord() {
   if (!job || !records) return false;
-  size_t index = sheetsSeen_ == 0 ? 0 : currentNode + 1;
+  // The cursor keeps this filter's place in the list: finding a sheet's
+  // record costs one step, not a walk from the head.
+  const PagePropertyNode* node = cursor_ ? records->Next(cursor_) : records->First();
   ++sheetsSeen_;
   PageProperty next;
-  if (SUCCEEDED(records->GetAt(index, &next))) {
-    currentNode = index;
+  if (node && SUCCEEDED(records->Read(node, &next))) {
+    currentNode = cursor_ ? currentNode + 1 : 0;
+    cursor_ = node;
     sheetRecord = next;
     haveSheetRecord_ = true;
     return true;

@@ -38,6 +38,7 @@ class RotationFilter : public XpsFilterBase {
   INT32 quarterTurns = 0;
 
   size_t sheetsSeen_ = 0;
+  const PagePropertyNode* cursor_ = nullptr;  // the node of currentNode
   bool haveSheetRecord_ = false;
   bool recordsLookedUp_ = false;
   bool signalled_ = false;

@@ -235,6 +235,20 @@ WINPLAT_API BOOL DeleteFormW(HANDLE hPrinter, LPWSTR pFormName);
 // Jobs: levels 1 and 2.
 WINPLAT_API BOOL GetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD cbBuf, LPDWORD pcbNeeded);
 
+#define JOB_CONTROL_PAUSE 1
+#define JOB_CONTROL_RESUME 2
+#define JOB_CONTROL_CANCEL 3
+#define JOB_CONTROL_RESTART 4
+#define JOB_CONTROL_DELETE 5
+#define JOB_CONTROL_SENT_TO_PRINTER 6
+#define JOB_CONTROL_LAST_PAGE_EJECTED 7
+// Level 0 with a null pJob carries a command alone. Deleting or cancelling
+// ends the job and it leaves the queue; the printer's word that the last
+// page is out ends it as printed and complete, its record kept as a printer
+// that keeps printed documents keeps it. Other levels fail with
+// ERROR_INVALID_LEVEL, unknown commands with ERROR_INVALID_PARAMETER.
+WINPLAT_API BOOL SetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD Command);
+
 // Answered by the printer's driver through the print core. Without a print
 // core in the process they fail: DocumentPropertiesW returns a negative
 // value, DeviceCapabilitiesW -1, with ERROR_NOT_SUPPORTED.

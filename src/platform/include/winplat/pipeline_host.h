@@ -75,7 +75,11 @@ WINPLAT_API HRESULT CreateReadStreamFactory(std::vector<uint8_t> bytes, IPrintRe
 // its discard-control part if any, the FixedDocumentSequence, then each
 // FixedDocument followed by its FixedPages (each with its resources and
 // PrintTicket). Parts are made one at a time as they are asked for, so
-// memory does not grow with the number of pages. Not thread-safe: one
+// memory does not grow with the number of pages. An OpenXPS package is read
+// as the XPS package it converts to, as the print pipeline hands it to
+// filters that take XPS: its pages and resource dictionaries come in the
+// XPS namespaces, and the package writer gives every part XPS names and
+// content types. A part is read once however often it is listed. Not thread-safe: one
 // thread (the host's feeder) calls it.
 class XpsPackageReader {
  public:
@@ -102,16 +106,24 @@ WINPLAT_API HRESULT OpenXpsPackageReader(const std::string& path, std::unique_pt
 // Writes the parts that the last filter sends into a new XPS package. The
 // FixedDocumentSequence and FixedDocuments are generated from the send
 // order; each page keeps its resources and PrintTicket; a resource shared by
-// several pages is stored once. Everything goes to a temporary file beside
-// `path`, which only Commit renames to `path`; a writer destroyed without a
-// successful Commit removes the temporary file and leaves `path` untouched.
+// several pages is stored once. Everything goes to unnamed files in the
+// folder of `path`, and only a successful Commit gives the package its
+// name: whatever ends the process before that (a signal, a crash) leaves no
+// file behind and `path` untouched. Where the file system has no unnamed
+// files, named temporary files beside `path` take their place and are
+// removed when the writer goes.
 class XpsPackageWriter {
  public:
   virtual ~XpsPackageWriter() = default;
   // One part as it arrives from the last filter (any of the part kinds the
   // pipeline carries; parts of unknown kinds are left out).
   virtual HRESULT AddPart(IUnknown* part) = 0;
+  // Assembles the package and gives it its name. Fails with
+  // HRESULT_FROM_WIN32(ERROR_CANCELLED), `path` untouched, when Cancel came
+  // first or comes while it assembles.
   virtual HRESULT Commit() = 0;
+  // May be called from any thread, at any time.
+  virtual void Cancel() = 0;
   virtual const std::string& LastError() const = 0;
 };
 

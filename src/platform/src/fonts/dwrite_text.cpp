@@ -95,6 +95,18 @@ class FormatMethods : public Base {
  public:
   explicit FormatMethods(TextFormatValues values) : values_(std::move(values)) {}
 
+  // A layout's interface has these also per text range; its own class
+  // answers those.
+  using Base::GetFontCollection;
+  using Base::GetFontFamilyName;
+  using Base::GetFontFamilyNameLength;
+  using Base::GetFontSize;
+  using Base::GetFontStretch;
+  using Base::GetFontStyle;
+  using Base::GetFontWeight;
+  using Base::GetLocaleName;
+  using Base::GetLocaleNameLength;
+
   STDMETHODIMP SetTextAlignment(DWRITE_TEXT_ALIGNMENT) override { return E_NOTIMPL; }
   STDMETHODIMP SetParagraphAlignment(DWRITE_PARAGRAPH_ALIGNMENT) override { return E_NOTIMPL; }
   STDMETHODIMP SetWordWrapping(DWRITE_WORD_WRAPPING) override { return E_NOTIMPL; }
@@ -154,6 +166,18 @@ class TextLayout final : public FormatMethods<RefCounted<IDWriteTextLayout>> {
       : FormatMethods(std::move(values)), face_(std::move(face)), maxWidth_(maxWidth), maxHeight_(maxHeight) {
     lines_ = LayOut(text, *face_, values_.size);
   }
+
+  // The format's getters stay callable beside the per-range ones a layout
+  // adds under the same names.
+  using FormatMethods::GetFontCollection;
+  using FormatMethods::GetFontFamilyName;
+  using FormatMethods::GetFontFamilyNameLength;
+  using FormatMethods::GetFontSize;
+  using FormatMethods::GetFontStretch;
+  using FormatMethods::GetFontStyle;
+  using FormatMethods::GetFontWeight;
+  using FormatMethods::GetLocaleName;
+  using FormatMethods::GetLocaleNameLength;
 
   STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
     return AnswerQuery<IDWriteTextLayout, IDWriteTextFormat>(riid, ppv);

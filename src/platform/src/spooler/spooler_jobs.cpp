@@ -146,6 +146,59 @@ BOOL GetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD cbBuf
              : FALSE;
 }
 
+BOOL SetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD Command) {
+  if (FailNow("SetJobW")) return FALSE;
+  auto h = LookupPrinter(hPrinter);
+  if (!h) return FALSE;
+  if (!h->printerId) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  if (Level != 0 || pJob) {
+    SetLastError(ERROR_INVALID_LEVEL);
+    return FALSE;
+  }
+  DWORD status = 0;
+  bool ends = false;
+  switch (Command) {
+    case JOB_CONTROL_DELETE:
+    case JOB_CONTROL_CANCEL:
+      ends = true;
+      break;
+    case JOB_CONTROL_LAST_PAGE_EJECTED:
+      status = JOB_STATUS_PRINTED | JOB_STATUS_COMPLETE;
+      break;
+    case JOB_CONTROL_PAUSE:
+      status = JOB_STATUS_PAUSED;
+      break;
+    case JOB_CONTROL_RESUME:
+    case JOB_CONTROL_RESTART:
+      break;
+    case JOB_CONTROL_SENT_TO_PRINTER:
+      status = JOB_STATUS_PRINTING;
+      break;
+    default:
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return FALSE;
+  }
+  bool found = false;
+  WithSpoolerDb([&](sqlite3* db) {
+    Stmt st(db, ends ? "DELETE FROM spooler_jobs WHERE id = ? AND printer_id = ?"
+                     : "UPDATE spooler_jobs SET status = ? WHERE id = ? AND printer_id = ?");
+    int at = 1;
+    if (!ends) st.Bind(at++, int64_t{status});
+    st.Bind(at, int64_t{JobId}).Bind(at + 1, h->printerId);
+    if (!st.Run()) return false;
+    found = sqlite3_changes(db) > 0;
+    return true;
+  });
+  if (!found) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  return TRUE;
+}
+
 namespace winplat {
 
 DWORD CreatePrintJob(const JobSetup& setup) {

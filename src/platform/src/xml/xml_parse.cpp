@@ -3,6 +3,15 @@
 #include <libxml/SAX2.h>
 #include <libxml/parserInternals.h>
 
+#include "strings/unicode.h"
+
+#include <win/comptr.h>
+#include <win/errorinfo.h>
+
+#include <libxml/xmlerror.h>
+
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -20,6 +29,60 @@ struct ParseState {
 ParseState* StateOf(xmlParserCtxtPtr context) { return static_cast<ParseState*>(context->_private); }
 
 void IgnoreError(void*, xmlErrorPtr) {}
+
+// libxml2 reports some failures (an encoding it has no converter for, an
+// allocation) through its thread's global handlers, which print to
+// standard error by default. While a parse runs they land here instead,
+// and the first becomes the failure's reason when the parse gives none.
+struct LibraryMessages {
+  std::string first;
+};
+
+void KeepStructured(void* data, xmlErrorPtr error) {
+  auto* kept = static_cast<LibraryMessages*>(data);
+  if (kept && kept->first.empty() && error && error->message) kept->first = error->message;
+}
+
+void KeepGeneric(void* data, const char* format, ...) {
+  auto* kept = static_cast<LibraryMessages*>(data);
+  if (!kept || !kept->first.empty() || !format) return;
+  char text[512];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  kept->first = text;
+}
+
+// Routes the thread's libxml2 messages for the life of one parse.
+class MessageCapture {
+ public:
+  explicit MessageCapture(LibraryMessages* into)
+      : genericContext_(xmlGenericErrorContext),
+        generic_(xmlGenericError),
+        structuredContext_(xmlStructuredErrorContext),
+        structured_(xmlStructuredError) {
+    xmlSetGenericErrorFunc(into, KeepGeneric);
+    xmlSetStructuredErrorFunc(into, KeepStructured);
+  }
+  ~MessageCapture() {
+    xmlSetGenericErrorFunc(genericContext_, generic_);
+    xmlSetStructuredErrorFunc(structuredContext_, structured_);
+  }
+  MessageCapture(const MessageCapture&) = delete;
+  MessageCapture& operator=(const MessageCapture&) = delete;
+
+ private:
+  void* genericContext_;
+  xmlGenericErrorFunc generic_;
+  void* structuredContext_;
+  xmlStructuredErrorFunc structured_;
+};
+
+std::string Trimmed(std::string text) {
+  while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+  return text;
+}
 
 void TreeInternalSubset(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*) {
   RefuseDoctype(static_cast<xmlParserCtxtPtr>(ctx));
@@ -158,7 +221,32 @@ xmlSAXHandler TreeBuilderHandler() {
   return sax;
 }
 
+// The parse itself, with libxml2's messages already routed.
+HRESULT RunCapturedParse(ParseJob& job, ParseFailure* failure, xmlDocPtr* document);
+
 HRESULT RunParse(ParseJob& job, ParseFailure* failure, xmlDocPtr* document) {
+  LibraryMessages messages;
+  MessageCapture capture(&messages);
+  HRESULT hr = RunCapturedParse(job, failure, document);
+  if (FAILED(hr) && !messages.first.empty() &&
+      (failure->reason.empty() || failure->reason == "the document is not well-formed XML"))
+    failure->reason = Trimmed(messages.first);
+  return hr;
+}
+
+void SetParseErrorInfo(const ParseFailure& failure) {
+  std::string text = "not well-formed XML";
+  if (failure.line > 0) text += " (line " + std::to_string(failure.line) + ")";
+  if (!failure.reason.empty()) text += ": " + failure.reason;
+  ComPtr<ICreateErrorInfo> create;
+  if (FAILED(CreateErrorInfo(create.ReleaseAndGetAddressOf()))) return;
+  std::u16string wide = detail::Utf8ToUtf16(text);
+  create->SetDescription(wide.data());
+  ComPtr<IErrorInfo> info;
+  if (SUCCEEDED(create.As(&info))) SetErrorInfo(0, info.Get());
+}
+
+HRESULT RunCapturedParse(ParseJob& job, ParseFailure* failure, xmlDocPtr* document) {
   *failure = ParseFailure{};
   if (document) *document = nullptr;
   std::vector<char> chunk(kChunk);

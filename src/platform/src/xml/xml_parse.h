@@ -24,6 +24,9 @@ struct ParseFailure {
   int column = 0;
 };
 
+// Leaves the failure's words on the thread's COM error object.
+void SetParseErrorInfo(const ParseFailure& failure);
+
 // What every failed parse reports: Windows' code for malformed XML.
 inline constexpr HRESULT kXmlParseError = HRESULT_FROM_WIN32(ERROR_XML_PARSE_ERROR);
 

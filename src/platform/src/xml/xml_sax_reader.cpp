@@ -302,9 +302,12 @@ HRESULT SaxReader::Parse(ByteSource source, bool fromText) {
   ComPtr<SaxReader> keepAlive(this);
   ParseFailure failure;
   HRESULT hr = RunParse(job, &failure, nullptr);
-  if (FAILED(hr) && errors_ && hr == kXmlParseError) {
+  if (FAILED(hr) && hr == kXmlParseError) {
     std::u16string message = detail::Utf8ToUtf16(failure.reason);
-    errors_->fatalError(this, message.c_str(), hr);
+    if (errors_) errors_->fatalError(this, message.c_str(), hr);
+    // Whoever sees only the HRESULT finds the parser's words on the
+    // thread's error object, as from MSXML.
+    SetParseErrorInfo(failure);
   }
   attributes_->items.clear();
   return hr;

@@ -1,6 +1,7 @@
 // Reads an XPS package with libzip into the pipeline's part objects, one
 // part at a time in document order.
 #include "strings/unicode.h"
+#include "xps/xps_openxps.h"
 #include "xps/xps_package.h"
 #include "xps/xps_partnames.h"
 #include "xps/xps_parts.h"
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <map>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace winplat::pipeline {
 namespace {
@@ -24,8 +26,12 @@ using detail::Widen;
 
 const HRESULT kInvalidData = HRESULT_FROM_WIN32(ERROR_INVALID_DATA);
 const HRESULT kOutside = HRESULT_FROM_WIN32(ERROR_BAD_PATHNAME);
-// A part larger than this is refused rather than read into memory.
-constexpr zip_uint64_t kMaxPartSize = zip_uint64_t(1) << 31;
+// A part larger than this is refused rather than read into memory: far
+// beyond what any page, dictionary or ticket needs, and beyond what an
+// image or font of a printed page needs.
+constexpr zip_uint64_t kMaxMarkupSize = zip_uint64_t(256) << 20;
+constexpr zip_uint64_t kMaxResourceSize = zip_uint64_t(1) << 30;
+const HRESULT kTooLarge = HRESULT_FROM_WIN32(ERROR_FILE_TOO_LARGE);
 constexpr size_t kReadPiece = size_t(1) << 16;
 
 bool IsOneOf(const std::string& s, const char* a, const char* b) { return s == a || s == b; }
@@ -76,7 +82,8 @@ class ZipParts {
     return it == entries_.end() ? std::u16string(name) : it->second.name;
   }
 
-  bool Read(std::u16string_view name, std::vector<uint8_t>* out, Failure* f) {
+  // The content of a part of at most `limit` bytes.
+  bool Read(std::u16string_view name, zip_uint64_t limit, std::vector<uint8_t>* out, Failure* f) {
     auto it = entries_.find(PartKey(name));
     if (it == entries_.end()) {
       *f = {kInvalidData, "part " + Narrow(name) + " is missing from the package"};
@@ -84,7 +91,7 @@ class ZipParts {
     }
     out->clear();
     for (const Piece& piece : it->second.pieces) {
-      if (!ReadItem(piece.index, out, Narrow(name), f)) return false;
+      if (!ReadItem(piece.index, limit, out, Narrow(name), f)) return false;
     }
     return true;
   }
@@ -110,7 +117,7 @@ class ZipParts {
       auto piece = ParsePieceName(zipName);
       std::string partZip = piece ? piece->partZipName : zipName;
       std::u16string name = u"/" + Widen(partZip);
-      if (!ResolvePartName(u"/", name)) {
+      if (!ResolvePartName(u"/", name) || !IsValidPartName(name)) {
         *f = {kOutside, "the package holds an item named " + zipName + ", which is not a valid part name"};
         return false;
       }
@@ -137,15 +144,12 @@ class ZipParts {
     return true;
   }
 
-  bool ReadItem(zip_uint64_t index, std::vector<uint8_t>* out, const std::string& name, Failure* f) {
+  bool ReadItem(zip_uint64_t index, zip_uint64_t limit, std::vector<uint8_t>* out, const std::string& name,
+                Failure* f) {
     zip_stat_t st;
     zip_stat_init(&st);
     if (zip_stat_index(zip_, index, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) {
       *f = {kInvalidData, "part " + name + " cannot be read: " + zip_strerror(zip_)};
-      return false;
-    }
-    if (st.size > kMaxPartSize || out->size() + st.size > kMaxPartSize) {
-      *f = {kInvalidData, "part " + name + " is too large"};
       return false;
     }
     zip_file_t* file = zip_fopen_index(zip_, index, 0);
@@ -155,22 +159,37 @@ class ZipParts {
     }
     // The size is the package's own claim: the buffer grows only as the
     // bytes arrive, so a part that claims gigabytes it does not hold costs
-    // nothing before it fails.
+    // nothing before it fails, and one that holds more than the limit is
+    // refused as it passes the limit.
     size_t start = out->size();
     zip_uint64_t total = 0;
     zip_int64_t got = 0;
+    bool tooLarge = false;
     while (total <= st.size) {
+      if (start + total > limit) {
+        tooLarge = true;
+        break;
+      }
       size_t at = out->size();
+      // Doubling, but never past the limit: a part just under the limit
+      // must not take twice its size on its last piece.
+      if (at + kReadPiece > out->capacity())
+        out->reserve(std::min<size_t>(std::max(out->capacity() * 2, at + kReadPiece), size_t(limit) + kReadPiece));
       out->resize(at + kReadPiece);
       got = zip_fread(file, out->data() + at, kReadPiece);
       out->resize(at + (got > 0 ? size_t(got) : 0));
       if (got <= 0) break;
       total += zip_uint64_t(got);
     }
-    bool ok = got == 0 && total == st.size;
+    bool ok = !tooLarge && got == 0 && total == st.size;
     std::string why = got < 0 ? zip_file_strerror(file) : "its size is not the size it claims";
     if (!ok) out->resize(start);
     zip_fclose(file);
+    if (tooLarge) {
+      *f = {kTooLarge, "part " + name + " is too large: it inflates to more than the " + std::to_string(limit >> 20) +
+                           " MiB a part may have"};
+      return false;
+    }
     if (!ok) {
       *f = {kInvalidData, "part " + name + " is damaged (" + why + ")"};
       return false;
@@ -194,7 +213,12 @@ class PackageReader final : public XpsPackageReader {
     *part = nullptr;
     if (FAILED(failure_.hr)) return failure_.hr;
     ComPtr<IUnknown> next;
-    if (!Produce(&next)) return failure_.hr;
+    try {
+      if (!Produce(&next)) return failure_.hr;
+    } catch (const std::bad_alloc&) {
+      Fail(E_OUTOFMEMORY, "out of memory while reading the package");
+      return failure_.hr;
+    }
     *part = next.Detach();
     return S_OK;
   }
@@ -216,8 +240,8 @@ class PackageReader final : public XpsPackageReader {
 
   bool ReadXml(const std::u16string& name, const char* what, XmlDocument* doc) {
     std::vector<uint8_t> bytes;
-    if (!zip_.Read(name, &bytes, &failure_)) {
-      failure_.message = std::string(what) + " " + Narrow(name) + " is missing from the package";
+    if (!zip_.Read(name, kMaxMarkupSize, &bytes, &failure_)) {
+      if (!zip_.Has(name)) failure_.message = std::string(what) + " " + Narrow(name) + " is missing from the package";
       return false;
     }
     std::string why;
@@ -287,7 +311,10 @@ class PackageReader final : public XpsPackageReader {
     std::vector<Relationship> rels;
     if (!ReadRelationships(u"/", &rels)) return false;
     for (const auto& r : rels) {
-      if (IsOneOf(r.type, kRelStartPart, kRelStartPartOxps) && sequenceName_.empty()) sequenceName_ = r.target;
+      if (IsOneOf(r.type, kRelStartPart, kRelStartPartOxps) && sequenceName_.empty()) {
+        sequenceName_ = r.target;
+        openXps_ = r.type == kRelStartPartOxps;
+      }
       if (IsOneOf(r.type, kRelDiscardControl, kRelDiscardControlOxps) && discardName_.empty()) discardName_ = r.target;
       if (r.type == kRelThumbnail && thumbnailName_.empty()) thumbnailName_ = r.target;
     }
@@ -295,14 +322,17 @@ class PackageReader final : public XpsPackageReader {
     if (!IsOneOf(ContentTypeOf(sequenceName_), kTypeSequence, kTypeSequenceOxps)) {
       return Fail(kInvalidData, "start part " + Narrow(sequenceName_) + " is not a FixedDocumentSequence");
     }
+    openXps_ = openXps_ || ContentTypeOf(sequenceName_) == kTypeSequenceOxps;
     XmlDocument doc;
     if (!ReadXml(sequenceName_, "FixedDocumentSequence", &doc)) return false;
     xmlNode* root = RootElement(doc.get(), "FixedDocumentSequence");
     if (!root) return Fail(kInvalidData, "FixedDocumentSequence " + Narrow(sequenceName_) + " is malformed");
+    // A part is one part: a document listed again is not printed again.
+    std::unordered_set<std::string> listed;
     for (xmlNode* ref : ChildElements(root, "DocumentReference", nullptr)) {
       std::u16string name;
       if (!ResolveSource(ref, sequenceName_, "FixedDocument", &name)) return false;
-      documents_.push_back(name);
+      if (listed.insert(PartKey(name)).second) documents_.push_back(name);
     }
     if (documents_.empty())
       return Fail(kInvalidData, "FixedDocumentSequence " + Narrow(sequenceName_) + " lists no documents");
@@ -326,14 +356,16 @@ class PackageReader final : public XpsPackageReader {
 
   // Content shared by every part object made from the same part while any
   // of them lives.
-  bool LoadBytes(const std::u16string& name, Bytes* out) {
+  // `convert`: mark-up that an OpenXPS package gives in its own namespaces.
+  bool LoadBytes(const std::u16string& name, zip_uint64_t limit, bool convert, Bytes* out) {
     std::string key = PartKey(name);
     auto it = cache_.find(key);
     if (it != cache_.end()) {
       if ((*out = it->second.lock())) return true;
     }
     std::vector<uint8_t> bytes;
-    if (!zip_.Read(name, &bytes, &failure_)) return false;
+    if (!zip_.Read(name, limit, &bytes, &failure_)) return false;
+    if (openXps_ && convert) ConvertOpenXpsMarkup(&bytes);
     *out = MakeBytes(std::move(bytes));
     cache_[key] = *out;
     if (cache_.size() > 4096) {
@@ -344,7 +376,10 @@ class PackageReader final : public XpsPackageReader {
 
   bool LoadPart(PartKind kind, const std::u16string& name, ComPtr<IPartBase>* out) {
     Bytes bytes;
-    if (!LoadBytes(name, &bytes)) return false;
+    bool markup =
+        kind == PartKind::PrintTicket || kind == PartKind::ResourceDictionary || kind == PartKind::DiscardControl;
+    if (!LoadBytes(name, markup ? kMaxMarkupSize : kMaxResourceSize, kind == PartKind::ResourceDictionary, &bytes))
+      return false;
     std::string type = ContentTypeOf(name);
     if (type.empty()) type = DefaultContentType(kind, name);
     *out = NewResourcePart(kind, name, type, std::move(bytes));
@@ -421,10 +456,12 @@ class PackageReader final : public XpsPackageReader {
     if (!root) return Fail(kInvalidData, "FixedDocument " + Narrow(name) + " is malformed");
     pages_.clear();
     pageIndex_ = 0;
+    // A part is one part: a page listed again, here or in an earlier
+    // document, is not printed again.
     for (xmlNode* content : ChildElements(root, "PageContent", nullptr)) {
       std::u16string page;
       if (!ResolveSource(content, name, "FixedPage", &page)) return false;
-      pages_.push_back(page);
+      if (pagesListed_.insert(PartKey(page)).second) pages_.push_back(page);
     }
     std::vector<Relationship> rels;
     ComPtr<IPartPrintTicket> ticket;
@@ -456,10 +493,13 @@ class PackageReader final : public XpsPackageReader {
       return Fail(kInvalidData, "page " + Narrow(name) + " is not a FixedPage");
     }
     std::vector<uint8_t> bytes;
-    if (!zip_.Read(name, &bytes, &failure_)) {
-      failure_.message = "FixedPage " + Narrow(name) + " is missing from the package";
+    if (!zip_.Read(name, kMaxMarkupSize, &bytes, &failure_)) {
+      if (!zip_.Has(name)) failure_.message = "FixedPage " + Narrow(name) + " is missing from the package";
       return false;
     }
+    // The filters take XPS: the pipeline hands them an OpenXPS page as
+    // its XPS twin.
+    if (openXps_) ConvertOpenXpsMarkup(&bytes);
     std::vector<Relationship> rels;
     ComPtr<IPartPrintTicket> ticket;
     std::vector<PageResource> resources;
@@ -477,8 +517,10 @@ class PackageReader final : public XpsPackageReader {
   std::u16string sequenceName_, discardName_, thumbnailName_;
   std::vector<std::u16string> documents_;
   std::vector<std::u16string> pages_;
+  std::unordered_set<std::string> pagesListed_;
   size_t documentIndex_ = 0, pageIndex_ = 0;
   Stage stage_ = Stage::Document;
+  bool openXps_ = false;
   std::unordered_map<std::string, std::weak_ptr<const std::vector<uint8_t>>> cache_;
 };
 
@@ -488,7 +530,13 @@ HRESULT OpenXpsPackageReader(const std::string& path, std::unique_ptr<XpsPackage
   if (!reader) return E_POINTER;
   reader->reset();
   auto r = std::make_unique<PackageReader>();
-  HRESULT hr = r->Open(path);
+  HRESULT hr = E_OUTOFMEMORY;
+  try {
+    hr = r->Open(path);
+  } catch (const std::bad_alloc&) {
+    if (error) *error = path + ": out of memory while reading the package";
+    return hr;
+  }
   if (FAILED(hr)) {
     if (error) *error = r->LastError();
     return hr;

@@ -1,6 +1,7 @@
 // Writes the parts that leave the pipeline into a new XPS package: content
-// is spooled to a temporary file as it arrives, so memory holds only the
-// per-part records; libzip builds the package from the spool at the end.
+// is spooled to an unnamed file as it arrives, so memory holds only the
+// per-part records; libzip builds the package from the spool at the end
+// into another unnamed file, which gets its name only when it is whole.
 #include "strings/unicode.h"
 #include "xps/xps_package.h"
 #include "xps/xps_partnames.h"
@@ -11,12 +12,16 @@
 
 #include <zip.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace winplat::pipeline {
 namespace {
@@ -26,6 +31,13 @@ using detail::Narrow;
 using detail::Widen;
 
 const HRESULT kWriteFault = HRESULT_FROM_WIN32(ERROR_WRITE_FAULT);
+const HRESULT kCancelled = HRESULT_FROM_WIN32(ERROR_CANCELLED);
+
+std::string FolderOfPath(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
 
 uint64_t Fnv1a(const std::vector<uint8_t>& bytes) {
   uint64_t h = 1469598103934665603ull;
@@ -70,24 +82,26 @@ class PackageWriter final : public XpsPackageWriter {
 
   ~PackageWriter() override {
     if (spool_) std::fclose(spool_);
-    if (!spoolPath_.empty()) ::unlink(spoolPath_.c_str());
-    if (!committed_ && !tempPath_.empty()) ::unlink(tempPath_.c_str());
+    if (outFd_ >= 0) ::close(outFd_);
+    if (!tempPath_.empty()) ::unlink(tempPath_.c_str());
   }
 
   HRESULT Start() {
-    std::string pattern = path_ + ".spool-XXXXXX";
-    int fd = ::mkstemp(pattern.data());
+    int fd = OpenUnnamed(nullptr);
     if (fd < 0)
       return Fail(HRESULT_FROM_WIN32(ERROR_CANTWRITE),
                   "cannot create a temporary file beside " + path_ + ": " + std::strerror(errno));
-    spoolPath_ = pattern;
     spool_ = ::fdopen(fd, "w+b");
     if (!spool_) {
       ::close(fd);
-      return Fail(HRESULT_FROM_WIN32(ERROR_CANTWRITE), "cannot open the temporary file " + spoolPath_);
+      return Fail(HRESULT_FROM_WIN32(ERROR_CANTWRITE), "cannot open the temporary file beside " + path_);
     }
+    // libzip reads the spool by name; the process's own link to it is one.
+    spoolPath_ = "/proc/self/fd/" + std::to_string(::fileno(spool_));
     return S_OK;
   }
+
+  void Cancel() override { cancelled_.store(true); }
 
   HRESULT AddPart(IUnknown* part) override {
     if (!part) return E_POINTER;
@@ -108,20 +122,15 @@ class PackageWriter final : public XpsPackageWriter {
   HRESULT Commit() override {
     if (FAILED(failed_)) return failed_;
     if (committed_) return E_UNEXPECTED;
+    if (cancelled_.load()) return Fail(kCancelled, "the package was not written: the job was stopped");
     if (documents_.empty() || pageCount_ == 0)
       return Fail(HRESULT_FROM_WIN32(ERROR_INVALID_DATA), "no page was sent: nothing to write");
     HRESULT hr = WriteStructure();
     if (SUCCEEDED(hr)) hr = BuildZip();
     if (FAILED(hr)) return hr;
-    // The temporary file was made private; the finished package gets the
-    // mode any new file of this process would get.
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::chmod(tempPath_.c_str(), 0666 & ~mask);
-    if (std::rename(tempPath_.c_str(), path_.c_str()) != 0) {
-      return Fail(HRESULT_FROM_WIN32(ERROR_CANTWRITE),
-                  "cannot rename the finished package to " + path_ + ": " + std::strerror(errno));
-    }
+    if (cancelled_.load()) return Fail(kCancelled, "the package was not written: the job was stopped");
+    hr = GiveName();
+    if (FAILED(hr)) return hr;
     committed_ = true;
     return S_OK;
   }
@@ -138,22 +147,21 @@ class PackageWriter final : public XpsPackageWriter {
   }
 
   // A name no part has yet: the name itself, or with "_2", "_3" ... before
-  // its extension.
+  // its extension. Each name remembers the last number it got, so that a
+  // page sent many times costs one try per copy, not one per earlier copy.
   bool Taken(const std::u16string& name) const {
     std::string key = PartKey(name);
-    if (stored_.count(key)) return true;
-    for (const auto& r : reservedNames_) {
-      if (r == key) return true;
-    }
-    return false;
+    return stored_.count(key) || reservedNames_.count(key);
   }
 
   std::u16string FreshName(const std::u16string& name) {
     if (!Taken(name)) return name;
     size_t slash = name.rfind(u'/'), dot = name.rfind(u'.');
     if (dot == std::u16string::npos || dot < slash) dot = name.size();
-    for (unsigned n = 2;; ++n) {
-      std::u16string candidate = name.substr(0, dot) + u"_" + Widen(std::to_string(n)) + name.substr(dot);
+    unsigned& next = nextSuffix_[PartKey(name)];
+    if (next < 2) next = 2;
+    for (;; ++next) {
+      std::u16string candidate = name.substr(0, dot) + u"_" + Widen(std::to_string(next)) + name.substr(dot);
       if (!Taken(candidate)) return candidate;
     }
   }
@@ -169,10 +177,11 @@ class PackageWriter final : public XpsPackageWriter {
       if (s.length == bytes.size() && s.hash == hash) return S_OK;
       return Fail(HRESULT_FROM_WIN32(ERROR_INVALID_DATA), "two different parts are named " + Narrow(name));
     }
-    if (std::fseek(spool_, 0, SEEK_END) != 0) return Fail(kWriteFault, "cannot write the temporary file " + spoolPath_);
+    if (std::fseek(spool_, 0, SEEK_END) != 0)
+      return Fail(kWriteFault, "cannot write the temporary file beside " + path_);
     long offset = std::ftell(spool_);
     if (offset < 0 || (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), spool_) != bytes.size())) {
-      return Fail(kWriteFault, "cannot write the temporary file " + spoolPath_ + ": " + std::strerror(errno));
+      return Fail(kWriteFault, "cannot write the temporary file beside " + path_ + ": " + std::strerror(errno));
     }
     std::string zipName = Narrow(name).substr(1);
     parts_.push_back({zipName, contentType, uint64_t(offset), bytes.size(), hash});
@@ -258,12 +267,9 @@ class PackageWriter final : public XpsPackageWriter {
       if (auto resolved = ResolvePartName(u"/", raw.Text())) name = *resolved;
     }
     if (name.empty()) name = u"/Documents/" + Widen(std::to_string(documents_.size() + 1)) + u"/FixedDocument.fdoc";
-    for (const auto& d : documents_) {
-      if (PartKey(d.name) == PartKey(name)) {
-        name = u"/Documents/" + Widen(std::to_string(documents_.size() + 1)) + u"/FixedDocument.fdoc";
-      }
-    }
-    reservedNames_.push_back(PartKey(name));
+    if (reservedNames_.count(PartKey(name)))
+      name = FreshName(u"/Documents/" + Widen(std::to_string(documents_.size() + 1)) + u"/FixedDocument.fdoc");
+    reservedNames_.insert(PartKey(name));
     documents_.push_back({name, {}, {}});
     return StoreTicketOf(doc, name, &documents_.back().ticket);
   }
@@ -271,7 +277,7 @@ class PackageWriter final : public XpsPackageWriter {
   HRESULT AddPage(IFixedPage* page) {
     if (documents_.empty()) {
       documents_.push_back({u"/Documents/1/FixedDocument.fdoc", {}, {}});
-      reservedNames_.push_back(PartKey(documents_.back().name));
+      reservedNames_.insert(PartKey(documents_.back().name));
     }
     DocumentOut& doc = documents_.back();
     ComBstr raw;
@@ -366,19 +372,51 @@ class PackageWriter final : public XpsPackageWriter {
     }
     types += "</Types>\n";
     contentTypes_ = types;
-    if (std::fflush(spool_) != 0) return Fail(kWriteFault, "cannot write the temporary file " + spoolPath_);
+    if (std::fflush(spool_) != 0) return Fail(kWriteFault, "cannot write the temporary file beside " + path_);
     return S_OK;
   }
 
-  HRESULT BuildZip() {
+  // An unnamed file in the folder of `path`, readable and writable, with
+  // the mode a new file of this process gets. Where the file system has
+  // none, a named one whose name goes to *named (the spool is unlinked at
+  // once, since it needs no name).
+  int OpenUnnamed(std::string* named) {
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    int fd = ::open(FolderOfPath(path_).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666 & ~mask);
+    if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) return fd;
     std::string pattern = path_ + ".partial-XXXXXX";
-    int fd = ::mkstemp(pattern.data());
-    if (fd < 0) return Fail(HRESULT_FROM_WIN32(ERROR_CANTWRITE), "cannot create a temporary file beside " + path_);
-    ::close(fd);
-    tempPath_ = pattern;
-    int code = 0;
-    zip_t* zip = zip_open(tempPath_.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
-    if (!zip) return Fail(HRESULT_FROM_WIN32(ERROR_CANTWRITE), "cannot create the package " + tempPath_);
+    fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd < 0) return fd;
+    if (named) {
+      ::fchmod(fd, 0666 & ~mask);
+      *named = pattern;
+    } else {
+      ::unlink(pattern.c_str());
+    }
+    return fd;
+  }
+
+  HRESULT BuildZip() {
+    outFd_ = OpenUnnamed(&tempPath_);
+    if (outFd_ < 0)
+      return Fail(HRESULT_FROM_WIN32(ERROR_CANTWRITE),
+                  "cannot create a temporary file beside " + path_ + ": " + std::strerror(errno));
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* target = zip_source_function_create(OutputSource, this, &error);
+    zip_t* zip = target ? zip_open_from_source(target, ZIP_CREATE | ZIP_TRUNCATE, &error) : nullptr;
+    if (!zip) {
+      std::string why = zip_error_strerror(&error);
+      zip_error_fini(&error);
+      if (target) zip_source_free(target);
+      return Fail(HRESULT_FROM_WIN32(ERROR_CANTWRITE), "cannot create the package for " + path_ + ": " + why);
+    }
+    zip_error_fini(&error);
+    // A stop while the package is assembled ends the assembly.
+    zip_register_cancel_callback_with_state(
+        zip, [](zip_t*, void* self) { return static_cast<PackageWriter*>(self)->cancelled_.load() ? 1 : 0; }, nullptr,
+        this);
     bool ok =
         AddItem(zip, "[Content_Types].xml", zip_source_buffer(zip, contentTypes_.data(), contentTypes_.size(), 0));
     for (size_t i = 0; ok && i < parts_.size(); ++i) {
@@ -393,11 +431,121 @@ class PackageWriter final : public XpsPackageWriter {
       return Fail(kWriteFault, "cannot build the package: " + why);
     }
     if (zip_close(zip) != 0) {
+      bool cancelled = cancelled_.load();
       std::string why = zip_strerror(zip);
       zip_discard(zip);
-      return Fail(kWriteFault, "cannot write the package " + tempPath_ + ": " + why);
+      if (cancelled) return Fail(kCancelled, "the package was not written: the job was stopped");
+      return Fail(kWriteFault, "cannot write the package for " + path_ + ": " + why);
     }
     return S_OK;
+  }
+
+  // The finished package gets its name: linked into place where no file
+  // has the name, else linked beside it and renamed over it, so that a
+  // reader of `path` sees the old package or the new one, never a part.
+  HRESULT GiveName() {
+    if (::fsync(outFd_) != 0)
+      return Fail(kWriteFault, "cannot write the package for " + path_ + ": " + std::strerror(errno));
+    std::string self = "/proc/self/fd/" + std::to_string(outFd_);
+    if (tempPath_.empty()) {
+      if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path_.c_str(), AT_SYMLINK_FOLLOW) == 0) return S_OK;
+      if (errno != EEXIST) return CannotName();
+      for (int attempt = 0; attempt < 100 && tempPath_.empty(); ++attempt) {
+        std::string candidate = path_ + ".partial-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0)
+          tempPath_ = candidate;
+        else if (errno != EEXIST)
+          return CannotName();
+      }
+      if (tempPath_.empty()) return CannotName();
+    }
+    if (std::rename(tempPath_.c_str(), path_.c_str()) != 0) return CannotName();
+    tempPath_.clear();
+    return S_OK;
+  }
+
+  HRESULT CannotName() {
+    return Fail(HRESULT_FROM_WIN32(ERROR_CANTWRITE),
+                "cannot give the finished package the name " + path_ + ": " + std::strerror(errno));
+  }
+
+  // libzip writes the archive through this source into outFd_.
+  static zip_int64_t OutputSource(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command) {
+    auto* self = static_cast<PackageWriter*>(state);
+    int fd = self->outFd_;
+    auto failed = [&](int code) {
+      zip_error_set(&self->sourceError_, code, errno);
+      return zip_int64_t(-1);
+    };
+    switch (command) {
+      case ZIP_SOURCE_SUPPORTS:
+        return ZIP_SOURCE_SUPPORTS_WRITABLE;
+      case ZIP_SOURCE_STAT: {
+        auto* st = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, length, &self->sourceError_);
+        if (!st) return -1;
+        zip_stat_init(st);
+        struct stat info;
+        if (::fstat(fd, &info) != 0) return failed(ZIP_ER_READ);
+        st->size = zip_uint64_t(info.st_size);
+        st->valid |= ZIP_STAT_SIZE;
+        return sizeof(zip_stat_t);
+      }
+      case ZIP_SOURCE_ERROR:
+        return zip_error_to_data(&self->sourceError_, data, length);
+      case ZIP_SOURCE_OPEN:
+        self->readAt_ = 0;
+        return 0;
+      case ZIP_SOURCE_READ: {
+        ssize_t got = ::pread(fd, data, length, off_t(self->readAt_));
+        if (got < 0) return failed(ZIP_ER_READ);
+        self->readAt_ += zip_uint64_t(got);
+        return got;
+      }
+      case ZIP_SOURCE_SEEK:
+      case ZIP_SOURCE_SEEK_WRITE: {
+        struct stat info;
+        if (::fstat(fd, &info) != 0) return failed(ZIP_ER_SEEK);
+        bool write = command == ZIP_SOURCE_SEEK_WRITE;
+        zip_uint64_t current = write ? zip_uint64_t(::lseek(fd, 0, SEEK_CUR)) : self->readAt_;
+        zip_int64_t to =
+            zip_source_seek_compute_offset(current, zip_uint64_t(info.st_size), data, length, &self->sourceError_);
+        if (to < 0) return -1;
+        if (!write) {
+          self->readAt_ = zip_uint64_t(to);
+          return 0;
+        }
+        return ::lseek(fd, off_t(to), SEEK_SET) < 0 ? failed(ZIP_ER_SEEK) : 0;
+      }
+      case ZIP_SOURCE_TELL:
+        return zip_int64_t(self->readAt_);
+      case ZIP_SOURCE_TELL_WRITE: {
+        off_t at = ::lseek(fd, 0, SEEK_CUR);
+        return at < 0 ? failed(ZIP_ER_TELL) : zip_int64_t(at);
+      }
+      case ZIP_SOURCE_BEGIN_WRITE:
+      case ZIP_SOURCE_ROLLBACK_WRITE:
+      case ZIP_SOURCE_REMOVE:
+        if (::ftruncate(fd, 0) != 0 || ::lseek(fd, 0, SEEK_SET) < 0) return failed(ZIP_ER_WRITE);
+        return 0;
+      case ZIP_SOURCE_WRITE: {
+        const char* bytes = static_cast<const char*>(data);
+        zip_uint64_t done = 0;
+        while (done < length) {
+          ssize_t put = ::write(fd, bytes + done, length - done);
+          if (put < 0 && errno == EINTR) continue;
+          if (put <= 0) return failed(ZIP_ER_WRITE);
+          done += zip_uint64_t(put);
+        }
+        return zip_int64_t(done);
+      }
+      case ZIP_SOURCE_CLOSE:
+      case ZIP_SOURCE_COMMIT_WRITE:
+      case ZIP_SOURCE_FREE:
+        return 0;
+      default:
+        zip_error_set(&self->sourceError_, ZIP_ER_OPNOTSUPP, 0);
+        return -1;
+    }
   }
 
   static bool AddItem(zip_t* zip, const std::string& name, zip_source_t* src) {
@@ -415,9 +563,14 @@ class PackageWriter final : public XpsPackageWriter {
   HRESULT failed_ = S_OK;
   std::string error_;
   bool committed_ = false;
+  std::atomic<bool> cancelled_{false};
+  int outFd_ = -1;
+  zip_uint64_t readAt_ = 0;
+  zip_error_t sourceError_{};
   std::vector<StoredPart> parts_;
   std::unordered_map<std::string, size_t> stored_;
-  std::vector<std::string> reservedNames_;
+  std::unordered_set<std::string> reservedNames_;
+  std::unordered_map<std::string, unsigned> nextSuffix_;
   std::vector<RelationshipOut> packageRels_;
   std::u16string sequenceName_, sequenceTicket_;
   std::vector<DocumentOut> documents_;

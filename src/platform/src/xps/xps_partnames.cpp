@@ -31,6 +31,31 @@ std::string PercentDecode(std::string_view text) {
   return out;
 }
 
+bool IsUnreserved(int c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+         c == '_' || c == '~';
+}
+
+// A segment of a part name as the package rules allow it: not ending with
+// a dot, not dots alone, and no escape that is malformed or that stands
+// for a slash or a backslash; in a part's own name (`strict`) not one that
+// stands for a character that needs none either. A reference may escape
+// such a character: it names the part whose name has it plain.
+bool IsValidSegment(std::u16string_view segment, bool strict) {
+  if (segment.empty() || (strict && segment.back() == u'.')) return false;
+  for (size_t i = 0; i < segment.size(); ++i) {
+    if (segment[i] != u'%') continue;
+    if (i + 2 >= segment.size()) return false;
+    int hi = segment[i + 1] < 0x80 ? HexValue(static_cast<char>(segment[i + 1])) : -1;
+    int lo = segment[i + 2] < 0x80 ? HexValue(static_cast<char>(segment[i + 2])) : -1;
+    if (hi < 0 || lo < 0) return false;
+    int c = hi * 16 + lo;
+    if (c == '/' || c == '\\' || (strict && IsUnreserved(c))) return false;
+    i += 2;
+  }
+  return true;
+}
+
 bool HasScheme(std::u16string_view reference) {
   for (char16_t c : reference) {
     if (c == u':') return true;
@@ -64,9 +89,22 @@ std::optional<std::u16string> ResolvePartName(std::u16string_view source, std::u
     start = end + 1;
   }
   if (segments.empty()) return std::nullopt;
+  for (const auto& s : segments)
+    if (!IsValidSegment(s, false)) return std::nullopt;
   std::u16string name;
   for (const auto& s : segments) name += u"/" + s;
   return name;
+}
+
+bool IsValidPartName(std::u16string_view name) {
+  if (name.empty() || name[0] != u'/') return false;
+  for (size_t start = 1; start <= name.size();) {
+    size_t end = name.find(u'/', start);
+    if (end == std::u16string_view::npos) end = name.size();
+    if (!IsValidSegment(name.substr(start, end - start), true)) return false;
+    start = end + 1;
+  }
+  return true;
 }
 
 std::string PartKey(std::string_view utf8Name) {

@@ -11,8 +11,14 @@ namespace winplat::xps {
 
 // The absolute part name that `reference` names when it appears in the part
 // `source` ("/" for the package itself). Nothing for a reference that leaves
-// the package: a URI with a scheme, a path above the root, an empty segment.
+// the package (a URI with a scheme, a path above the root, an empty segment)
+// or whose escapes are malformed or encode "/" or "\".
 std::optional<std::u16string> ResolvePartName(std::u16string_view source, std::u16string_view reference);
+
+// Whether a part may have this name as its own: besides the above, no
+// segment ends with a dot and no escape encodes a letter, a digit or one of
+// "-._~", which are written plain.
+bool IsValidPartName(std::u16string_view name);
 
 // Two names denote the same part when their keys are equal: percent-escapes
 // decoded, case folded.
