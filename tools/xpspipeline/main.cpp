@@ -219,6 +219,8 @@ int Run(const Options& o) {
     if (!job.jobId) return Failed(error);
   }
   job.progress = isatty(STDERR_FILENO) == 1;
+  SequenceTicketEvents events;
+  if (events.Start(printer.handle(), job.jobId)) job.sequenceEvents = &events;
   if (!RunJob(job, &error)) return Failed(error + "; " + job.output + " not written");
   return 0;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "config.h"
+#include "sequence_ticket.h"
 
 #include <win/filterpipeline.h>
 
@@ -22,6 +23,8 @@ struct JobSettings {
   HANDLE printerHandle = nullptr;
   std::string ticket;     // the PerUserPrintTicket's bytes
   bool progress = false;  // show pages done on the terminal (stderr)
+  // The plug-in's events for the job ticket, or null for none.
+  SequenceTicketEvents* sequenceEvents = nullptr;
 };
 
 // Runs the job. On failure returns false with one message saying what
