@@ -287,6 +287,27 @@ TEST_F(DocumentEventsTest, TheResetKeepsTheSelectedObjectsAndTheFillMode) {
   DeleteObject(font);
 }
 
+TEST_F(DocumentEventsTest, TheObjectNamesComeFromThePrinterAndTheProcess) {
+  std::u16string pid;
+  for (char c : std::to_string(GetCurrentProcessId())) pid += static_cast<char16_t>(c);
+  struct Row {
+    const char* name;
+    std::u16string printer;
+    std::u16string expected;  // between the prefix and the process id
+  } rows[] = {
+      {"a plain name", u"Office", u"Office"},
+      {"the characters a name may not carry become 0", u"Q:1*2?3<4>5|6\"7/8", u"Q0102030405060708"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    HANDLE printer = row.printer == u"Office" ? printer_ : AddPrinter(row.printer, kModelA, u"LPT2:");
+    WCHAR mapping[kDocEventNameLength] = {}, mutex[kDocEventNameLength] = {};
+    ASSERT_TRUE(GetDocEventObjectNames(printer, mapping, mutex));
+    EXPECT_EQ(std::u16string(mapping), u"ZemDocEvent." + row.expected + pid);
+    EXPECT_EQ(std::u16string(mutex), u"ZemDocEvent.Mutex." + row.expected + pid);
+  }
+}
+
 // The mapping starts small; the table outgrows it several times.
 TEST_F(DocumentEventsTest, TheTableGrowsPastTheMappingsFirstSizeWithoutLosingEntries) {
   FullDevmode own(u"Office");
