@@ -3,6 +3,7 @@
 // capability file names) gives for a spooler job; raw spooling jobs; and
 // the ticket parameter that carries it, added once per job id.
 #include "job_info.h"
+#include "base64_text.h"
 #include "printer_fixture.h"
 #include "schema_fixture.h"
 #include "ticket_document.h"
@@ -27,24 +28,6 @@ std::string Encoded(const std::string& bytes) {
   LPWSTR text = Base64EncodeToWide(reinterpret_cast<const BYTE*>(bytes.data()), static_cast<DWORD>(bytes.size()));
   std::string out = Narrow(text);
   GlobalFree(text);
-  return out;
-}
-
-std::string Decoded(const std::string& text) {
-  const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  unsigned bits = 0;
-  int count = 0;
-  for (char c : text) {
-    size_t v = alphabet.find(c);
-    if (v == std::string::npos) break;
-    bits = bits << 6 | static_cast<unsigned>(v);
-    count += 6;
-    if (count >= 8) {
-      count -= 8;
-      out += static_cast<char>(bits >> count & 0xFF);
-    }
-  }
   return out;
 }
 
@@ -109,7 +92,7 @@ class JobInfoTest : public PrinterTest {
     LPWSTR text = GetJobInfoCommand(printer, &jobId, pages, &reported);
     if (size) *size = reported;
     if (!text) return "<none>";
-    std::string decoded = Decoded(Narrow(text));
+    std::string decoded = brnt::testing::DecodedBase64(Narrow(text));
     GlobalFree(text);
     return decoded;
   }
@@ -198,7 +181,7 @@ TEST_F(JobInfoTest, TheTicketCarriesTheJobInformationOncePerJob) {
     EXPECT_EQ(dom.Attach(doc.Get(), helper.Get()), S_OK);
     ComBstr text;
     HRESULT hr = dom.GetParameterInitValue(PrivateNamespace, u"JobInfoPJL", u"string", text.ReleaseAndGetAddressOf());
-    return hr == S_OK ? Decoded(Narrow(text.Get())) : std::string("<none>");
+    return hr == S_OK ? brnt::testing::DecodedBase64(Narrow(text.Get())) : std::string("<none>");
   };
   const DWORD raw = Job(u"Office", u"RAW", JOB_STATUS_SPOOLING);
   const DWORD another = Job(u"Office", u"RAW", JOB_STATUS_SPOOLING);

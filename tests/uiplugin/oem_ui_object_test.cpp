@@ -197,8 +197,8 @@ TEST_F(PluginObjectTest, MethodsWithNothingToDoOrNotProvided) {
       {"PrinterEvent initialisation without a name", plugin_->PrinterEvent(nullptr, PRINTER_EVENT_INITIALIZE, 0, 0),
        S_OK},
       // Failures are swallowed, also when the printer cannot be opened.
-      {"PrinterEvent initialisation of a missing printer", plugin_->PrinterEvent(printer, PRINTER_EVENT_INITIALIZE, 0, 0),
-       S_OK},
+      {"PrinterEvent initialisation of a missing printer",
+       plugin_->PrinterEvent(printer, PRINTER_EVENT_INITIALIZE, 0, 0), S_OK},
       {"DevQueryPrintEx", plugin_->DevQueryPrintEx(nullptr, nullptr, nullptr, nullptr), E_NOTIMPL},
       {"UpgradePrinter", plugin_->UpgradePrinter(1, nullptr), E_NOTIMPL},
       {"DriverEvent", plugin_->DriverEvent(1, 1, nullptr, 0), E_NOTIMPL},
@@ -209,12 +209,16 @@ TEST_F(PluginObjectTest, MethodsWithNothingToDoOrNotProvided) {
       {"DevicePropertySheets", plugin_->DevicePropertySheets(nullptr, 0), E_NOTIMPL},
       {"DeviceCapabilities without a result",
        plugin_->DeviceCapabilities(nullptr, nullptr, printer, 1, nullptr, nullptr, nullptr, 0, nullptr), E_POINTER},
-      {"DocumentEvent", plugin_->DocumentEvent(nullptr, nullptr, 0, 0, nullptr, 0, nullptr, nullptr), E_NOTIMPL},
+      // The document-event handler answers every event, wanted or not.
+      {"DocumentEvent", plugin_->DocumentEvent(nullptr, nullptr, 0, 0, nullptr, 0, nullptr, nullptr), S_OK},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     EXPECT_EQ(row.got, row.expected);
   }
+  INT result = -5;
+  EXPECT_EQ(plugin_->DocumentEvent(nullptr, nullptr, DOCUMENTEVENT_STARTPAGE, 0, nullptr, 0, nullptr, &result), S_OK);
+  EXPECT_EQ(result, DOCUMENTEVENT_UNSUPPORTED);
 }
 
 }  // namespace

@@ -238,6 +238,8 @@ int Run(const Options& o, StopSignals* stops) {
   }
   job.progress = isatty(STDERR_FILENO) == 1;
   job.stops = stops;
+  SequenceTicketEvents events;
+  if (events.Start(printer.handle(), job.jobId)) job.sequenceEvents = &events;
   bool done = RunJob(job, &error);
   // Whatever ended the job, a stop from now on must not print a second
   // line or end the spooler's job a second time.

@@ -331,6 +331,9 @@ class Job {
         break;
       }
       if (!part) break;
+      ComPtr<IFixedDocumentSequence> sequence;
+      if (settings_.sequenceEvents && SUCCEEDED(part->QueryInterface(IID_PPV_ARGS(sequence.ReleaseAndGetAddressOf()))))
+        settings_.sequenceEvents->Complete(sequence.Get(), settings_.ticket);
       hr = queues_[0]->Push(part.Get());
       // A shut-down queue means the job has failed already; a first filter
       // that has ended is reported when its thread sees what it left.

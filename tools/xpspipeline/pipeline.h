@@ -5,6 +5,7 @@
 
 #include "config.h"
 #include "stop_signals.h"
+#include "sequence_ticket.h"
 
 #include <win/filterpipeline.h>
 
@@ -24,6 +25,8 @@ struct JobSettings {
   std::string ticket;     // the PerUserPrintTicket's bytes
   bool progress = false;  // show pages done on the terminal (stderr)
   StopSignals* stops = nullptr;  // the host's stop signals, which end the job
+  // The plug-in's events for the job ticket, or null for none.
+  SequenceTicketEvents* sequenceEvents = nullptr;
 };
 
 // Runs the job. On failure returns false with one message saying what

@@ -9,10 +9,13 @@
 
 #include <win/errors.h>
 
+#include <atomic>
 #include <cstring>
 #include <utility>
 
 namespace {
+
+std::atomic<DocumentEventHandler> g_documentEventHandler{nullptr};
 
 HRESULT FailWithLastError(DWORD error) {
   SetLastError(error);
@@ -24,6 +27,8 @@ bool IsInfoMode(DWORD mode) {
 }
 
 }  // namespace
+
+void SetDocumentEventHandler(DocumentEventHandler handler) { g_documentEventHandler.store(handler); }
 
 OemUiObject::OemUiObject() { CountObjectCreated(); }
 
@@ -132,5 +137,9 @@ STDMETHODIMP OemUiObject::UpdateExternalFonts(HANDLE, HANDLE, PWSTR) { return E_
 STDMETHODIMP OemUiObject::QueryJobAttributes(HANDLE, PDEVMODEW, DWORD, LPBYTE) { return E_NOTIMPL; }
 STDMETHODIMP OemUiObject::HideStandardUI(DWORD) { return S_OK; }
 
-// Document events come with the document-event handler.
-STDMETHODIMP OemUiObject::DocumentEvent(HANDLE, HDC, INT, ULONG, PVOID, ULONG, PVOID, PINT) { return E_NOTIMPL; }
+STDMETHODIMP OemUiObject::DocumentEvent(HANDLE printer, HDC hdc, INT escape, ULONG inSize, PVOID in, ULONG outSize,
+                                        PVOID out, PINT result) {
+  DocumentEventHandler handler = g_documentEventHandler.load();
+  if (!handler) return E_NOTIMPL;
+  return handler(printer, hdc, escape, inSize, in, outSize, out, result, coreHelper_.Get());
+}

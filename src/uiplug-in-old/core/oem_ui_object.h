@@ -13,6 +13,13 @@ inline constexpr DWORD kPluginVersion = 1;
 inline constexpr WCHAR kColorProfileName[] = u"OEMPROFILE.icm";
 inline constexpr ULONG kColorProfileBufferSize = 32;
 
+// Document events are handled above the core (they convert tickets); the
+// module registers the handler when it starts. Without one DocumentEvent
+// answers E_NOTIMPL.
+using DocumentEventHandler = HRESULT (*)(HANDLE printer, HDC hdc, INT event, ULONG inSize, PVOID in, ULONG outSize,
+                                         PVOID out, PINT result, IPrintCoreHelper* helper);
+void SetDocumentEventHandler(DocumentEventHandler handler);
+
 class OemUiObject final : public IPrintOemUI2 {
  public:
   OemUiObject();

@@ -1,10 +1,12 @@
 #include "dll_entry.h"
 
 #include "class_factory.h"
+#include "document_events.h"
 #include "model_cache.h"
 #include "model_custom_forms.h"
 #include "module_paths.h"
 #include "module_state.h"
+#include "oem_ui_object.h"
 #include "print_ticket_provider.h"
 
 #include <win/module.h>
@@ -18,9 +20,11 @@ void ProcessAttach(HINSTANCE module) {
   SetPluginModule(module);
   InitIniFilePath();
   SetPrintTicketProviderCreator(CreatePrintTicketProvider);
+  SetDocumentEventHandler(HandleDocumentEvent);
 }
 
 void ProcessDetach() {
+  SetDocumentEventHandler(nullptr);
   SetPrintTicketProviderCreator(nullptr);
   SetCustomFormBlock(nullptr);
   FreeModelDataCache();

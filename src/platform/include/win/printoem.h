@@ -57,6 +57,102 @@ typedef INT* PINT;
 #define DOCUMENTEVENT_UNSUPPORTED 0
 #define DOCUMENTEVENT_SUCCESS 1
 
+// DocumentEvent events of the GDI print path; the device context is a real
+// one. DOCUMENTEVENT_QUERYFILTER asks which of them the plug-in wants.
+#define DOCUMENTEVENT_CREATEDCPRE 1
+#define DOCUMENTEVENT_CREATEDCPOST 2
+#define DOCUMENTEVENT_RESETDCPRE 3
+#define DOCUMENTEVENT_RESETDCPOST 4
+#define DOCUMENTEVENT_STARTDOC 5
+#define DOCUMENTEVENT_STARTPAGE 6
+#define DOCUMENTEVENT_ENDPAGE 7
+#define DOCUMENTEVENT_ENDDOC 8
+#define DOCUMENTEVENT_ABORTDOC 9
+#define DOCUMENTEVENT_DELETEDC 10
+#define DOCUMENTEVENT_ESCAPE 11
+#define DOCUMENTEVENT_ENDDOCPOST 12
+#define DOCUMENTEVENT_STARTDOCPOST 13
+#define DOCUMENTEVENT_QUERYFILTER 14
+// Events of the XPS print path, which come with the device context
+// (HDC)-1.
+#define DOCUMENTEVENT_XPS_ADDFIXEDDOCUMENTSEQUENCEPRE 1
+#define DOCUMENTEVENT_XPS_ADDFIXEDDOCUMENTPRE 2
+#define DOCUMENTEVENT_XPS_ADDFIXEDPAGEEPRE 3
+#define DOCUMENTEVENT_XPS_ADDFIXEDPAGEPOST 4
+#define DOCUMENTEVENT_XPS_ADDFIXEDDOCUMENTPOST 5
+#define DOCUMENTEVENT_XPS_CANCELJOB 6
+#define DOCUMENTEVENT_XPS_ADDFIXEDDOCUMENTSEQUENCEPRINTTICKETPRE 7
+#define DOCUMENTEVENT_XPS_ADDFIXEDDOCUMENTPRINTTICKETPRE 8
+#define DOCUMENTEVENT_XPS_ADDFIXEDPAGEPRINTTICKETPRE 9
+#define DOCUMENTEVENT_XPS_ADDFIXEDPAGEPRINTTICKETPOST 10
+#define DOCUMENTEVENT_XPS_ADDFIXEDDOCUMENTPRINTTICKETPOST 11
+#define DOCUMENTEVENT_XPS_ADDFIXEDDOCUMENTSEQUENCEPRINTTICKETPOST 12
+#define DOCUMENTEVENT_XPS_ADDFIXEDDOCUMENTSEQUENCEPOST 13
+
+// The output of DOCUMENTEVENT_QUERYFILTER: the caller sets the size and
+// the room it gave; the plug-in says how many events it needs, and writes
+// them when they fit.
+typedef struct _DOCEVENT_FILTER {
+  UINT cbSize;
+  UINT cElementsAllocated;
+  UINT cElementsNeeded;
+  UINT cElementsReturned;
+  DWORD aDocEventCall[1];
+} DOCEVENT_FILTER, *PDOCEVENT_FILTER;
+
+// The input of DOCUMENTEVENT_CREATEDCPRE: CreateDCW's arguments.
+typedef struct _DOCEVENT_CREATEDCPRE {
+  PWSTR pszDriver;
+  PWSTR pszDevice;
+  PDEVMODEW pdm;
+  BOOL bIC;
+} DOCEVENT_CREATEDCPRE, *PDCEVENT_CREATEDCPRE;
+
+// The input of DOCUMENTEVENT_ESCAPE.
+typedef struct _DOCEVENT_ESCAPE {
+  int iEscape;
+  int cjInput;
+  PVOID pvInData;
+} DOCEVENT_ESCAPE, *PDOCEVENT_ESCAPE;
+
+// Print property collections: what the XPS path's events carry in and out.
+typedef enum {
+  kPropertyTypeString = 1,
+  kPropertyTypeInt32,
+  kPropertyTypeInt64,
+  kPropertyTypeByte,
+  kPropertyTypeTime,
+  kPropertyTypeDevMode,
+  kPropertyTypeSD,
+  kPropertyTypeNotificationReply,
+  kPropertyTypeNotificationOptions,
+  kPropertyTypeBuffer
+} EPrintPropertyType;
+
+typedef struct {
+  EPrintPropertyType ePropertyType;
+  union {
+    BYTE propertyByte;
+    PWSTR propertyString;
+    LONG propertyInt32;
+    LONGLONG propertyInt64;
+    struct {
+      DWORD cbBuf;
+      LPVOID pBuf;
+    } propertyBlob;
+  } value;
+} PrintPropertyValue;
+
+typedef struct {
+  WCHAR* propertyName;
+  PrintPropertyValue propertyValue;
+} PrintNamedProperty;
+
+typedef struct {
+  ULONG numberOfProperties;
+  PrintNamedProperty* propertiesCollection;
+} PrintPropertiesCollection;
+
 // DeviceCapabilities: the plug-in wrote the whole output itself.
 #define S_DEVCAP_OUTPUT_FULL_REPLACEMENT ((HRESULT)0x0004DC01L)
 
@@ -183,5 +279,7 @@ typedef struct _PRINT_FEATURE_OPTION {
 typedef enum { OEMPT_DEFAULT = 0, OEMPT_NOSNAPSHOT = 1 } OEMPTOPTS, *POEMPTOPTS;
 
 static_assert(sizeof(OEM_DMEXTRAHEADER) == 12);
+static_assert(offsetof(DOCEVENT_FILTER, aDocEventCall) == 16);
+static_assert(sizeof(void*) != 8 || sizeof(PrintNamedProperty) == 32);
 static_assert(offsetof(OEMDMPARAM, cbBufSize) == 8 * sizeof(void*));
 static_assert(offsetof(PROPSHEETUI_INFO, hComPropSheet) == 8);

@@ -71,6 +71,12 @@ WINPLAT_API HRESULT CreateManagerControl(ManagerCallbacks callbacks, IPrintPipel
 // property); every GetStream gives a new stream from the start.
 WINPLAT_API HRESULT CreateReadStreamFactory(std::vector<uint8_t> bytes, IPrintReadStreamFactory** factory);
 
+// A PrintTicket part named `uri` (an absolute part name) over a copy of
+// `bytes`, with one reference; for a host that gives a part a ticket of
+// its own, as the print core does with the job ticket it completes.
+WINPLAT_API HRESULT CreatePrintTicketPart(const std::u16string& uri, std::vector<uint8_t> bytes,
+                                          IPartPrintTicket** ticket);
+
 // Reads an XPS package part by part, in document order: the XPS document,
 // its discard-control part if any, the FixedDocumentSequence, then each
 // FixedDocument followed by its FixedPages (each with its resources and

@@ -2,6 +2,7 @@
 // capabilities, escapes and the document calls. The page geometry comes
 // from the DEVMODE: the resolution from its print quality, the paper from
 // its width and length or from the spooler's form for its paper size.
+#include "base/faults.h"
 #include "gdi/dc.h"
 
 #include <win/spooler.h>
@@ -143,6 +144,7 @@ HDC WINAPI CreateICW(LPCWSTR pszDriver, LPCWSTR pszDevice, LPCWSTR, const DEVMOD
 }
 
 HDC WINAPI ResetDCW(HDC hdc, const DEVMODEW* lpdm) {
+  if (winplat::detail::FailNow("ResetDCW")) return nullptr;
   std::lock_guard lock(GdiLock());
   auto dc = LookupDc(hdc);
   if (!dc) return nullptr;
@@ -378,6 +380,13 @@ std::vector<PassThroughRecord> RecordedPassThrough() {
 void ClearPassThrough() {
   std::lock_guard lock(gdi::GdiLock());
   PassThroughLog().clear();
+}
+
+std::vector<BYTE> PrinterDcDevmode(HDC hdc) {
+  std::lock_guard lock(gdi::GdiLock());
+  auto dc = gdi::LookupDc(hdc);
+  if (!dc || !IsPrinter(*dc)) return {};
+  return dc->printer.devmode;
 }
 
 }  // namespace winplat::test

@@ -1,6 +1,8 @@
 #include "xps/xps_streams.h"
 
 #include "base/faults.h"
+#include "xps/xps_package.h"
+#include "xps/xps_parts.h"
 
 #include <winplat/pipeline_host.h>
 
@@ -154,5 +156,14 @@ HRESULT CreateReadStreamFactory(std::vector<uint8_t> bytes, IPrintReadStreamFact
   if (!factory) return E_POINTER;
   *factory = xps::NewReadStreamFactory(xps::MakeBytes(std::move(bytes)));
   return S_OK;
+}
+
+HRESULT CreatePrintTicketPart(const std::u16string& uri, std::vector<uint8_t> bytes, IPartPrintTicket** ticket) {
+  if (!ticket) return E_POINTER;
+  *ticket = nullptr;
+  if (uri.empty() || uri[0] != u'/') return E_INVALIDARG;
+  ComPtr<IPartBase> part =
+      xps::NewResourcePart(xps::PartKind::PrintTicket, uri, xps::kTypePrintTicket, xps::MakeBytes(std::move(bytes)));
+  return part ? part->QueryInterface(IID_IPartPrintTicket, reinterpret_cast<void**>(ticket)) : E_OUTOFMEMORY;
 }
 }  // namespace winplat::pipeline

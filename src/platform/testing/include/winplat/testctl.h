@@ -73,6 +73,9 @@ struct PassThroughRecord {
 };
 WINPLAT_API std::vector<PassThroughRecord> RecordedPassThrough();
 WINPLAT_API void ClearPassThrough();
+// The DEVMODE a printer or information DC works with now (the one it was
+// created with, or the last one ResetDCW gave it); empty for any other DC.
+WINPLAT_API std::vector<BYTE> PrinterDcDevmode(HDC hdc);
 // Turns the classic-look visual style on or off (off by default, as on a
 // Windows without themes): while on, OpenThemeData answers and the theme
 // calls draw the classic look.
