@@ -4,8 +4,8 @@
 #pragma once
 
 #include "config.h"
-#include "stop_signals.h"
 #include "sequence_ticket.h"
+#include "stop_signals.h"
 
 #include <win/filterpipeline.h>
 
