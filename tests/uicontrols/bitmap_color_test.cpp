@@ -106,6 +106,11 @@ TEST(BitmapColorAdjust, PaletteColoursTakeTheRecord) {
   }
 }
 
+void ExpectRect(const RECT& got, const RECT& want, const char* what) {
+  EXPECT_TRUE(EqualRect(&got, &want)) << what << ": {" << got.left << ", " << got.top << ", " << got.right << ", "
+                                      << got.bottom << "}";
+}
+
 TEST(BitmapLayout, PictureCaptionAndFrames) {
   struct Row {
     const char* what;
@@ -233,20 +238,12 @@ TEST(BitmapLayout, PictureCaptionAndFrames) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     BitmapLayout l = LayoutBitmapControl(row.client, row.style, row.picture, row.caption, row.themed);
-    EXPECT_EQ(l.dest.left, row.dest.left);
-    EXPECT_EQ(l.dest.top, row.dest.top);
-    EXPECT_EQ(l.dest.right, row.dest.right);
-    EXPECT_EQ(l.dest.bottom, row.dest.bottom);
+    ExpectRect(l.dest, row.dest, "picture");
     EXPECT_EQ(l.source.x, row.source.x);
     EXPECT_EQ(l.source.y, row.source.y);
     EXPECT_EQ(l.sourceSize.cx, row.sourceSize.cx);
     EXPECT_EQ(l.sourceSize.cy, row.sourceSize.cy);
-    if (row.style & BMPS_FRAME) {
-      EXPECT_EQ(l.frame.left, row.frame.left);
-      EXPECT_EQ(l.frame.top, row.frame.top);
-      EXPECT_EQ(l.frame.right, row.frame.right);
-      EXPECT_EQ(l.frame.bottom, row.frame.bottom);
-    }
+    if (row.style & BMPS_FRAME) ExpectRect(l.frame, row.frame, "frame");
     EXPECT_TRUE(EqualRect(&l.hit, &l.dest));
     if (row.style & BMPS_CAPTION_V) {
       EXPECT_EQ(l.textOrigin.x, row.text.x);

@@ -270,13 +270,21 @@ void LayoutControl(HWND hwnd, BitmapControlState& s) {
       LayoutBitmapControl(SIZE{client.right, client.bottom}, s.style, PictureSize(s), MeasureCaption(hwnd), Themed(s));
 }
 
-void RepaintInParent(HWND hwnd) {
-  HWND parent = GetParent(hwnd);
+namespace {
+
+RECT RectInParent(HWND hwnd) {
   RECT r;
   GetWindowRect(hwnd, &r);
-  MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
-  InvalidateRect(parent, &r, FALSE);
-  UpdateWindow(parent);
+  MapWindowPoints(nullptr, GetParent(hwnd), reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+}  // namespace
+
+void RepaintInParent(HWND hwnd) {
+  RECT r = RectInParent(hwnd);
+  InvalidateRect(GetParent(hwnd), &r, FALSE);
+  UpdateWindow(GetParent(hwnd));
 }
 
 // Without a frame the parent must repaint what shows through the
@@ -286,9 +294,7 @@ void RepaintInParent(HWND hwnd) {
 void InvalidateBitmapControl(HWND hwnd, const BitmapControlState& s) {
   if (!(s.style & BMPS_FRAME)) {
     HWND parent = GetParent(hwnd);
-    RECT r;
-    GetWindowRect(hwnd, &r);
-    MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
+    RECT r = RectInParent(hwnd);
     InvalidateRect(parent, &r, TRUE);
     UpdateWindow(parent);
     InvalidateRect(hwnd, nullptr, FALSE);
