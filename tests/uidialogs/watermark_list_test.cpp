@@ -169,3 +169,53 @@ TEST_F(WatermarkList, AFailedAllocationStopsTheLoad) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(WatermarkSelection, TheRecordReachesThePrivatePart) {
+  WatermarkRecord r{};
+  r.fontSize = 72;
+  r.angle = -45;
+  r.color = 0x123456;
+  r.xOffset = -12;
+  r.yOffset = 300;
+  SetText(r.id, u"W0123456789012345678901234");  // longer than the part's 19
+  SetText(r.text, u"Draft");
+  r.weight = 700;
+  r.italic = 1;
+  r.charSet = 2;
+  r.position = 6;
+  r.trim = 3;
+  r.style = 0x1007;
+  struct Row {
+    const char* what;
+    bool first;
+    WORD flagsBefore, flagsAfter;
+  } rows[] = {{"a watermark turns it on and keeps first-page-only", false, 0x0002, 0x0003},
+              {"the no-watermark entry turns it off", true, 0x0003, 0x0002}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    PrivateDevmode dm;
+    std::memset(&dm, 0xCD, sizeof dm);
+    dm.wWatermarkFlags = row.flagsBefore;
+    SelectWatermarkIntoDevmode(r, row.first, dm);
+    EXPECT_EQ(dm.wWatermarkFlags, row.flagsAfter);
+    EXPECT_EQ(std::u16string(dm.szWatermarkId), u"W012345678901234567");
+    EXPECT_EQ(std::u16string(dm.szWatermarkText), u"Draft");
+    EXPECT_EQ(dm.szWatermarkText[63], 0) << "the text was not zero-filled";
+    EXPECT_EQ(dm.szWatermarkFace[31], 0);
+    EXPECT_EQ(dm.wWatermarkSize, 72);
+    EXPECT_EQ(dm.sWatermarkAngle, -45);
+    EXPECT_EQ(dm.crWatermarkColor, 0x123456u);
+    EXPECT_EQ(static_cast<SHORT>(dm.wWatermarkAdjustX), -12);
+    EXPECT_EQ(dm.wWatermarkAdjustY, 300);
+    EXPECT_EQ(dm.dwWatermarkWeight, 700u);
+    EXPECT_EQ(dm.bWatermarkItalic, 1);
+    EXPECT_EQ(dm.bWatermarkCharSet, 2);
+    EXPECT_EQ(dm.wWatermarkPosition, 6);
+    EXPECT_EQ(dm.wWatermarkFrame, 3);
+    EXPECT_EQ(dm.wWatermarkStyle, 0x1007);
+  }
+}
+
+}  // namespace

@@ -120,3 +120,34 @@ void SaveWatermarkList(GlobalMemList* list, LPCWSTR iniPath) {
     node = next;
   }
 }
+
+namespace {
+
+template <size_t N, size_t M>
+void CopyZeroFilled(WCHAR (&to)[N], const WCHAR (&from)[M]) {
+  std::memset(to, 0, sizeof to);
+  size_t n = 0;
+  while (n < M && n < N - 1 && from[n]) ++n;
+  std::memcpy(to, from, n * sizeof(WCHAR));
+}
+
+}  // namespace
+
+void SelectWatermarkIntoDevmode(const WatermarkRecord& r, bool first, PrivateDevmode& dm) {
+  CopyZeroFilled(dm.szWatermarkId, r.id);
+  CopyZeroFilled(dm.szWatermarkText, r.text);
+  CopyZeroFilled(dm.szWatermarkFace, r.faceName);
+  dm.wWatermarkSize = r.fontSize;
+  dm.sWatermarkAngle = r.angle;
+  dm.crWatermarkColor = r.color;
+  dm.wWatermarkAdjustX = static_cast<WORD>(r.xOffset);
+  dm.wWatermarkAdjustY = static_cast<WORD>(r.yOffset);
+  dm.dwWatermarkWeight = static_cast<DWORD>(r.weight);
+  dm.bWatermarkItalic = r.italic;
+  dm.bWatermarkCharSet = r.charSet;
+  dm.wWatermarkPosition = r.position;
+  dm.wWatermarkFrame = r.trim;
+  dm.wWatermarkStyle = r.style;
+  dm.wWatermarkFlags =
+      static_cast<WORD>(first ? (dm.wWatermarkFlags & ~kWatermarkOn) : (dm.wWatermarkFlags | kWatermarkOn));
+}

@@ -6,6 +6,8 @@
 #include "global_mem_list.h"
 #include "watermark_record.h"
 
+#include "private_devmode.h"
+
 // What a load needs besides the file: the model's no-watermark record, and
 // the built-in record, which the list holds only while `builtInAllowed`
 // (the model offers it and no watermark-information file exists).
@@ -27,3 +29,11 @@ void SaveWatermarkList(GlobalMemList* list, LPCWSTR iniPath);
 // 1 when the list changed: the record with the same id updated, or, for a
 // record without an id, appended under a new one (written into `record`).
 int StoreWatermarkRecord(GlobalMemList* list, WatermarkRecord& record);
+
+// The private part's watermark-on bit; bit 1 (first page only) belongs to
+// the list dialog's check box and is left alone.
+inline constexpr WORD kWatermarkOn = 0x0001;
+
+// Copies the selected record into the private part's watermark fields;
+// `first` is the no-watermark entry, which turns the watermark off.
+void SelectWatermarkIntoDevmode(const WatermarkRecord& record, bool first, PrivateDevmode& devmode);
