@@ -246,4 +246,26 @@ TEST_F(BitmapControl, ClassicFrameRaisedAndSunken) {
   DestroyWindow(c);
 }
 
+// Two sheets share the classes: when one closes, the other's pictures
+// still paint, and new ones can still be made.
+TEST_F(BitmapControl, ASecondSheetKeepsPaintingWhenTheFirstCloses) {
+  ASSERT_TRUE(RegisterCustomControls(nullptr, nullptr));  // the second sheet
+  HWND other = CreateWindowExW(0, u"TstPictureParent", u"Other", WS_POPUP | WS_VISIBLE, 200, 0, 60, 40, nullptr,
+                               nullptr, nullptr, nullptr);
+  ASSERT_NE(other, nullptr);
+  UpdateWindow(other);
+  HWND kept = Make(0x2 | 0x8, kRing, 10, 10, 8, 8);
+  ASSERT_NE(Make(0x2 | 0x8, kRing, 10, 10, 8, 8, other), nullptr);
+  DestroyWindow(other);
+  UnregisterCustomControls(nullptr, nullptr);  // the second sheet closes
+
+  InvalidateRect(parent_, nullptr, TRUE);
+  EXPECT_EQ(At(kept, 4, 4), RGB(200, 0, 0)) << "the open sheet's picture no longer paints";
+  EXPECT_EQ(At(kept, 0, 0), GetSysColor(COLOR_WINDOW));
+  HWND fresh = Make(0x2 | 0x8, kRing, 40, 10, 8, 8);
+  EXPECT_NE(fresh, nullptr) << "the open sheet cannot make a new picture";
+  DestroyWindow(fresh);
+  DestroyWindow(kept);
+}
+
 }  // namespace
