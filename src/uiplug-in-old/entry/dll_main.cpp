@@ -1,5 +1,6 @@
 // The module's exports. Each is a thin door into the core, so that this
 // file is the list of what BRNT_UI exports and nothing else is.
+#include "bitmap_control.h"
 #include "class_factory.h"
 #include "dll_entry.h"
 #include "installed_options.h"
@@ -25,4 +26,10 @@ WINPLAT_EXPORT void WINAPI ConfigDeviceOptionExp(HANDLE printer, LPCWSTR modelNa
 
 WINPLAT_EXPORT DWORD WINAPI NotifyDrvInstToPrinter(HANDLE printer, LPCWSTR modelName) {
   return NotifyDriverInstall(printer, modelName);
+}
+
+// The picture and image-button control's procedure, for programs that
+// subclass the plug-in's pictures.
+WINPLAT_EXPORT LRESULT CALLBACK MemBmpWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return BitmapControlWndProc(hwnd, msg, wParam, lParam);
 }

@@ -4,6 +4,8 @@
 // regard to case, as atoms are.
 #include "user/wm.h"
 
+#include "base/faults.h"
+
 #include <cstring>
 
 #include <win/strings.h>
@@ -137,6 +139,7 @@ ATOM WINAPI RegisterClassExW(const WNDCLASSEXW* lpwcx) {
 }
 
 ATOM WINAPI RegisterClassW(const WNDCLASSW* lpWndClass) {
+  if (winplat::detail::FailNow("RegisterClassW")) return 0;
   if (!lpWndClass) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
