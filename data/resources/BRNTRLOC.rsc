@@ -38,3 +38,9 @@ dialog 1800 {
   control 1813 static "" 8 60 224 36
   control 1 button "OK" 95 102 50 14 style WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON
 }
+
+# The rest of the library, one file per group of templates and pictures.
+include "rloc/pages.rsc"
+include "rloc/dialogs.rsc"
+include "rloc/layout_preview.rsc"
+include "rloc/paper_source.rsc"

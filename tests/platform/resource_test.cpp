@@ -497,11 +497,13 @@ TEST_F(ResourceDeathTest, WritingIntoAResourceFaults) {
 TEST_F(ResourceTest, CompilerRejectsBadSources) {
   fs::path dir = machine_.root() / "src";
   brnt::testing::WriteHostFile(dir / "notes.txt", "this is no picture");
+  brnt::testing::WriteHostFile(dir / "part.rsc", "strings { 1 \"a\" }\nmenu 1 {}\n");
   struct Row {
     const char* why;
     std::string source;
     int line;
     std::string message;
+    const char* file = "bad.rsc";
   } rows[] = {
       {"unknown statement", "language 0x409\nmenu 1 {}\n", 2, "unknown statement 'menu'"},
       {"unterminated string", "strings {\n 1 \"open\n}\n", 2, "unterminated string"},
@@ -515,6 +517,9 @@ TEST_F(ResourceTest, CompilerRejectsBadSources) {
       {"id zero", "rcdata 0 { 1 }\n", 1, "out of range"},
       {"byte too large", "rcdata 1 { 256 }\n", 1, "out of range"},
       {"bad UTF-8", "strings { 1 \"\xC3\x28\" }\n", 1, "not valid UTF-8"},
+      {"fault in an included file", "\ninclude \"part.rsc\"\n", 2, "unknown statement 'menu'", "part.rsc"},
+      {"missing included file", "include \"absent.rsc\"\n", 1, "cannot read"},
+      {"a file including itself", "include \"bad.rsc\"\n", 1, "nested more than 16 deep"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.why);
@@ -529,7 +534,8 @@ TEST_F(ResourceTest, CompilerRejectsBadSources) {
     while (size_t n = fread(chunk, 1, sizeof chunk, pipe)) output.append(chunk, n);
     int status = pclose(pipe);
     EXPECT_NE(status, 0);
-    EXPECT_NE(output.find("bad.rsc:" + std::to_string(row.line) + ": error: "), std::string::npos) << output;
+    EXPECT_NE(output.find(std::string(row.file) + ":" + std::to_string(row.line) + ": error: "), std::string::npos)
+        << output;
     EXPECT_NE(output.find(row.message), std::string::npos) << output;
     EXPECT_FALSE(fs::exists(dir / "out.cpp"));
   }

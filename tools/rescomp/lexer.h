@@ -13,6 +13,7 @@ namespace rescomp {
 struct SourceError : std::runtime_error {
   SourceError(int line, const std::string& message) : std::runtime_error(message), line(line) {}
   int line;
+  std::string file;  // an included file the fault is in; empty for the source itself
 };
 
 struct Token {

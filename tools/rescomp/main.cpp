@@ -100,7 +100,7 @@ int main(int argc, char** argv) {
       return 1;
     }
   } catch (const rescomp::SourceError& e) {
-    std::cerr << source << ":" << e.line << ": error: " << e.what() << "\n";
+    std::cerr << (e.file.empty() ? source : e.file) << ":" << e.line << ": error: " << e.what() << "\n";
     return 1;
   }
   return 0;

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <utility>
 
 namespace rescomp {
 namespace {
@@ -132,6 +133,8 @@ class Parser {
     std::string word = Spelling(Next());
     if (word == "language") {
       language_ = static_cast<uint16_t>(Number(0, 0xFFFF, "language id"));
+    } else if (word == "include") {
+      Include(String("source file name"), line);
     } else if (word == "strings") {
       StringTable();
     } else if (word == "dialog") {
@@ -155,6 +158,32 @@ class Parser {
     } else {
       throw SourceError(line, "unknown statement '" + word + "'");
     }
+  }
+
+  // The included file's statements read as if written in its place, so a
+  // language it sets carries on after it; its file names, like the
+  // including source's, are taken from the first source's folder.
+  void Include(const std::u16string& name, int line) {
+    constexpr int kMostNested = 16;
+    if (nesting_ == kMostNested) throw SourceError(line, "includes nested more than 16 deep (does a file include itself?)");
+    std::filesystem::path path = folder_ / EncodeUtf8(name);
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw SourceError(line, "cannot read " + path.string());
+    lib_.inputs.push_back(path);
+    std::string text(std::istreambuf_iterator<char>(in), {});
+    std::vector<Token> outer = std::exchange(t_, {});
+    size_t outer_at = std::exchange(at_, 0);
+    ++nesting_;
+    try {
+      t_ = Tokenize(text);
+      while (Peek().kind != Token::End) Statement();
+    } catch (SourceError& e) {
+      if (e.file.empty()) e.file = path.string();
+      throw;
+    }
+    --nesting_;
+    t_ = std::move(outer);
+    at_ = outer_at;
   }
 
   void StringTable() {
@@ -319,6 +348,7 @@ class Parser {
   size_t at_ = 0;
   std::filesystem::path folder_;
   uint16_t language_ = 0;
+  int nesting_ = 0;
   Library lib_;
   std::map<uint16_t, std::map<uint16_t, std::pair<std::u16string, int>>> strings_;
   std::vector<PendingIcon> icons_;

@@ -1,0 +1,2 @@
+# BRNTRLOC: the pictures of the layout preview. Included by BRNTRLOC.rsc; set the language
+# before the first resource, since the including file's carries on here.
