@@ -165,7 +165,8 @@ class Parser {
   // including source's, are taken from the first source's folder.
   void Include(const std::u16string& name, int line) {
     constexpr int kMostNested = 16;
-    if (nesting_ == kMostNested) throw SourceError(line, "includes nested more than 16 deep (does a file include itself?)");
+    if (nesting_ == kMostNested)
+      throw SourceError(line, "includes nested more than 16 deep (does a file include itself?)");
     std::filesystem::path path = folder_ / EncodeUtf8(name);
     std::ifstream in(path, std::ios::binary);
     if (!in) throw SourceError(line, "cannot read " + path.string());

@@ -1,0 +1,73 @@
+// The state of one open property sheet, shared by its pages and the dialogs
+// they open. Each page keeps the context as its DWLP_USER value; each modal
+// dialog gets it as its creation parameter and keeps it the same way.
+//
+// The block comes zero-filled from the print core's heap and lives from the
+// sheet's set-up to its destruction. It owns the libraries it loaded, the
+// form table and the nodes of its two lists; the print core owns the
+// parameter block, both DEVMODEs and the heap; the sheet font is the sheet's.
+#pragma once
+
+#include "device_options.h"
+#include "forms.h"
+#include "global_mem_list.h"
+#include "model_records.h"
+#include "overlay_record.h"
+#include "watermark_record.h"
+
+#include <win/gdi_types.h>
+#include <win/prcomoem.h>
+#include <win/printoem.h>
+#include <win/types.h>
+
+// Sheet flags.
+inline constexpr WORD kSheetApplyRequested = 0x0001;  // set by PSN_APPLY, cleared by PSN_RESET
+inline constexpr WORD kSheetIsDevice = 0x8000;
+
+inline constexpr int kSelectableMediaSlots = 32;
+
+// What the modal dialogs put back when they are cancelled. Each dialog owns
+// its own members; the paper options and layout options dialogs share the
+// private-part copy because they are never open together.
+struct DialogSavedValues {
+  BYTE privatePart[200];  // the private part from offset 20
+  WORD layoutBinding[6];  // the layout dialog's binding and gutter words
+  WORD paperOptions[7];   // the paper options dialog's values
+  WORD spoolCheck[2];     // the spool check dialog's words
+  WORD paperOptionsDevmode[6];
+};
+
+struct UiContext {
+  HANDLE sheet;          // hComPropSheet, passed back to the sheet function
+  POEMUIPSPARAM params;  // the sheet's lParamInit
+  PFNCOMPROPSHEET sheetFunction;
+  DWORD mayEdit;                 // 0 when the sheet is read-only
+  IPrintCoreHelper* coreHelper;  // the plug-in object's; not owned
+  HMODULE stringLibrary;
+  HMODULE dialogLibrary;    // page and dialog templates, bitmaps, icons
+  HMODULE networkLibrary;   // device sheet only; null when absent
+  HMODULE infoPageLibrary;  // document sheet only
+  HFONT sheetFont;          // stored by each page at WM_INITDIALOG
+  DWORD conflictRequest;    // (new value << 16) | change kind
+  ULONGLONG conflictBits;   // what the last check found
+  PrinterInfoRecord model;  // the localized copy; finisher bit from the device options
+  WORD sheetFlags;
+  DWORD* selectableMedia;  // always points at selectableMediaSlots
+  DWORD selectableMediaCount;
+  DWORD selectableMediaDefault;
+  DWORD selectableMediaSlots[kSelectableMediaSlots];
+  DialogSavedValues saved;
+  WCHAR printerName[256];
+  char printerNameNarrow[512];  // in the ANSI code page, for the network library
+  GlobalMemList watermarks;
+  WatermarkRecord watermarkEdit;
+  DWORD watermarkInfoFilePresent;
+  GlobalMemList overlays;  // node size: sizeof(OverlayRecord)
+  OverlayRecord overlayEdit;
+  DWORD measurementSystem;  // LOCALE_IMEASURE: 0 metric, 1 U.S.
+  DeviceOptionRecord deviceOptions;
+  WCHAR driverName[32];  // the model name for every lookup
+  FormRecord* forms;     // document sheet only; global memory
+  DWORD formCount;
+  WCHAR helpFile[260];
+};
