@@ -108,6 +108,35 @@ TEST_F(SheetTest, ASetUpThatCannotMakeItsContextFailsAndLeavesNothingBehind) {
   }
 }
 
+// Memory may run out at any allocation of the set-up, in the context's own
+// steps, the form table, the watermark list or the pages: the sheet either
+// comes up whole or fails with nothing left behind.
+TEST_F(SheetTest, MemoryRunningOutAnywhereInTheSetUpLeavesAWholeSheetOrNothing) {
+  int failures = 0;
+  for (bool device : {false, true}) {
+    for (int nth = 1; nth <= 120; ++nth) {
+      SCOPED_TRACE(std::string(device ? "device sheet" : "document sheet") + ", allocation " + std::to_string(nth));
+      HostSheet s;
+      s.dm = Defaults(office_);
+      winplat::test::FailAllocation(nth);
+      HRESULT hr = Init(s, device);
+      winplat::test::ResetFaults();
+      if (FAILED(hr)) {
+        ++failures;
+        EXPECT_EQ(hr, E_FAIL);
+        EXPECT_EQ(s.info.UserData, 0u);
+        EXPECT_TRUE(s.pages.empty());
+        EXPECT_EQ(CustomControlUseCount(), 0u);
+        continue;
+      }
+      ASSERT_NE(s.context(), nullptr);
+      EXPECT_EQ(Destroy(s, device), S_OK);
+      EXPECT_EQ(CustomControlUseCount(), 0u);
+    }
+  }
+  EXPECT_GT(failures, 2) << "the context, the driver information and the watermark nodes can each fail the set-up";
+}
+
 struct ExpectedPage {
   WORD templateId;
   DWORD flags;
