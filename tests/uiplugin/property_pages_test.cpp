@@ -7,10 +7,8 @@
 #include "bitmap_control.h"
 #include "property_pages.h"
 #include "ui_context_setup.h"
-#include "ui_language.h"
 
 #include <win/htmlhelp.h>
-#include <win/registry.h>
 #include <winplat/testctl.h>
 
 #include <gtest/gtest.h>
@@ -110,15 +108,7 @@ constexpr COLORREF kLogoBlue = RGB(40, 40, 120);
 
 class PagesTest : public SheetTest {
  protected:
-  void SetUiLanguage(DWORD language) {
-    HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, kLanguageKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
-              ERROR_SUCCESS);
-    RegSetValueExW(key, u"LanguageID", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&language), 4);
-    RegCloseKey(key);
-    winplat::test::SetUserLocale(language);
-    winplat::test::SetUserUILanguage(static_cast<LANGID>(language));
-  }
+  void SetUiLanguage(DWORD language) { brnt::testing::SetPluginUiLanguage(language); }
 
   // Shows the sheet's pages in a property sheet; `onPage` runs with each
   // page in front, then the sheet is cancelled.

@@ -72,27 +72,26 @@ INT_PTR HandlePageConvention(HWND page, UINT message, WPARAM, LPARAM lParam, con
 
 // The pages' own controls come with their pages' work; until then each
 // page keeps to the conventions.
+namespace {
+constexpr PageConvention kSetupPage{kSetupPageHelp, nullptr};
+constexpr PageConvention kJobOptionsPage{kJobOptionsPageHelp, nullptr};
+constexpr PageConvention kColorPage{kColorPageHelp, nullptr};
+constexpr PageConvention kInfoPage{kInfoPageHelp, nullptr};
+constexpr PageConvention kDevicePage{kDevicePageHelp, nullptr};
+}  // namespace
+
 INT_PTR CALLBACK SetupPageDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
-  static constexpr PageConvention kConvention{kSetupPageHelp, nullptr};
-  return HandlePageConvention(page, message, wParam, lParam, kConvention);
+  return HandlePageConvention(page, message, wParam, lParam, kSetupPage);
 }
-
 INT_PTR CALLBACK JobOptionsPageDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
-  static constexpr PageConvention kConvention{kJobOptionsPageHelp, nullptr};
-  return HandlePageConvention(page, message, wParam, lParam, kConvention);
+  return HandlePageConvention(page, message, wParam, lParam, kJobOptionsPage);
 }
-
 INT_PTR CALLBACK ColorPageDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
-  static constexpr PageConvention kConvention{kColorPageHelp, nullptr};
-  return HandlePageConvention(page, message, wParam, lParam, kConvention);
+  return HandlePageConvention(page, message, wParam, lParam, kColorPage);
 }
-
 INT_PTR CALLBACK InfoPageDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
-  static constexpr PageConvention kConvention{kInfoPageHelp, nullptr};
-  return HandlePageConvention(page, message, wParam, lParam, kConvention);
+  return HandlePageConvention(page, message, wParam, lParam, kInfoPage);
 }
-
 INT_PTR CALLBACK DeviceOptionsPageDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
-  static constexpr PageConvention kConvention{kDevicePageHelp, nullptr};
-  return HandlePageConvention(page, message, wParam, lParam, kConvention);
+  return HandlePageConvention(page, message, wParam, lParam, kDevicePage);
 }

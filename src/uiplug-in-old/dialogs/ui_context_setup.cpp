@@ -128,24 +128,23 @@ void FreeUiContext(UiContext* context) {
   HeapFree(HeapOf(context), 0, context);
 }
 
-void MapPaperToModel(UiContext* context) {
+namespace {
+
+// The first form-table row whose `from` paper equals dmPaperSize gives its
+// `to` paper.
+void MapPaper(UiContext* context, WORD FormRecord::*from, WORD FormRecord::*to) {
   DEVMODEW* dm = context->params->pPublicDM;
   if (!dm || !context->forms) return;
   for (DWORD i = 0; i < context->formCount; ++i) {
-    if (context->forms[i].wDmPaperId == static_cast<WORD>(dm->dmPaperSize)) {
-      dm->dmPaperSize = static_cast<short>(context->forms[i].wModelPaperId);
+    if (context->forms[i].*from == static_cast<WORD>(dm->dmPaperSize)) {
+      dm->dmPaperSize = static_cast<short>(context->forms[i].*to);
       return;
     }
   }
 }
 
-void MapPaperToDevmode(UiContext* context) {
-  DEVMODEW* dm = context->params->pPublicDM;
-  if (!dm || !context->forms) return;
-  for (DWORD i = 0; i < context->formCount; ++i) {
-    if (context->forms[i].wModelPaperId == static_cast<WORD>(dm->dmPaperSize)) {
-      dm->dmPaperSize = static_cast<short>(context->forms[i].wDmPaperId);
-      return;
-    }
-  }
-}
+}  // namespace
+
+void MapPaperToModel(UiContext* context) { MapPaper(context, &FormRecord::wDmPaperId, &FormRecord::wModelPaperId); }
+
+void MapPaperToDevmode(UiContext* context) { MapPaper(context, &FormRecord::wModelPaperId, &FormRecord::wDmPaperId); }
