@@ -228,19 +228,40 @@ TEST_F(SheetTest, MayEditFollowsEachSheetsOwnPermissionBit) {
 }
 
 TEST_F(SheetTest, WithoutASheetFunctionThereAreNoPagesButTheContextIsKeptAndFreed) {
+  InstallInfoLibrary();
   int classes = winplat::ui::LiveWindowClasses();
   HostSheet s;
   ASSERT_EQ(Init(s, false, false), S_OK);
   EXPECT_TRUE(s.pages.empty());
   UiContext* context = s.context();
   ASSERT_NE(context, nullptr);
+  EXPECT_EQ(context->infoPageLibrary, nullptr) << "no page, no library for it";
+  HMODULE strings = context->stringLibrary;
   HMODULE dialogs = context->dialogLibrary;
+  ASSERT_NE(strings, nullptr);
+  ASSERT_NE(dialogs, nullptr);
   EXPECT_EQ(CustomControlUseCount(), 1u);
   EXPECT_EQ(Destroy(s, false), S_OK);
   EXPECT_EQ(CustomControlUseCount(), 0u);
   EXPECT_EQ(winplat::ui::LiveWindowClasses(), classes);
+  for (HMODULE library : {strings, dialogs}) {
+    SetLastError(0);
+    EXPECT_FALSE(FreeLibrary(library)) << "the library was let go with the context";
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
+  }
+}
+
+TEST_F(SheetTest, TheInformationPagesLibraryGoesWithTheContext) {
+  InstallInfoLibrary();
+  HostSheet s;
+  ASSERT_EQ(Init(s, false), S_OK);
+  HMODULE info = s.context()->infoPageLibrary;
+  ASSERT_NE(info, nullptr);
+  for (HPROPSHEETPAGE page : s.pages) DestroyPropertySheetPage(page);
+  s.pages.clear();
+  EXPECT_EQ(Destroy(s, false), S_OK);
   SetLastError(0);
-  EXPECT_FALSE(FreeLibrary(dialogs)) << "the dialog library was let go with the context";
+  EXPECT_FALSE(FreeLibrary(info));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
 }
 

@@ -1,7 +1,8 @@
 // properties PRINTER [--device] [--script FILE] [--snapshot DIR]: plays the
 // print core's common property-sheet UI. The plug-in's sheet handler is
 // called through the sheet protocol (INIT, GET_INFO_HEADER, then DESTROY),
-// the pages it adds are shown in a property sheet, the script drives them,
+// each page it adds is printed (template, flags, title) and shown in a
+// property sheet, the script drives them,
 // and each time the pages report CPSUI_OK (and when the sheet closes with
 // OK after changes) the DEVMODE is stored as the user's default (document
 // sheet) or the printer's (device sheet), with what changed printed.
