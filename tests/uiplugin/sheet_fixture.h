@@ -16,6 +16,7 @@
 #include <winplat/testctl.h>
 #include <winplat/ui_host.h>
 
+#include <deque>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -90,7 +91,7 @@ class RecordingHelper final : public IPrintCoreHelper {
 
  private:
   std::vector<PCSTR> names_;
-  std::vector<std::string> options_{};
+  std::deque<std::string> options_;  // stays where it is while more come
 };
 
 // One sheet as the print core keeps it while the plug-in works on it.
