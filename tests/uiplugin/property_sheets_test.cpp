@@ -65,6 +65,8 @@ TEST_F(SheetTest, EveryReasonAnswersAsTheProtocolSays) {
     } rows[] = {
         {"the header", PROPSHEETUI_REASON_GET_INFO_HEADER, reinterpret_cast<LPARAM>(&header), 1},
         {"a result", PROPSHEETUI_REASON_SET_RESULT, reinterpret_cast<LPARAM>(&result), 7},
+        {"the header without its block", PROPSHEETUI_REASON_GET_INFO_HEADER, 0, 1},
+        {"a result without its block", PROPSHEETUI_REASON_SET_RESULT, 0, 0},
         {"the icon, not handled", PROPSHEETUI_REASON_GET_ICON, 0, 0},
         {"a reason nobody knows", 77, 0, 0},
     };
