@@ -139,6 +139,51 @@ TEST_F(SheetTest, MemoryRunningOutAnywhereInTheSetUpLeavesAWholeSheetOrNothing) 
   EXPECT_GT(failures, 2) << "the context, the driver information and the watermark nodes can each fail the set-up";
 }
 
+TEST_F(SheetTest, AParameterBlockWithoutItsDevmodesOrPrinterIsHandledWithoutThem) {
+  struct Row {
+    const char* what;
+    bool devmodes;
+    bool printer;
+    HRESULT expected;
+  } rows[] = {
+      {"no DEVMODEs", false, true, S_OK},
+      {"no printer", true, false, E_FAIL},
+  };
+  for (bool device : {false, true}) {
+    for (const Row& row : rows) {
+      SCOPED_TRACE(std::string(device ? "device sheet, " : "document sheet, ") + row.what);
+      HostSheet s;
+      s.dm = Defaults(office_);
+      s.printerName = kOffice;
+      s.param = OEMUIPSPARAM{sizeof(OEMUIPSPARAM),
+                             nullptr,
+                             row.printer ? office_ : nullptr,
+                             s.printerName.data(),
+                             plugin_,
+                             s.heap,
+                             row.devmodes ? &s.dm.pub : nullptr,
+                             row.devmodes ? &s.dm.part : nullptr,
+                             nullptr,
+                             0,
+                             nullptr};
+      s.info = PROPSHEETUI_INFO{sizeof(PROPSHEETUI_INFO),
+                                PROPSHEETUI_INFO_VERSION,
+                                0,
+                                PROPSHEETUI_REASON_INIT,
+                                &s,
+                                HostSheet::Function,
+                                reinterpret_cast<LPARAM>(&s.param),
+                                0,
+                                0};
+      EXPECT_EQ(Call(s, device, PROPSHEETUI_REASON_INIT, reinterpret_cast<LPARAM>(&s.param)), row.expected);
+      if (!s.context()) continue;
+      s.context()->sheetFlags |= kSheetApplyRequested;
+      EXPECT_EQ(ApplyUiContext(s.context()), 1);
+      EXPECT_EQ(Destroy(s, device), S_OK);
+    }
+  }
+}
+
 struct ExpectedPage {
   WORD templateId;
   DWORD flags;
