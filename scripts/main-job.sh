@@ -2,7 +2,9 @@
 # Installs what is missing, builds, and runs the main job on a fresh machine
 # root under out/: installs the sample driver, adds a sample printer on a USB
 # port and one on a network port, initialises both as the spooler does and
-# shows what the print-core host reports about them; then prints the bundled
+# shows what the print-core host reports about them; opens the plug-in's
+# document and device sheets and writes a snapshot of each page to out/
+# (sheet-*.png); then prints the bundled
 # sample document through the printer's filter pipeline (preprocess,
 # finishing and rotation) and draws the first
 # pages that come out to PNG files under out/, and prints it once more with
@@ -47,6 +49,15 @@ echo "== default DEVMODE (first fields)"
 "${printcore[@]}" devmode-defaults "$printer" | sed -n '1,24p'
 echo "== device capabilities"
 "${printcore[@]}" device-caps "$printer" BINS BINNAMES DUPLEX PAPERNAMES COLORDEVICE STAPLE
+echo "== the printing-preferences sheet and the printer-properties sheet, each page to PNG"
+printf 'snapshot sheet-setup\ntab 1\nsnapshot sheet-job-options\ntab 2\nsnapshot sheet-colour\ncancel\n' \
+  >out/sheet-document.txt
+printf 'snapshot sheet-device\ncancel\n' >out/sheet-device.txt
+rm -f out/sheet-*.png
+"${printcore[@]}" properties "$printer" --script out/sheet-document.txt --snapshot out
+"${printcore[@]}" properties "$printer" --device --script out/sheet-device.txt --snapshot out
+echo "(snapshots of the document sheet's three pages and the device sheet's page:)"
+ls out/sheet-*.png
 echo "== print the sample document"
 gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=xpswrite -o out/sample.xps data/samples/sample.ps
 build/bin/xpspipeline --machine-root "$root" --printer "$printer" out/sample.xps out/printed.xps

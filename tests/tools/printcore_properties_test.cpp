@@ -48,6 +48,8 @@ TEST_F(PrintCoreProperties, SwitchChangeApplyAndCancel) {
   auto r = Run({"properties", "Sheets", "--script", script, "--snapshot", shots.string()});
   ASSERT_EQ(r.rc, 0) << r.err;
   EXPECT_EQ(r.out,
+            "page 1: template 100, flags 0x28, title Basics\n"
+            "page 2: template 200, flags 0x28, title Layout\n"
             "pages: 2 (info header title: Test Pages)\n"
             "page Basics: WM_INITDIALOG\n"
             "page Basics: PSN_SETACTIVE\n"

@@ -9,10 +9,13 @@
 #include "model_custom_forms.h"
 #include "module_paths.h"
 #include "module_state.h"
+#include "ui_language.h"
 
 #include <win/errors.h>
 #include <win/module.h>
+#include <win/registry.h>
 #include <winplat/spooler_host.h>
+#include <winplat/testctl.h>
 
 #include <gtest/gtest.h>
 
@@ -34,6 +37,18 @@ inline void InstallModelDriver(const char16_t* model, const char16_t* capability
   package.dataFile = u"BRNT.DAT";
   package.dependentFiles = {capabilityFile};
   ASSERT_EQ(winplat::InstallDriverPackage(package, {BinDir().string()}, nullptr), ERROR_SUCCESS);
+}
+
+// Makes `language` the plug-in's UI language (its registry value), the
+// user's locale and the user's UI language.
+inline void SetPluginUiLanguage(DWORD language) {
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, kLanguageKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  RegSetValueExW(key, u"LanguageID", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&language), 4);
+  RegCloseKey(key);
+  winplat::test::SetUserLocale(language);
+  winplat::test::SetUserUILanguage(static_cast<LANGID>(language));
 }
 
 // The copy of the core that a test links, with the module at `modulePath`

@@ -7,3 +7,7 @@ set(BRNT_TEST_DEPS brnt_ui_ptprovider brnt_preprocess printhost PkgConfig::UIPLU
 # Resource libraries that the language tests copy onto the test machine.
 brnt_resource_library(TstLngLOC ${CMAKE_CURRENT_LIST_DIR}/lang_loc.rsc)
 brnt_resource_library(TstLngDEU ${CMAKE_CURRENT_LIST_DIR}/lang_deu.rsc)
+# The property-sheet tests play the dialogs' sheet handlers; the sheet finds
+# this library as its information page.
+list(APPEND BRNT_TEST_DEPS brnt_ui_dialogs)
+brnt_resource_library(TstInfoPage ${CMAKE_CURRENT_LIST_DIR}/info_page.rsc)

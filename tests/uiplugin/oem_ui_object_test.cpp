@@ -205,8 +205,9 @@ TEST_F(PluginObjectTest, MethodsWithNothingToDoOrNotProvided) {
       {"FontInstallerDlgProc", plugin_->FontInstallerDlgProc(nullptr, 0, 0, 0), E_NOTIMPL},
       {"UpdateExternalFonts", plugin_->UpdateExternalFonts(nullptr, nullptr, nullptr), E_NOTIMPL},
       {"QueryJobAttributes", plugin_->QueryJobAttributes(nullptr, nullptr, 1, nullptr), E_NOTIMPL},
-      {"DocumentPropertySheets", plugin_->DocumentPropertySheets(nullptr, 0), E_NOTIMPL},
-      {"DevicePropertySheets", plugin_->DevicePropertySheets(nullptr, 0), E_NOTIMPL},
+      // The sheets are handed on to the dialogs, which refuse a missing block.
+      {"DocumentPropertySheets without a block", plugin_->DocumentPropertySheets(nullptr, 0), E_FAIL},
+      {"DevicePropertySheets without a block", plugin_->DevicePropertySheets(nullptr, 0), E_FAIL},
       {"DeviceCapabilities without a result",
        plugin_->DeviceCapabilities(nullptr, nullptr, printer, 1, nullptr, nullptr, nullptr, 0, nullptr), E_POINTER},
       // The document-event handler answers every event, wanted or not.

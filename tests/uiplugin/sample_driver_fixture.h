@@ -82,15 +82,7 @@ class SampleDriverTest : public brnt::testing::MachineTest {
     CoUninitialize();
   }
 
-  void SetUiLanguage(DWORD language) {
-    HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, kLanguageKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
-              ERROR_SUCCESS);
-    RegSetValueExW(key, u"LanguageID", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&language), 4);
-    RegCloseKey(key);
-    winplat::test::SetUserLocale(language);
-    winplat::test::SetUserUILanguage(static_cast<LANGID>(language));
-  }
+  void SetUiLanguage(DWORD language) { brnt::testing::SetPluginUiLanguage(language); }
 
   PrintTicketBinding Bind(const char16_t* model, WORD deviceOption, WORD sourceOption) {
     std::u16string name = std::u16string(model) + u" printer";

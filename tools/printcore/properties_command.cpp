@@ -1,7 +1,8 @@
 // properties PRINTER [--device] [--script FILE] [--snapshot DIR]: plays the
 // print core's common property-sheet UI. The plug-in's sheet handler is
 // called through the sheet protocol (INIT, GET_INFO_HEADER, then DESTROY),
-// the pages it adds are shown in a property sheet, the script drives them,
+// each page it adds is printed (template, flags, title) and shown in a
+// property sheet, the script drives them,
 // and each time the pages report CPSUI_OK (and when the sheet closes with
 // OK after changes) the DEVMODE is stored as the user's default (document
 // sheet) or the printer's (device sheet), with what changed printed.
@@ -42,6 +43,21 @@ struct HostSheet {
   std::function<void()> onOk;  // stores the DEVMODE
 };
 
+// What the plug-in asked of a page it added: its template, flags and
+// title, so that a change in the sheet's make-up shows.
+void PrintPage(size_t number, HPROPSHEETPAGE page) {
+  PROPSHEETPAGEW record{};
+  std::u16string title;
+  if (!winplat::ui::PropertySheetPageRecord(page, &record, &title)) return;
+  std::string templ = IS_INTRESOURCE(record.pszTemplate)
+                          ? std::to_string(reinterpret_cast<ULONG_PTR>(record.pszTemplate))
+                          : (record.dwFlags & PSP_DLGINDIRECT ? std::string("in memory") : Utf8(record.pszTemplate));
+  std::printf("page %zu: template %s, flags 0x%02lX, title %s%s\n", number, templ.c_str(),
+              static_cast<unsigned long>(record.dwFlags),
+              title.empty() ? "(the template's)" : Utf8(title.c_str()).c_str(),
+              (record.dwFlags & PSP_USEHICON) && record.hIcon ? ", with an icon" : "");
+}
+
 LONG_PTR CALLBACK ComPropSheet(HANDLE sheet, UINT function, LPARAM lParam1, LPARAM lParam2) {
   auto* s = static_cast<HostSheet*>(sheet);
   if (!s) return ERR_CPSUI_INVALID_PARAMETER;
@@ -49,6 +65,7 @@ LONG_PTR CALLBACK ComPropSheet(HANDLE sheet, UINT function, LPARAM lParam1, LPAR
     case CPSFUNC_ADD_HPROPSHEETPAGE:
       if (!lParam1) return 0;
       s->pages.push_back(reinterpret_cast<HPROPSHEETPAGE>(lParam1));
+      PrintPage(s->pages.size(), s->pages.back());
       return static_cast<LONG_PTR>(s->pages.size());
     case CPSFUNC_ADD_PROPSHEETPAGEW: {
       HPROPSHEETPAGE page = CreatePropertySheetPageW(reinterpret_cast<const PROPSHEETPAGEW*>(lParam1));

@@ -16,6 +16,8 @@
 namespace {
 
 std::atomic<DocumentEventHandler> g_documentEventHandler{nullptr};
+std::atomic<PropertySheetHandler> g_documentSheetHandler{nullptr};
+std::atomic<PropertySheetHandler> g_deviceSheetHandler{nullptr};
 
 HRESULT FailWithLastError(DWORD error) {
   SetLastError(error);
@@ -29,6 +31,11 @@ bool IsInfoMode(DWORD mode) {
 }  // namespace
 
 void SetDocumentEventHandler(DocumentEventHandler handler) { g_documentEventHandler.store(handler); }
+
+void SetPropertySheetHandlers(PropertySheetHandler document, PropertySheetHandler device) {
+  g_documentSheetHandler.store(document);
+  g_deviceSheetHandler.store(device);
+}
 
 OemUiObject::OemUiObject() { CountObjectCreated(); }
 
@@ -96,8 +103,15 @@ STDMETHODIMP OemUiObject::PublishDriverInterface(IUnknown* unknown) {
 STDMETHODIMP OemUiObject::CommonUIProp(DWORD, POEMCUIPPARAM) { return S_OK; }
 
 // The property sheets come with the pages that fill them.
-STDMETHODIMP OemUiObject::DocumentPropertySheets(PPROPSHEETUI_INFO, LPARAM) { return E_NOTIMPL; }
-STDMETHODIMP OemUiObject::DevicePropertySheets(PPROPSHEETUI_INFO, LPARAM) { return E_NOTIMPL; }
+STDMETHODIMP OemUiObject::DocumentPropertySheets(PPROPSHEETUI_INFO info, LPARAM lParam) {
+  PropertySheetHandler handler = g_documentSheetHandler.load();
+  return handler ? handler(info, lParam, coreHelper_.Get()) : E_NOTIMPL;
+}
+
+STDMETHODIMP OemUiObject::DevicePropertySheets(PPROPSHEETUI_INFO info, LPARAM lParam) {
+  PropertySheetHandler handler = g_deviceSheetHandler.load();
+  return handler ? handler(info, lParam, coreHelper_.Get()) : E_NOTIMPL;
+}
 
 STDMETHODIMP OemUiObject::DevQueryPrintEx(POEMUIOBJ, PDEVQUERYPRINT_INFO, PDEVMODEW, PVOID) { return E_NOTIMPL; }
 

@@ -20,6 +20,11 @@ using DocumentEventHandler = HRESULT (*)(HANDLE printer, HDC hdc, INT event, ULO
                                          PVOID out, PINT result, IPrintCoreHelper* helper);
 void SetDocumentEventHandler(DocumentEventHandler handler);
 
+// The property sheets are the dialogs' work; the module registers the two
+// sheet handlers when it starts. Without them both calls answer E_NOTIMPL.
+using PropertySheetHandler = HRESULT (*)(PPROPSHEETUI_INFO info, LPARAM lParam, IPrintCoreHelper* helper);
+void SetPropertySheetHandlers(PropertySheetHandler document, PropertySheetHandler device);
+
 class OemUiObject final : public IPrintOemUI2 {
  public:
   OemUiObject();

@@ -70,4 +70,8 @@ struct UiContext {
   FormRecord* forms;     // document sheet only; global memory
   DWORD formCount;
   WCHAR helpFile[260];
+  // Set when this sheet's registration of the custom controls succeeded:
+  // the registration is counted, and a sheet that did not add to the count
+  // must not take from it, or the classes vanish under another open sheet.
+  DWORD controlsRegistered;
 };

@@ -8,6 +8,7 @@
 #include "module_state.h"
 #include "oem_ui_object.h"
 #include "print_ticket_provider.h"
+#include "property_sheets.h"
 
 #include <win/module.h>
 #include <win/trace.h>
@@ -21,9 +22,11 @@ void ProcessAttach(HINSTANCE module) {
   InitIniFilePath();
   SetPrintTicketProviderCreator(CreatePrintTicketProvider);
   SetDocumentEventHandler(HandleDocumentEvent);
+  SetPropertySheetHandlers(HandleDocumentPropertySheets, HandleDevicePropertySheets);
 }
 
 void ProcessDetach() {
+  SetPropertySheetHandlers(nullptr, nullptr);
   SetDocumentEventHandler(nullptr);
   SetPrintTicketProviderCreator(nullptr);
   SetCustomFormBlock(nullptr);

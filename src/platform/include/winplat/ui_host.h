@@ -6,6 +6,7 @@
 // of the active top-level window. No deliverable calls this.
 #pragma once
 
+#include <win/prsht.h>
 #include <win/user.h>
 
 #include <functional>
@@ -95,5 +96,9 @@ WINPLAT_API int LiveWindows();
 WINPLAT_API int LiveWindowClasses();
 // Property-sheet pages made and not yet destroyed.
 WINPLAT_API int LivePropertySheetPages();
+// What a page was made from: its PROPSHEETPAGEW as given (at least the
+// current record's size) and the title it shows when it has one. False for
+// a null page.
+WINPLAT_API bool PropertySheetPageRecord(HPROPSHEETPAGE page, PROPSHEETPAGEW* record, std::u16string* title);
 
 }  // namespace winplat::ui

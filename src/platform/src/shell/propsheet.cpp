@@ -423,6 +423,13 @@ void Release(HPROPSHEETPAGE page) {
 
 int LivePropertySheetPages() { return LivePages().load(); }
 
+bool PageRecord(HPROPSHEETPAGE page, PROPSHEETPAGEW* record, std::u16string* title) {
+  if (!page) return false;
+  if (record) std::memcpy(record, page->record.data(), sizeof(PROPSHEETPAGEW));
+  if (title) *title = page->title;
+  return true;
+}
+
 }  // namespace winplat::shell
 
 using namespace winplat::shell;

@@ -38,6 +38,7 @@ void Record(ui::OpenRequest request) {
 }  // namespace
 
 int LivePropertySheetPages();
+bool PageRecord(HPROPSHEETPAGE page, PROPSHEETPAGEW* record, std::u16string* title);
 
 }  // namespace winplat::shell
 
@@ -59,6 +60,10 @@ void SetOpenRequestListener(std::function<void(const OpenRequest&)> listener) {
 }
 
 int LivePropertySheetPages() { return shell::LivePropertySheetPages(); }
+
+bool PropertySheetPageRecord(HPROPSHEETPAGE page, PROPSHEETPAGEW* record, std::u16string* title) {
+  return shell::PageRecord(page, record, title);
+}
 
 }  // namespace winplat::ui
 

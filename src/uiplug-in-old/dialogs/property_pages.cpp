@@ -1,0 +1,97 @@
+#include "property_pages.h"
+
+#include "ui_context_setup.h"
+
+#include <win/htmlhelp.h>
+
+namespace {
+
+BOOL CALLBACK DisableChild(HWND child, LPARAM) {
+  EnableWindow(child, FALSE);
+  return TRUE;
+}
+
+INT_PTR Answer(HWND page, LONG_PTR result) {
+  SetWindowLongPtrW(page, DWLP_MSGRESULT, result);
+  return TRUE;
+}
+
+INT_PTR OnNotify(HWND page, const NMHDR* header, const PageConvention& convention) {
+  UiContext* context = PageContext(page);
+  if (!header || !context) return FALSE;
+  switch (header->code) {
+    case PSN_APPLY:
+      context->sheetFlags |= kSheetApplyRequested;
+      ApplyUiContext(context);
+      return Answer(page, PSNRET_NOERROR);
+    case PSN_RESET:
+      context->sheetFlags &= static_cast<WORD>(~kSheetApplyRequested);
+      return Answer(page, PSNRET_NOERROR);
+    case PSN_KILLACTIVE:
+      return Answer(page, FALSE);
+    case PSN_HELP:
+      HtmlHelpW(header->hwndFrom, context->helpFile, HH_HELP_CONTEXT, convention.helpTopic);
+      return Answer(page, 0);
+  }
+  return FALSE;
+}
+
+void OnInitDialog(HWND page, LPARAM lParam) {
+  const auto* sheetPage = reinterpret_cast<const PROPSHEETPAGEW*>(lParam);
+  auto* context = sheetPage ? reinterpret_cast<UiContext*>(sheetPage->lParam) : nullptr;
+  SetWindowLongPtrW(page, DWLP_USER, reinterpret_cast<LONG_PTR>(context));
+  if (context) context->sheetFont = reinterpret_cast<HFONT>(SendMessageW(GetParent(page), WM_GETFONT, 0, 0));
+}
+
+// The page comes to the front: what another page changed shows, and a
+// read-only sheet keeps every control out of reach.
+void OnChildActivate(HWND page, const PageConvention& convention) {
+  UiContext* context = PageContext(page);
+  if (!context) return;
+  if (convention.refresh) convention.refresh(page, context);
+  if (!context->mayEdit) EnumChildWindows(page, DisableChild, 0);
+}
+
+}  // namespace
+
+UiContext* PageContext(HWND page) { return reinterpret_cast<UiContext*>(GetWindowLongPtrW(page, DWLP_USER)); }
+
+INT_PTR HandlePageConvention(HWND page, UINT message, WPARAM, LPARAM lParam, const PageConvention& convention) {
+  switch (message) {
+    case WM_INITDIALOG:
+      OnInitDialog(page, lParam);
+      return TRUE;
+    case WM_CHILDACTIVATE:
+      OnChildActivate(page, convention);
+      return FALSE;
+    case WM_NOTIFY:
+      return OnNotify(page, reinterpret_cast<const NMHDR*>(lParam), convention);
+  }
+  return FALSE;
+}
+
+// The pages' own controls come with their pages' work; until then each
+// page keeps to the conventions.
+namespace {
+constexpr PageConvention kSetupPage{kSetupPageHelp, nullptr};
+constexpr PageConvention kJobOptionsPage{kJobOptionsPageHelp, nullptr};
+constexpr PageConvention kColorPage{kColorPageHelp, nullptr};
+constexpr PageConvention kInfoPage{kInfoPageHelp, nullptr};
+constexpr PageConvention kDevicePage{kDevicePageHelp, nullptr};
+}  // namespace
+
+INT_PTR CALLBACK SetupPageDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
+  return HandlePageConvention(page, message, wParam, lParam, kSetupPage);
+}
+INT_PTR CALLBACK JobOptionsPageDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
+  return HandlePageConvention(page, message, wParam, lParam, kJobOptionsPage);
+}
+INT_PTR CALLBACK ColorPageDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
+  return HandlePageConvention(page, message, wParam, lParam, kColorPage);
+}
+INT_PTR CALLBACK InfoPageDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
+  return HandlePageConvention(page, message, wParam, lParam, kInfoPage);
+}
+INT_PTR CALLBACK DeviceOptionsPageDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
+  return HandlePageConvention(page, message, wParam, lParam, kDevicePage);
+}
