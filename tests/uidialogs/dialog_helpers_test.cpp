@@ -10,6 +10,7 @@
 
 #include "../ui/ui_support.h"
 
+#include <win/commctrl.h>
 #include <win/gdi.h>
 #include <win/htmlhelp.h>
 
@@ -25,6 +26,10 @@ constexpr int kText = 11;
 constexpr int kCombo = 12;
 constexpr int kLabel = 13;
 constexpr int kLabel2 = 14;
+constexpr int kUpDown = 15;
+constexpr int kScrollBar = 16;
+
+const SpinTableRow kSpins[] = {{kUpDown, kNumber, 1, 600, 0, 0}, {kScrollBar, kText, -180, 180, 1, 0}};
 
 // What the page's procedure does with each EN_ notification of a box.
 std::function<void(int id, UINT code)> g_onEdit;
@@ -37,6 +42,9 @@ INT_PTR CALLBACK PageProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return TRUE;
     case WM_COMMAND:
       if (g_onEdit) g_onEdit(LOWORD(wParam), HIWORD(wParam));
+      return TRUE;
+    case WM_VSCROLL:
+      HandleSpinScroll(hwnd, reinterpret_cast<HWND>(lParam), wParam, kSpins, 2);
       return TRUE;
     case WM_CTLCOLORSTATIC:
       if (GetDlgCtrlID(reinterpret_cast<HWND>(lParam)) == kTabLinkItem)
@@ -188,6 +196,69 @@ TEST_F(DialogHelpers, NumericBoxLeftEmptyGetsItsDefault) {
     SetFocus(Item(kText));
     EXPECT_EQ(TextOf(Item(kNumber)), row.after);
   }
+}
+
+TEST_F(DialogHelpers, SpinSteps) {
+  struct Row {
+    const char* what;
+    int value;
+    UINT code;
+    int position;
+    int minimum, maximum;
+    int next;
+  } rows[] = {
+      {"up", 299, SB_LINEUP, 0, 0, 300, 300},
+      {"up at the maximum wraps to the minimum", 300, SB_LINEUP, 0, 0, 300, 0},
+      {"down at the minimum wraps to the maximum", 0, SB_LINEDOWN, 0, 0, 300, 300},
+      {"an up-down's up: position 0", 180, SB_THUMBPOSITION, 0, -180, 180, -180},
+      {"an up-down's down: any other position", 5, SB_THUMBPOSITION, -1, 1, 5, 4},
+      {"the tray count wraps to 1", 5, SB_THUMBPOSITION, 0, 1, 5, 1},
+      {"page up is one step", 3, SB_PAGEUP, 0, 1, 5, 4},
+      {"page down is one step", 3, SB_PAGEDOWN, 0, 1, 5, 2},
+      {"a value above the range, up", 700, SB_LINEUP, 0, 1, 600, 1},
+      {"a value above the range, down", 700, SB_LINEDOWN, 0, 1, 600, 600},
+      {"a value below the range, up", -5, SB_LINEUP, 0, 0, 300, 0},
+      {"a value below the range, down", -5, SB_LINEDOWN, 0, 0, 300, 300},
+      {"tracking is no step", 3, SB_THUMBTRACK, 0, 1, 5, 3},
+      {"the end of a click is no step", 3, SB_ENDSCROLL, 0, 1, 5, 3},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    EXPECT_EQ(StepSpinValue(row.value, row.code, row.position, row.minimum, row.maximum), row.next);
+  }
+}
+
+TEST_F(DialogHelpers, NumberBoxesCountThemselves) {
+  InitSpinControls(page_, kSpins, 2);
+  EXPECT_EQ(SendMessageW(Item(kUpDown), UDM_GETRANGE, 0, 0), MAKELONG(0, static_cast<WORD>(-1)))
+      << "the up-down's range is -1..0";
+  int low = 7, high = 7;
+  GetScrollRange(Item(kScrollBar), SB_CTL, &low, &high);
+  EXPECT_EQ(low, 0);
+  EXPECT_EQ(high, 1);
+  struct Row {
+    const char* what;
+    int box;
+    int spin;
+    std::u16string start;
+    WPARAM scroll;
+    std::u16string after;
+  } rows[] = {
+      {"up-down up", kNumber, kUpDown, u"72", MAKEWPARAM(SB_THUMBPOSITION, 0), u"73"},
+      {"up-down down", kNumber, kUpDown, u"72", MAKEWPARAM(SB_THUMBPOSITION, 0xFFFF), u"71"},
+      {"up-down up at 600 wraps to 1", kNumber, kUpDown, u"600", MAKEWPARAM(SB_THUMBPOSITION, 0), u"1"},
+      {"scroll bar down at -180 wraps to 180", kText, kScrollBar, u"-180", MAKEWPARAM(SB_LINEDOWN, 0), u"180"},
+      {"scroll bar up, signed", kText, kScrollBar, u"-5", MAKEWPARAM(SB_LINEUP, 0), u"-4"},
+      {"codes past the thumb position change nothing", kText, kScrollBar, u"-5", MAKEWPARAM(SB_ENDSCROLL, 0), u"-5"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    SetWindowTextW(Item(row.box), row.start.c_str());
+    SendMessageW(page_, WM_VSCROLL, row.scroll, reinterpret_cast<LPARAM>(Item(row.spin)));
+    EXPECT_EQ(TextOf(Item(row.box)), row.after);
+  }
+  EXPECT_FALSE(HandleSpinScroll(page_, Item(kCombo), MAKEWPARAM(SB_LINEUP, 0), kSpins, 2))
+      << "a control that is not in the table";
 }
 
 TEST_F(DialogHelpers, TextEditFilter) {

@@ -55,7 +55,8 @@ dialog 100 {
   control 1 button "OK" 35 20 50 14
 }
 
-# The boxes the helpers work on: a numeric and a text edit, a combo, two
+# The boxes the helpers work on: a numeric and a text edit with their spin
+# controls, a combo, two
 # labels, the saved-settings combo and the link, on a page of a sheet.
 language 0x0409
 dialog 200 {
@@ -65,6 +66,8 @@ dialog 200 {
   control 10 edit "" 7 7 60 12 style WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL
   control 11 edit "" 7 23 120 12 style WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL
   control 12 combobox "" 7 39 100 80 style WS_CHILD | WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST
+  control 15 "msctls_updown32" "" 67 7 10 12
+  control 16 scrollbar "" 128 23 8 12 style WS_CHILD | WS_VISIBLE | 0x0001
   control 13 static "old" 7 57 100 8
   control 14 static "old" 7 67 100 8
   control 141 combobox "" 110 39 80 80 style WS_CHILD | WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST

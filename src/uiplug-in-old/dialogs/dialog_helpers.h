@@ -70,6 +70,28 @@ int FillComboFromStrings(HWND dialog, const UiContext* context, int comboId, int
 void HandleNumericEdit(HWND dialog, UINT notification, int editId, int defaultValue, int minimum, int maximum,
                        LPWSTR lastGood, BOOL isSigned);
 
+// A number box: an edit with an up-down (or a scroll bar) beside it. The
+// spin control gets a range of its own that tells only the direction of a
+// click; the dialog counts, wrapping at the row's limits.
+struct SpinTableRow {
+  WORD upDownId;
+  WORD editId;
+  INT minimum;
+  INT maximum;
+  INT isSigned;
+  INT reserved;  // 0 in every row
+};
+// Up-downs get the range -1..0, scroll bars 0..1.
+void InitSpinControls(HWND dialog, const SpinTableRow* rows, int count);
+// One click on a spin control: up (SB_LINEUP, SB_PAGEUP, SB_THUMBPOSITION
+// at 0) adds one, down (SB_LINEDOWN, SB_PAGEDOWN, SB_THUMBPOSITION
+// elsewhere) takes one away; past a limit the value wraps to the other one.
+// Other codes leave the value as it is.
+int StepSpinValue(int value, UINT code, int position, int minimum, int maximum);
+// WM_VSCROLL from a spin control of the table: steps the edit's integer
+// and writes it back. FALSE when the control is not in the table.
+BOOL HandleSpinScroll(HWND dialog, HWND control, WPARAM wParam, const SpinTableRow* rows, int count);
+
 // Text filter modes: what a box refuses besides characters out of range.
 inline constexpr int kTextEditPlain = 0;
 inline constexpr int kTextEditNoQuote = 4;
