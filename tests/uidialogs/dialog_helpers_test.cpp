@@ -261,6 +261,38 @@ TEST_F(DialogHelpers, NumberBoxesCountThemselves) {
       << "a control that is not in the table";
 }
 
+TEST_F(DialogHelpers, LengthBoxesCountInTheUsersUnit) {
+  // The gutter's row: 0 to 300 tenths of a millimetre.
+  static const SpinTableRow gutter[] = {{kUpDown, kText, 0, 300, 0, 0}};
+  struct Row {
+    const char* what;
+    BOOL inch;
+    std::u16string start;
+    WORD code;
+    WORD position;
+    std::u16string after;
+  } rows[] = {
+      {"millimetres up", FALSE, u"12.5", SB_THUMBPOSITION, 0, u"12.6"},
+      {"millimetres down", FALSE, u"12.5", SB_THUMBPOSITION, 0xFFFF, u"12.4"},
+      {"up at 30.0 mm wraps to 0", FALSE, u"30.0", SB_THUMBPOSITION, 0, u"0.0"},
+      {"down at 0 wraps to 30.0 mm", FALSE, u"0.0", SB_LINEDOWN, 0, u"30.0"},
+      {"inches: the limit is 1.18", TRUE, u"1.17", SB_LINEUP, 0, u"1.18"},
+      {"up at 1.18 inches wraps to 0.00", TRUE, u"1.18", SB_THUMBPOSITION, 0, u"0.00"},
+      {"down at 0.00 inches wraps to 1.18", TRUE, u"0.00", SB_LINEDOWN, 0, u"1.18"},
+      {"an unreadable text counts as 0", FALSE, u"abc", SB_LINEUP, 0, u"0.1"},
+      {"an empty box counts as 0", TRUE, u"", SB_LINEUP, 0, u"0.01"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    SetWindowTextW(Item(kText), row.start.c_str());
+    EXPECT_TRUE(HandleLengthSpinScroll(page_, Item(kUpDown), MAKEWPARAM(row.code, row.position), gutter, 1, row.inch));
+    EXPECT_EQ(TextOf(Item(kText)), row.after);
+  }
+  EXPECT_EQ(TenthsMillimetreToHundredthsInch(300), 118);
+  EXPECT_EQ(TenthsMillimetreToHundredthsInch(200), 79);
+  EXPECT_FALSE(HandleLengthSpinScroll(page_, Item(kCombo), MAKEWPARAM(SB_LINEUP, 0), gutter, 1, FALSE));
+}
+
 TEST_F(DialogHelpers, TextEditFilter) {
   struct Row {
     const char* what;

@@ -92,6 +92,13 @@ int StepSpinValue(int value, UINT code, int position, int minimum, int maximum);
 // and writes it back. FALSE when the control is not in the table.
 BOOL HandleSpinScroll(HWND dialog, HWND control, WPARAM wParam, const SpinTableRow* rows, int count);
 
+// The same for a length box in the user's unit: the row's limits are in
+// 0.1 mm, shown with one decimal, or in inch units as hundredths of an inch
+// with two; a text that cannot be read counts as 0.
+BOOL HandleLengthSpinScroll(HWND dialog, HWND control, WPARAM wParam, const SpinTableRow* rows, int count, BOOL inch);
+// A limit in 0.1 mm as hundredths of an inch, rounded.
+int TenthsMillimetreToHundredthsInch(int value);
+
 // Text filter modes: what a box refuses besides characters out of range.
 inline constexpr int kTextEditPlain = 0;
 inline constexpr int kTextEditNoQuote = 4;

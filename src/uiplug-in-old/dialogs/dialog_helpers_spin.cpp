@@ -3,6 +3,8 @@
 // wrap at its limits for up-downs and scroll bars alike.
 #include "dialog_helpers.h"
 
+#include "number_text.h"
+
 #include <win/commctrl.h>
 #include <win/strings.h>
 
@@ -12,6 +14,14 @@ bool IsUpDown(HWND control) {
   WCHAR name[32] = {};
   GetClassNameW(control, name, 32);
   return !_wcsicmp(name, u"msctls_updown") || !_wcsicmp(name, u"msctls_updown32");
+}
+
+const SpinTableRow* FindSpinRow(HWND control, const SpinTableRow* rows, int count) {
+  if (!control || !rows) return nullptr;
+  int id = GetDlgCtrlID(control);
+  for (int i = 0; i < count; ++i)
+    if (rows[i].upDownId == id) return &rows[i];
+  return nullptr;
 }
 
 }  // namespace
@@ -37,19 +47,36 @@ int StepSpinValue(int value, UINT code, int position, int minimum, int maximum) 
 }
 
 BOOL HandleSpinScroll(HWND dialog, HWND control, WPARAM wParam, const SpinTableRow* rows, int count) {
-  if (!control || !rows) return FALSE;
-  int id = GetDlgCtrlID(control);
-  for (int i = 0; i < count; ++i) {
-    const SpinTableRow& row = rows[i];
-    if (row.upDownId != id) continue;
-    UINT code = LOWORD(wParam);
-    if (code > SB_THUMBPOSITION) return TRUE;
-    BOOL isSigned = row.isSigned ? TRUE : FALSE;
-    int value = static_cast<int>(GetDlgItemInt(dialog, row.editId, nullptr, isSigned));
-    int position = static_cast<SHORT>(HIWORD(wParam));
-    int next = StepSpinValue(value, code, position, row.minimum, row.maximum);
-    SetDlgItemInt(dialog, row.editId, static_cast<UINT>(next), isSigned);
-    return TRUE;
-  }
-  return FALSE;
+  const SpinTableRow* row = FindSpinRow(control, rows, count);
+  if (!row) return FALSE;
+  UINT code = LOWORD(wParam);
+  if (code > SB_THUMBPOSITION) return TRUE;
+  BOOL isSigned = row->isSigned ? TRUE : FALSE;
+  int value = static_cast<int>(GetDlgItemInt(dialog, row->editId, nullptr, isSigned));
+  int next = StepSpinValue(value, code, static_cast<SHORT>(HIWORD(wParam)), row->minimum, row->maximum);
+  SetDlgItemInt(dialog, row->editId, static_cast<UINT>(next), isSigned);
+  return TRUE;
+}
+
+int TenthsMillimetreToHundredthsInch(int value) {
+  return static_cast<int>((static_cast<long long>(value) * 1000 + 1270) / 2540);
+}
+
+BOOL HandleLengthSpinScroll(HWND dialog, HWND control, WPARAM wParam, const SpinTableRow* rows, int count, BOOL inch) {
+  const SpinTableRow* row = FindSpinRow(control, rows, count);
+  if (!row) return FALSE;
+  UINT code = LOWORD(wParam);
+  if (code > SB_THUMBPOSITION) return TRUE;
+  int decimals = inch ? 2 : 1;
+  int minimum = inch ? TenthsMillimetreToHundredthsInch(row->minimum) : row->minimum;
+  int maximum = inch ? TenthsMillimetreToHundredthsInch(row->maximum) : row->maximum;
+  WCHAR text[kFixedPointTextLength + 8] = {};
+  GetDlgItemTextW(dialog, row->editId, text, kFixedPointTextLength + 8);
+  DWORD read = 0;
+  int value = ParseFixedPointNumber(text, decimals, &read) == 0 && read <= kFixedPointMax ? static_cast<int>(read) : 0;
+  int next = StepSpinValue(value, code, static_cast<SHORT>(HIWORD(wParam)), minimum, maximum);
+  WCHAR shown[kFixedPointTextLength] = {};
+  FormatFixedPointNumber(shown, kFixedPointTextLength, static_cast<DWORD>(next < 0 ? 0 : next), decimals);
+  SetDlgItemTextW(dialog, row->editId, shown);
+  return TRUE;
 }
