@@ -8,6 +8,7 @@
 
 #include "../ui/ui_support.h"
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -322,6 +323,42 @@ TEST_F(DialogTemplates, EveryControlTheDialogsReadIsThereWithItsClass) {
       EXPECT_TRUE(winplat::ui::WriteWindowPicture(dlg, (PictureDir() / name).string()));
       DestroyWindow(dlg);
     }
+  }
+}
+
+// Each child's id, class, style and place, in creation order.
+std::vector<std::string> Children(HWND dlg) {
+  std::vector<std::string> out;
+  for (HWND child = GetWindow(dlg, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    std::u16string cls = ui_test::ClassOf(child);
+    RECT r;
+    GetWindowRect(child, &r);
+    MapWindowPoints(nullptr, dlg, reinterpret_cast<POINT*>(&r), 2);
+    char line[160];
+    std::snprintf(line, sizeof line, "%d %s %08lX %d,%d,%d,%d", GetDlgCtrlID(child),
+                  std::string(cls.begin(), cls.end()).c_str(),
+                  static_cast<unsigned long>(GetWindowLongPtrW(child, GWL_STYLE)), int(r.left), int(r.top),
+                  int(r.right), int(r.bottom));
+    out.push_back(line);
+  }
+  return out;
+}
+
+TEST_F(DialogTemplates, TheGermanDialogsHaveTheEnglishControlsInTheSamePlaces) {
+  for (const TemplateRow& row : TemplateTable()) {
+    SCOPED_TRACE(row.what);
+    HWND english = Open(row.id, 0x0409);
+    HWND german = Open(row.id, 0x0407);
+    ASSERT_NE(english, nullptr);
+    ASSERT_NE(german, nullptr);
+    RECT a, b;
+    GetWindowRect(english, &a);
+    GetWindowRect(german, &b);
+    EXPECT_EQ(a.right - a.left, b.right - b.left);
+    EXPECT_EQ(a.bottom - a.top, b.bottom - b.top);
+    EXPECT_EQ(Children(english), Children(german));
+    DestroyWindow(english);
+    DestroyWindow(german);
   }
 }
 
