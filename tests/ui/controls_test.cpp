@@ -192,6 +192,18 @@ TEST_F(Controls, NotificationsForInput) {
        {"dlg WM_NOTIFY 303 UDN_DELTAPOS", "dlg WM_COMMAND 302 EN_UPDATE", "dlg WM_COMMAND 302 EN_CHANGE",
         "dlg WM_VSCROLL THUMBPOSITION 6", "dlg WM_VSCROLL ENDSCROLL 6"},
        nullptr},
+      {"the up key at the top of an up-down's range: the position stays, the parent still hears it",
+       302,
+       [] {
+         winplat::ui::Step([] {
+           SendMessageW(winplat::ui::FindControl(303), UDM_SETPOS32, 0, 10);
+           Journal::Get().Clear();
+           return true;
+         });
+         winplat::ui::PressKey(VK_UP);
+       },
+       {"dlg WM_NOTIFY 303 UDN_DELTAPOS", "dlg WM_VSCROLL THUMBPOSITION 10", "dlg WM_VSCROLL ENDSCROLL 10"},
+       [](Controls& t) { EXPECT_EQ(GetDlgItemInt(t.dlg_, 302, nullptr, FALSE), 10u); }},
       {"an arrow key on a trackbar",
        310,
        [] { winplat::ui::PressKey(VK_RIGHT); },

@@ -261,6 +261,36 @@ TEST_F(DialogHelpers, NumberBoxesCountThemselves) {
       << "a control that is not in the table";
 }
 
+TEST_F(DialogHelpers, ClicksOnAnUpDownArriveEachTime) {
+  // With the range -1..0 the up-down's own position stops at once; every
+  // click must still reach the dialog, or a box would count only once.
+  InitSpinControls(page_, kSpins, 2);
+  SetWindowTextW(Item(kNumber), u"72");
+  auto click = [this](bool up) {
+    winplat::ui::Step([this, up] {
+      RECT r;
+      GetWindowRect(Item(kUpDown), &r);
+      winplat::ui::ClickAt(POINT{(r.left + r.right) / 2, up ? r.top + 2 : r.bottom - 3});
+      return true;
+    });
+  };
+  struct Row {
+    const char* what;
+    std::vector<bool> ups;
+    std::u16string after;
+  } rows[] = {
+      {"three clicks up", {true, true, true}, u"75"},
+      {"two clicks down", {false, false}, u"73"},
+      {"up, down, up", {true, false, true}, u"74"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    for (bool up : row.ups) click(up);
+    winplat::ui::Run();
+    EXPECT_EQ(TextOf(Item(kNumber)), row.after);
+  }
+}
+
 TEST_F(DialogHelpers, LengthBoxesCountInTheUsersUnit) {
   // The gutter's row: 0 to 300 tenths of a millimetre.
   static const SpinTableRow gutter[] = {{kUpDown, kText, 0, 300, 0, 0}};
