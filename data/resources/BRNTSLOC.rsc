@@ -642,3 +642,6 @@ strings {
   20211 "Standard"
   20298 "Name des Wasserzeichens"
 }
+
+# The texts of the dialogs the pages open.
+include "sloc/dialogs.rsc"

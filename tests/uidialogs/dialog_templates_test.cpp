@@ -5,8 +5,11 @@
 // a picture to look at.
 #include "bitmap_control.h"
 #include "custom_controls.h"
+#include "dialog_helpers.h"
 
 #include "../ui/ui_support.h"
+
+#include <winplat/testctl.h>
 
 #include <cstdio>
 #include <string>
@@ -360,6 +363,57 @@ TEST_F(DialogTemplates, TheGermanDialogsHaveTheEnglishControlsInTheSamePlaces) {
     DestroyWindow(english);
     DestroyWindow(german);
   }
+}
+
+// The sample string library fills the dialogs' item texts with what their
+// templates show, in the user's language: a page or dialog that sets its
+// texts from the library looks as its template does.
+TEST_F(DialogTemplates, TheSampleStringsAreTheTemplatesTexts) {
+  HMODULE strings = LoadLibraryExW(u"BRNTSLOC.DLL", nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  ASSERT_NE(strings, nullptr);
+  struct Row {
+    WORD dialog;
+    std::vector<DialogItemTextTable> texts;
+  } rows[] = {
+      {600, {{611, 4801}, {621, 4213}, {632, 7808}, {643, 10902}, {641, 10901}, {1, 2210}, {2, 2211}}},
+      {700, {{720, 5301}, {724, 5500}, {2744, 5302}, {765, 10508}}},
+      {800, {{811, 10607}, {812, 10602}, {823, 10606}}},
+      {1700, {{1711, 9903}, {1713, 9900}, {1721, 9907}, {1723, 9910}}},
+      {2300, {{2311, 11700}}},
+      {901, {{910, 10406}, {913, 2701}, {916, 2716}}},
+      {1000, {{1012, 2707}, {1021, 10402}, {1041, 11601}, {1033, 2714}}},
+      {1201, {{1210, 8200}, {1225, 9411}, {1244, 9420}}},
+      {1100, {{1111, 7902}, {1113, 7903}, {2808, 7906}}},
+      {1300, {{1310, 8500}, {1322, 8505}, {1323, 8506}}},
+      {1400, {{1420, 8603}, {1428, 8610}, {1, 8607}}},
+      {2100, {{2110, 9605}, {2112, 9600}}},
+  };
+  for (WORD language : {WORD{0x0409}, WORD{0x0407}}) {
+    winplat::test::SetUserLocale(language);
+    for (Row& row : rows) {
+      SCOPED_TRACE(std::to_string(row.dialog) + " in " + ui_test::Hex(language));
+      HWND dlg = Open(row.dialog, language);
+      ASSERT_NE(dlg, nullptr);
+      std::vector<std::u16string> before;
+      for (const auto& t : row.texts) {
+        WCHAR text[256] = {};
+        GetDlgItemTextW(dlg, static_cast<int>(t.controlId), text, 256);
+        before.push_back(text);
+      }
+      std::vector<DialogItemTextTable> table = row.texts;
+      table.push_back({kDialogItemTextEnd, 0});
+      SetDialogItemTexts(dlg, table.data(), strings);
+      for (size_t i = 0; i < row.texts.size(); ++i) {
+        SCOPED_TRACE("control " + std::to_string(row.texts[i].controlId));
+        WCHAR text[256] = {};
+        GetDlgItemTextW(dlg, static_cast<int>(row.texts[i].controlId), text, 256);
+        EXPECT_FALSE(before[i].empty());
+        EXPECT_EQ(std::u16string(text), before[i]);
+      }
+      DestroyWindow(dlg);
+    }
+  }
+  FreeLibrary(strings);
 }
 
 TEST_F(DialogTemplates, OverlayButtonsShowTheArrowPictures) {
