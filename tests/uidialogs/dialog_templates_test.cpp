@@ -12,6 +12,7 @@
 #include <winplat/testctl.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -412,6 +413,24 @@ TEST_F(DialogTemplates, TheSampleStringsAreTheTemplatesTexts) {
       }
       DestroyWindow(dlg);
     }
+  }
+  // The range message of the length boxes, from the sample library.
+  struct Box {
+    LCID locale;
+    UINT label;
+    std::u16string text;
+  } boxes[] = {
+      {0x0409, 4302, u"The gutter must lie between 0.0 and 30.0."},
+      {0x0407, 4316, u"Die \u00DCberlappung muss zwischen 0.0 und 30.0 liegen."},
+  };
+  auto context = std::make_unique<UiContext>();
+  context->stringLibrary = strings;
+  for (const Box& box : boxes) {
+    SCOPED_TRACE(box.label);
+    winplat::test::SetUserLocale(box.locale);
+    winplat::ui::AnswerNextMessageBox(IDOK);
+    ShowNumberRangeError(context.get(), nullptr, box.label, 300, FALSE, 1);
+    EXPECT_EQ(winplat::ui::MessageBoxesShown().back().text, box.text);
   }
   FreeLibrary(strings);
 }

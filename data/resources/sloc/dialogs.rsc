@@ -1,10 +1,13 @@
-# BRNTSLOC: the texts of the dialogs the pages open, for the string ids only
-# those dialogs use (the buttons and labels they share with the pages are in
-# BRNTSLOC.rsc). Included by BRNTSLOC.rsc; set the language before the first
-# resource, since the including file's carries on here.
+# BRNTSLOC: the texts of the dialogs the pages open (labels, captions, the range
+# message and the names it puts in, the watermark list's own texts), for the
+# string ids only those dialogs use; the buttons and labels they share with the
+# pages belong with the pages' strings. Included by BRNTSLOC.rsc; set the
+# language before the first resource, since the including file's carries on
+# here.
 
 language 0x0409  # English (United States)
 strings {
+  1702  "(No watermark)"
   2010  "Overlays"
   2012  "Spool Check"
   2312  "Border line:"
@@ -26,8 +29,13 @@ strings {
   2716  "On the first page only"
   2718  "Delete"
   2719  "Edit..."
+  3802  "Delete the selected watermark?"
+  3804  "%s must lie between %s and %s."
+  3905  "No more watermarks can be added."
   4002  "Switch trays automatically"
   4213  "Print the first page as a cover page"
+  4302  "The gutter"
+  4316  "The overlap"
   4800  "Fit to page"
   4801  "Fit the document to the output paper"
   4802  "Paper feed"
@@ -89,6 +97,10 @@ strings {
   9419  "Page offset"
   9420  "Across:"
   9421  "Down:"
+  9422  "mm"
+  9423  "inch"
+  9424  "The horizontal offset"
+  9425  "The vertical offset"
   9600  "Include the paper settings"
   9605  "Name of the settings:"
   9701  "Paper Options"
@@ -103,6 +115,7 @@ strings {
   9908  "Spool the document contents"
   9909  "Result:"
   9910  "Warn when the resources are short"
+  10107 "Tiled"
   10304 "Save Settings"
   10400 "Edit Watermark"
   10401 "Frame"
@@ -137,6 +150,7 @@ strings {
 
 language 0x0407  # German (Germany)
 strings {
+  1702  "(Kein Wasserzeichen)"
   2010  "Overlays"
   2012  "Spool-Pr\u00FCfung"
   2312  "Rahmenlinie:"
@@ -158,8 +172,13 @@ strings {
   2716  "Nur auf der ersten Seite"
   2718  "L\u00F6schen"
   2719  "Bearbeiten..."
+  3802  "Das gew\u00E4hlte Wasserzeichen l\u00F6schen?"
+  3804  "%s muss zwischen %s und %s liegen."
+  3905  "Es k\u00F6nnen keine weiteren Wasserzeichen hinzugef\u00FCgt werden."
   4002  "Automatischer Fachwechsel"
   4213  "Erste Seite als Deckblatt drucken"
+  4302  "Der Bundsteg"
+  4316  "Die \u00DCberlappung"
   4800  "An Seite anpassen"
   4801  "Dokument an das Ausgabepapier anpassen"
   4802  "Papiereinzug"
@@ -221,6 +240,10 @@ strings {
   9419  "Seitenversatz"
   9420  "Waagerecht:"
   9421  "Senkrecht:"
+  9422  "mm"
+  9423  "Zoll"
+  9424  "Der waagerechte Versatz"
+  9425  "Der senkrechte Versatz"
   9600  "Papiereinstellungen einschlie\u00DFen"
   9605  "Name der Einstellungen:"
   9701  "Papieroptionen"
@@ -235,6 +258,7 @@ strings {
   9908  "Dokumentinhalt spoolen"
   9909  "Ergebnis:"
   9910  "Bei knappen Ressourcen warnen"
+  10107 "Gekachelt"
   10304 "Einstellungen speichern"
   10400 "Wasserzeichen bearbeiten"
   10401 "Rahmen"
