@@ -13,6 +13,7 @@
 #include <winplat/host.h>
 #include <winplat/spooler_host.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -240,12 +241,19 @@ TEST_F(InstalledDriver, TabLinkOfTheModel) {
       GetWindowRect(link, &r);
       MapWindowPoints(nullptr, sheet, reinterpret_cast<POINT*>(&r), 2);
       HDC dc = GetDC(sheet);
-      int blue = 0;
-      for (int y = r.top; y < r.bottom; ++y)
-        for (int x = r.left; x < r.right; ++x)
-          if (GetPixel(dc, x, y) == RGB(0, 0, 255)) ++blue;
+      int blue = 0, longestRun = 0;
+      for (int y = r.top; y < r.bottom; ++y) {
+        int run = 0;
+        for (int x = r.left; x < r.right; ++x) {
+          bool isBlue = GetPixel(dc, x, y) == RGB(0, 0, 255);
+          blue += isBlue;
+          run = isBlue ? run + 1 : 0;
+          longestRun = std::max(longestRun, run);
+        }
+      }
       ReleaseDC(sheet, dc);
       EXPECT_GT(blue, 20) << "the link's text in the link colour";
+      EXPECT_GT(longestRun, 40) << "underlined: a blue line runs under the whole name";
       ASSERT_TRUE(winplat::ui::WriteWindowPicture(sheet, (PictureDir() / "tab_link.png").string()));
     }
     DestroyWindow(page);
