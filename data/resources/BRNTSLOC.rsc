@@ -650,3 +650,6 @@ strings {
   20211 "Standard"
   20298 "Name des Wasserzeichens"
 }
+
+# The texts of the dialogs the pages open.
+include "sloc/dialogs.rsc"

@@ -2,6 +2,9 @@
 // scripted click, keystroke or selection, and the state the input left.
 #include "ui_support.h"
 
+#include <win/strsafe.h>
+
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -192,6 +195,18 @@ TEST_F(Controls, NotificationsForInput) {
        {"dlg WM_NOTIFY 303 UDN_DELTAPOS", "dlg WM_COMMAND 302 EN_UPDATE", "dlg WM_COMMAND 302 EN_CHANGE",
         "dlg WM_VSCROLL THUMBPOSITION 6", "dlg WM_VSCROLL ENDSCROLL 6"},
        nullptr},
+      {"the up key at the top of an up-down's range: the position stays, the parent still hears it",
+       302,
+       [] {
+         winplat::ui::Step([] {
+           SendMessageW(winplat::ui::FindControl(303), UDM_SETPOS32, 0, 10);
+           Journal::Get().Clear();
+           return true;
+         });
+         winplat::ui::PressKey(VK_UP);
+       },
+       {"dlg WM_NOTIFY 303 UDN_DELTAPOS", "dlg WM_VSCROLL THUMBPOSITION 10", "dlg WM_VSCROLL ENDSCROLL 10"},
+       [](Controls& t) { EXPECT_EQ(GetDlgItemInt(t.dlg_, 302, nullptr, FALSE), 10u); }},
       {"an arrow key on a trackbar",
        310,
        [] { winplat::ui::PressKey(VK_RIGHT); },
@@ -344,6 +359,59 @@ TEST_F(Controls, TheDialogLooksAsItsTemplateSays) {
     EXPECT_EQ(at(row.id, row.fx, row.fy), GetSysColor(row.color));
   }
   ReleaseDC(dlg_, dc);
+}
+
+HFONT g_parentFont = nullptr;
+
+LRESULT CALLBACK FontChoosingParent(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_CTLCOLORSTATIC && g_parentFont) SelectObject(reinterpret_cast<HDC>(wParam), g_parentFont);
+  return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+// A parent may choose a static's font while it is asked for the colours:
+// the text is drawn in the font selected then, not in the control's own.
+TEST_F(UiTest, AStaticDrawsInTheFontItsParentSelectsForTheColours) {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = FontChoosingParent;
+  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  wc.lpszClassName = u"TstFontParent";
+  ASSERT_NE(RegisterClassW(&wc), 0);
+  LOGFONTW lf{};
+  lf.lfHeight = -13;
+  lf.lfUnderline = TRUE;
+  StringCchCopyW(lf.lfFaceName, LF_FACESIZE, u"DejaVu Sans");
+  HFONT underlined = CreateFontIndirectW(&lf);
+  struct Row {
+    const char* what;
+    HFONT chosen;
+    bool line;
+  } rows[] = {{"the parent's underlined font", underlined, true}, {"no choice: the control's own", nullptr, false}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    g_parentFont = row.chosen;
+    HWND parent = CreateWindowExW(0, u"TstFontParent", u"", WS_POPUP | WS_VISIBLE, 0, 0, 200, 40, nullptr, nullptr,
+                                  nullptr, nullptr);
+    UpdateWindow(parent);
+    HWND label = CreateWindowExW(0, u"Static", u"Underlined text", WS_CHILD | WS_VISIBLE, 4, 4, 190, 24, parent,
+                                 nullptr, nullptr, nullptr);
+    SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), TRUE);
+    UpdateWindow(label);
+    HDC dc = GetDC(parent);
+    int longest = 0;
+    for (int y = 4; y < 28; ++y) {
+      int run = 0;
+      for (int x = 4; x < 194; ++x) {
+        run = GetPixel(dc, x, y) == RGB(0, 0, 0) ? run + 1 : 0;
+        longest = std::max(longest, run);
+      }
+    }
+    ReleaseDC(parent, dc);
+    EXPECT_EQ(longest > 50, row.line) << "longest black run " << longest;
+    DestroyWindow(parent);
+  }
+  g_parentFont = nullptr;
+  DeleteObject(underlined);
+  UnregisterClassW(u"TstFontParent", nullptr);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "driver_data.h"
 #include "module_paths.h"
+#include "ui_context.h"
 #include "ui_language.h"
 
 #include <win/files.h>
@@ -170,4 +171,22 @@ BOOL GetHelpFilePath(LPCWSTR model, LPWSTR output, DWORD length) {
   output[0] = 0;
   return GetDriverDataFileName(kHelpFile, model, nullptr, name, kPathLength) &&
          GetModuleFilePath(name, output, length * sizeof(WCHAR));
+}
+
+INT_PTR LocalizedDialogBoxParam(HINSTANCE pluginModule, HMODULE resourceLibrary, UINT templateId, HWND owner,
+                                DLGPROC dialogProc, LPARAM parameter) {
+  if (!resourceLibrary || templateId == 0 || templateId > 0xFFFF) return 0;
+  LPVOID data = nullptr;
+  HGLOBAL loaded = FindLocalizedResource(resourceLibrary, MAKEINTRESOURCEW(templateId), RT_DIALOG, &data);
+  if (!loaded) return 0;
+  INT_PTR result =
+      DialogBoxIndirectParamW(pluginModule, static_cast<LPCDLGTEMPLATEW>(data), owner, dialogProc, parameter);
+  FreeResource(loaded);
+  return result;
+}
+
+void InitHelpFilePath(UiContext* context) {
+  if (!context) return;
+  constexpr DWORD length = sizeof context->helpFile / sizeof context->helpFile[0];
+  if (!GetHelpFilePath(context->driverName, context->helpFile, length)) context->helpFile[0] = 0;
 }

@@ -3,6 +3,9 @@
 #pragma once
 
 #include <win/types.h>
+#include <win/user.h>
+
+struct UiContext;
 
 // The library at `libraryPath` in the best language of the UI language
 // list, following the file-name pattern that the language key may hold for
@@ -25,7 +28,16 @@ int LoadLocalizedString(HMODULE module, UINT id, LPWSTR buffer, int length);
 // Finds, loads and locks a resource in the best language: the loaded
 // resource's handle, with its address in *data; null when not found.
 HGLOBAL FindLocalizedResource(HMODULE module, LPCWSTR name, LPCWSTR type, LPVOID* data);
+// Runs a modal dialog from template `templateId` of the resource library in
+// the best language; the dialog's instance is the plug-in module, so that
+// the controls it places are the plug-in's classes. The dialog's result, or
+// 0 when the template is not found.
+INT_PTR LocalizedDialogBoxParam(HINSTANCE pluginModule, HMODULE resourceLibrary, UINT templateId, HWND owner,
+                                DLGPROC dialogProc, LPARAM parameter);
 
 // The help file's path: the plug-in's folder and the driver data key
 // `Help File` of the model (or of `General`). FALSE when there is none.
 BOOL GetHelpFilePath(LPCWSTR model, LPWSTR output, DWORD length);
+// Stores the help file's path of the context's model in its help file
+// field; the field is left empty when the model names no help file.
+void InitHelpFilePath(UiContext* context);

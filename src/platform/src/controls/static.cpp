@@ -111,6 +111,10 @@ void Paint(HWND hwnd, HDC dc, StaticState* s) {
   }
   if (type >= SS_BLACKRECT && type <= SS_WHITEFRAME && type != SS_SIMPLE) return PaintFrameKind(dc, r, type);
   if (type >= SS_ETCHEDHORZ && type <= SS_ETCHEDFRAME) return PaintFrameKind(dc, r, type);
+  // The control's font goes in before the parent is asked for its colours,
+  // so that a font the parent selects there (a link's underlined one) is
+  // the one the text is drawn in.
+  HGDIOBJ oldFont = SelectObject(dc, FontOr(s->font));
   HBRUSH brush = ParentBrush(hwnd, dc, WM_CTLCOLORSTATIC);
   if (brush) FillRect(dc, &r, brush);
   if (type == SS_ICON) {
@@ -128,8 +132,9 @@ void Paint(HWND hwnd, HDC dc, StaticState* s) {
     if (style & SS_CENTERIMAGE) format = (format & ~DT_WORDBREAK) | DT_SINGLELINE | DT_VCENTER;
     if (style & SS_NOPREFIX) format |= DT_NOPREFIX;
     if (style & SS_ENDELLIPSIS) format |= DT_END_ELLIPSIS;
-    PaintLabel(dc, r, TextOf(hwnd), s->font, format, !IsWindowEnabled(hwnd));
+    PaintLabel(dc, r, TextOf(hwnd), static_cast<HFONT>(GetCurrentObject(dc, OBJ_FONT)), format, !IsWindowEnabled(hwnd));
   }
+  SelectObject(dc, oldFont);
   if (style & SS_SUNKEN) DrawEdge(dc, &r, BDR_SUNKENOUTER, BF_RECT);
 }
 

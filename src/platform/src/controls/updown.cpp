@@ -1,8 +1,11 @@
 // Up-down controls. A press asks the parent first (UDN_DELTAPOS, which may
 // refuse the change), then moves the position, writes it into the buddy
 // (UDS_SETBUDDYINT) and tells the parent with WM_VSCROLL (WM_HSCROLL for
-// UDS_HORZ) SB_THUMBPOSITION; letting go sends SB_ENDSCROLL. The range
-// starts as 100 to 0, so that "up" counts down until the owner sets one.
+// UDS_HORZ) SB_THUMBPOSITION; letting go sends SB_ENDSCROLL. At a limit
+// without UDS_WRAP the position stays but the parent is told all the same,
+// so that a dialog counting clicks by itself (a range of -1 to 0 that only
+// says the direction) hears every one. The range starts as 100 to 0, so
+// that "up" counts down until the owner sets one.
 #include "controls/control.h"
 #include "controls/painter.h"
 
@@ -91,7 +94,10 @@ void Step(HWND hwnd, UpDownState* s, int direction) {
   long long next = static_cast<long long>(s->pos) + nm.iDelta;
   if (next > Highest(s)) next = (StyleOf(hwnd) & UDS_WRAP) ? Lowest(s) : Highest(s);
   if (next < Lowest(s)) next = (StyleOf(hwnd) & UDS_WRAP) ? Highest(s) : Lowest(s);
-  if (next == s->pos) return;
+  if (next == s->pos) {
+    Tell(hwnd, SB_THUMBPOSITION, s->pos);
+    return;
+  }
   s->pos = static_cast<int>(next);
   WriteBuddy(hwnd, s);
   Tell(hwnd, SB_THUMBPOSITION, s->pos);
