@@ -5,6 +5,7 @@
 #include "sheet_fixture.h"
 
 #include "bitmap_control.h"
+#include "dialog_helpers.h"
 #include "property_pages.h"
 #include "ui_context_setup.h"
 
@@ -211,12 +212,13 @@ struct ProcRow {
   const char* what;
   DLGPROC procedure;
   DWORD topic;
+  bool tabLink;
 };
 
 const ProcRow kProcedures[] = {
-    {"setup page", SetupPageDlgProc, 5029},          {"job options page", JobOptionsPageDlgProc, 5173},
-    {"colour page", ColorPageDlgProc, 5283},         {"information page", InfoPageDlgProc, 1000},
-    {"device page", DeviceOptionsPageDlgProc, 5312},
+    {"setup page", SetupPageDlgProc, 5029, true},           {"job options page", JobOptionsPageDlgProc, 5173, true},
+    {"colour page", ColorPageDlgProc, 5283, true},          {"information page", InfoPageDlgProc, 1000, false},
+    {"device page", DeviceOptionsPageDlgProc, 5312, false},
 };
 
 LRESULT CALLBACK FontParentProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -291,6 +293,16 @@ TEST_F(ConventionTest, EveryPageKeepsTheContextAndAnswersTheSheetAlike) {
     EXPECT_EQ(requests[0].command, static_cast<UINT>(HH_HELP_CONTEXT));
     EXPECT_EQ(requests[0].data, row.topic);
     EXPECT_NE(std::u16string(context->helpFile).find(u"BRNTS01.CHM"), std::u16string::npos);
+
+    // The pages with a tab link give up the shared link font whenever they
+    // leave the front; the others leave it to its page.
+    for (UINT code : {PSN_APPLY, PSN_RESET, PSN_KILLACTIVE}) {
+      SCOPED_TRACE(code);
+      ASSERT_NE(CreateLinkFont(page), nullptr);
+      Notify(page, code);
+      EXPECT_EQ(CurrentLinkFont() == nullptr, row.tabLink);
+      DeleteLinkFont();
+    }
     DestroyWindow(page);
     Destroy(s, false);
   }

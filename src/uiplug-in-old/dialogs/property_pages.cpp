@@ -1,8 +1,7 @@
 #include "property_pages.h"
 
+#include "dialog_helpers.h"
 #include "ui_context_setup.h"
-
-#include <win/htmlhelp.h>
 
 namespace {
 
@@ -19,6 +18,10 @@ INT_PTR Answer(HWND page, LONG_PTR result) {
 INT_PTR OnNotify(HWND page, const NMHDR* header, const PageConvention& convention) {
   UiContext* context = PageContext(page);
   if (!header || !context) return FALSE;
+  if (convention.hasTabLink &&
+      (header->code == PSN_APPLY || header->code == PSN_RESET || header->code == PSN_KILLACTIVE)) {
+    DeleteLinkFont();
+  }
   switch (header->code) {
     case PSN_APPLY:
       context->sheetFlags |= kSheetApplyRequested;
@@ -30,7 +33,7 @@ INT_PTR OnNotify(HWND page, const NMHDR* header, const PageConvention& conventio
     case PSN_KILLACTIVE:
       return Answer(page, FALSE);
     case PSN_HELP:
-      HtmlHelpW(header->hwndFrom, context->helpFile, HH_HELP_CONTEXT, convention.helpTopic);
+      ShowHelpTopic(header->hwndFrom, context->helpFile, convention.helpTopic);
       return Answer(page, 0);
   }
   return FALSE;
@@ -73,11 +76,11 @@ INT_PTR HandlePageConvention(HWND page, UINT message, WPARAM, LPARAM lParam, con
 // The pages' own controls come with their pages' work; until then each
 // page keeps to the conventions.
 namespace {
-constexpr PageConvention kSetupPage{kSetupPageHelp, nullptr};
-constexpr PageConvention kJobOptionsPage{kJobOptionsPageHelp, nullptr};
-constexpr PageConvention kColorPage{kColorPageHelp, nullptr};
-constexpr PageConvention kInfoPage{kInfoPageHelp, nullptr};
-constexpr PageConvention kDevicePage{kDevicePageHelp, nullptr};
+constexpr PageConvention kSetupPage{kSetupPageHelp, true, nullptr};
+constexpr PageConvention kJobOptionsPage{kJobOptionsPageHelp, true, nullptr};
+constexpr PageConvention kColorPage{kColorPageHelp, true, nullptr};
+constexpr PageConvention kInfoPage{kInfoPageHelp, false, nullptr};
+constexpr PageConvention kDevicePage{kDevicePageHelp, false, nullptr};
 }  // namespace
 
 INT_PTR CALLBACK SetupPageDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -18,6 +18,9 @@ inline constexpr DWORD kDevicePageHelp = 5312;
 
 struct PageConvention {
   DWORD helpTopic;
+  // The pages with the tab link drop the process-wide link font whenever
+  // they give up the front, so the next page makes it from its own font.
+  bool hasTabLink;
   // Refills the page's controls from the DEVMODEs; null while the page has
   // none of its own.
   void (*refresh)(HWND page, UiContext* context);

@@ -109,7 +109,7 @@ UiContext* CreateUiContext(PPROPSHEETUI_INFO info, BOOL deviceSheet) {
   ReadContextDeviceOptions(context);
   ReadMeasurementSystem(context);
   LoadModelNames(context);
-  GetHelpFilePath(context->driverName, context->helpFile, 260);
+  InitHelpFilePath(context);
   return context;
 }
 
