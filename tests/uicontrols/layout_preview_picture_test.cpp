@@ -433,6 +433,19 @@ TEST_F(LayoutPreviewPicture, Posters) {
     EXPECT_GT(p.CountColour(all, kSky), 0) << "the page spread over the tiles";
     const int hatch = p.CountColour(all, RGB(226, 232, 240));
     EXPECT_EQ(hatch > 0, c.overlap != 0) << "overlap strips";
+    // The arrow from the first tile's centre to the last one's: the
+    // poster's edges are found on the cut lines' far sides.
+    if (!xs.empty() && !ys.empty()) {
+      int left = 0, right = kW - 1, top = 0, bottom = kH - 1;
+      while (left < kW && !IsBlack(p.At(left, ys[0] + 8))) ++left;
+      while (right > 0 && !IsBlack(p.At(right, ys[0] + 8))) --right;
+      while (top < kH && !IsBlack(p.At(xs[0] + 8, top))) ++top;
+      while (bottom > 0 && !IsBlack(p.At(xs[0] + 8, bottom))) --bottom;
+      const POINT first{(left + xs.front()) / 2, (top + ys.front()) / 2};
+      const POINT last{(xs.back() + right) / 2, (ys.back() + bottom) / 2};
+      EXPECT_GT(p.Count(Around(first, 4), IsMark), 0) << "the arrow starts on the first tile";
+      EXPECT_GT(p.Count(Around(last, 4), IsMark), 0) << "the arrow ends on the last tile";
+    }
     // A crop mark is a black tick across the line at its far end, just
     // inside the poster's edge, which is found beside the line.
     for (int x : xs) {

@@ -16,7 +16,9 @@
 
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -93,6 +95,14 @@ class PreviewFeeders : public ModelDataTest {
     std::vector<PreviewMessage> m = Messages();
     return step == 0 || step > static_cast<int>(m.size()) ? 0xDEAD : m[step - 1].wParam;
   }
+  // The fixture's settings with one case's changes; the next case starts
+  // from the fixture's again.
+  void Apply(const std::function<void(DEVMODEW&, PrivateDevmode&)>& set) {
+    if (!base_) base_.emplace(dm_, part_);
+    dm_ = base_->first;
+    part_ = base_->second;
+    set(dm_, part_);
+  }
   std::u16string PaperSummary() {
     WCHAR t[64];
     FormatPaperSummary(&context_, t, 64);
@@ -114,6 +124,7 @@ class PreviewFeeders : public ModelDataTest {
   OEMUIPSPARAM params_{};
   UiContext context_{};
   HMODULE strings_ = nullptr;
+  std::optional<std::pair<DEVMODEW, PrivateDevmode>> base_;
 };
 
 // Four pages per sheet on A4 in the LLRR order, bound on the left with a
@@ -262,13 +273,9 @@ TEST_F(PreviewFeeders, EachSettingReachesItsStep) {
       {"monochrome", [](auto&, auto& p) { p.wColorPrinting = 0; }, 20, true, 0},
       {"signature 3", [](auto&, auto& p) { p.lBookletSignature = 3; }, 21, false, 3},
   };
-  const DEVMODEW dm = dm_;
-  const PrivateDevmode part = part_;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    dm_ = dm;
-    part_ = part;
-    c.set(dm_, part_);
+    Apply(c.set);
     if (c.wParam) {
       EXPECT_EQ(StepW(c.step), static_cast<WPARAM>(c.expected));
     } else {
@@ -375,13 +382,9 @@ TEST_F(PreviewFeeders, PaperSummary) {
        [](auto&, auto& p) { p.dwFitFlags = 1, p.lFitPaperId = 0, p.wFitPaperWidth = 2100, p.wFitPaperLength = 2970; },
        u"A4 (210 x 297 mm) -> A4 (210 x 297 mm) ( 100% ) "},
   };
-  const DEVMODEW dm = dm_;
-  const PrivateDevmode part = part_;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    dm_ = dm;
-    part_ = part;
-    c.set(dm_, part_);
+    Apply(c.set);
     EXPECT_EQ(N(PaperSummary()), N(c.text));
   }
 }
@@ -426,13 +429,9 @@ TEST_F(PreviewFeeders, SettingsSummaryInItsSections) {
        [](auto& d, auto& p) { d.dmPaperSize = 256, p.wCustomShortEdge = 2159, p.wCustomLongEdge = 2794; },
        "Paper size: User defined 215.9 x 279.4mm\r\nPaper source: Other tray\r\nMedia type: Printer default\r\n"},
   };
-  const DEVMODEW dm = dm_;
-  const PrivateDevmode part = part_;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    dm_ = dm;
-    part_ = part;
-    c.set(dm_, part_);
+    Apply(c.set);
     EXPECT_EQ(N(SettingsSummary(c.sections)), c.text);
   }
 }

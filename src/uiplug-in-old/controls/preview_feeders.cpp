@@ -108,17 +108,7 @@ WPARAM PaperKind(WORD id, const PrivateDevmode* p) {
       return 2;
     case 82:
       return 3;
-    case 71:
-    case 72:
-    case 73:
-    case 74:
-    case 91:
-    case 259:
-    case 264:
-    case 271:
-    case 274:
-      return 4;
-    default:
+    default:  // the envelopes (71-74, 91, 259, 264, 271, 274) are special papers too
       return IsSpecialPaperId(id, p->wPaperKind) ? 4 : 0;
   }
 }
