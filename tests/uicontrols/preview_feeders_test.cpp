@@ -3,6 +3,7 @@
 // receives them through the window manager, and the summary texts in both
 // measurement systems and in German.
 #include "preview_feeders.h"
+#include "custom_controls.h"
 #include "layout_preview.h"
 #include "model_cache.h"
 #include "model_helpers.h"
@@ -13,8 +14,11 @@
 
 #include <win/user.h>
 #include <winplat/testctl.h>
+#include <winplat/ui_host.h>
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -335,6 +339,60 @@ TEST_F(PreviewFeeders, ThePreviewHearsTheProtocolAndThePosterButtonsFollow) {
   }
   DestroyWindow(page);
   UnregisterClassW(u"TstRecordingPreview", nullptr);
+}
+
+// From the private part to the picture: the feeder fills the real preview
+// with the driver's pictures, and the preview shows what was asked.
+TEST_F(PreviewFeeders, TheFeederDrivesTheRealPreview) {
+  ASSERT_TRUE(RegisterCustomControls(nullptr, nullptr));
+  HMODULE pictures = LoadLibraryExW(u"BRNTRLOC.DLL", nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  ASSERT_NE(pictures, nullptr);
+  context_.dialogLibrary = pictures;
+  HWND page = CreateWindowExW(0, u"Static", u"", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 240, 220, nullptr,
+                              nullptr, nullptr, nullptr);
+  HWND preview = CreateWindowExW(0, u"ZEMLAYOUTPREVIEW_CTL", u"", WS_CHILD | WS_VISIBLE, 10, 10, 220, 200, page,
+                                 reinterpret_cast<HMENU>(30), nullptr, nullptr);
+  ASSERT_NE(preview, nullptr);
+  part_.dwPagesPerSheet = 6;
+  part_.dwPagesAcross = 2;
+  part_.dwPagesDown = 3;
+  part_.dwPageOrder = 0x00080008;  // RRLL
+  dm_.dmDuplex = DMDUP_VERTICAL;
+  UpdateLayoutPreview(page, &context_);
+  LayoutPreviewState s{};
+  ASSERT_TRUE(GetLayoutPreviewState(preview, &s));
+  EXPECT_EQ(s.mode, 0);
+  EXPECT_EQ(s.nupCode, 0x0302) << "three across, two down: the sheet turned";
+  EXPECT_EQ(s.pageOrder, 4);
+  EXPECT_EQ(s.duplex, 1);
+  EXPECT_EQ(s.outputWidth, 2100);
+  EXPECT_EQ(s.outputHeight, 2970);
+  EXPECT_EQ(s.limitWidth, 2970);
+  EXPECT_EQ(s.limitHeight, 4318);
+  EXPECT_EQ(s.resourceModule, pictures);
+  EXPECT_EQ(s.colour, 1u);
+  EXPECT_EQ(s.a3Frame, 1u);
+  const auto dir = std::filesystem::temp_directory_path() / "brnt-ui-pictures";
+  std::filesystem::create_directories(dir);
+  EXPECT_TRUE(winplat::ui::WriteWindowPicture(page, (dir / "layout-fed-6-RRLL.png").string()));
+  // Cells three across: each cell's frame crosses a row twice.
+  HDC dc = GetDC(preview);
+  int edges = 0;
+  for (int y = 0; y < 200; ++y) {
+    bool inEdge = false;
+    int crossings = 0;
+    for (int x = 0; x < 220; ++x) {
+      const bool edge = GetPixel(dc, x, y) == RGB(64, 64, 64);
+      if (edge && !inEdge) ++crossings;
+      inEdge = edge;
+    }
+    edges = std::max(edges, crossings);
+  }
+  ReleaseDC(preview, dc);
+  EXPECT_EQ(edges, 6) << "three cells side by side on the turned sheet";
+  DestroyWindow(page);
+  FreeLibrary(pictures);
+  UnregisterCustomControls(nullptr, nullptr);
 }
 
 TEST_F(PreviewFeeders, NoSettingsNoMessages) {
