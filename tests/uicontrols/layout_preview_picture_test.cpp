@@ -569,4 +569,51 @@ TEST_F(LayoutPreviewPicture, MalformedValuesDrawSafely) {
   }
 }
 
+// A booklet whose picture comes out at exactly 110 x 78 pixels is drawn at
+// 119 x 81; one pixel less of client height gives 109 x 77 as it comes.
+// The spread's frame runs from the picture's first pixel to its last but
+// one.
+TEST_F(LayoutPreviewPicture, TheBookletOfOneSizeIsDrawnLarger) {
+  struct Case {
+    int clientHeight;
+    int width, height;
+  };
+  for (const Case& c : {Case{159, 119, 81}, Case{158, 109, 77}}) {
+    SCOPED_TRACE(c.clientHeight);
+    ASSERT_TRUE(MoveWindow(preview_, 10, 10, 200, c.clientHeight, TRUE));
+    Settings s;
+    s.mode = 1;
+    Pixels p = Show(s, "booklet-client-" + std::to_string(c.clientHeight));
+    Box frame;
+    for (int y = 0; y < c.clientHeight; ++y)
+      for (int x = 0; x < 200; ++x)
+        if (p.At(x, y) == RGB(64, 64, 64)) frame.Add(x, y);
+    EXPECT_EQ(frame.right - frame.left + 2, c.width);
+    EXPECT_EQ(frame.bottom - frame.top + 2, c.height);
+  }
+}
+
+// A library without some of the pictures: what is there is drawn, what is
+// missing is left out.
+TEST_F(LayoutPreviewPicture, MissingPicturesAreSkipped) {
+  HMODULE partial = LoadLibraryExW(u"TstLayoutPartial.dll", nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  ASSERT_NE(partial, nullptr);
+  HMODULE full = pictures_;
+  pictures_ = partial;
+  Settings s;
+  s.nupCode = 0x0202;
+  s.order = 1;
+  s.duplex = 1;
+  Pixels p = Show(s, "nup-4-partial-library");
+  pictures_ = full;
+  Box all;
+  all.Add(0, 0);
+  all.Add(kW - 1, kH - 1);
+  EXPECT_GT(p.CountColour(all, RGB(255, 255, 255)), 1000) << "the sheet is there";
+  EXPECT_EQ(Merged(p.Areas(kPaper, 10)).size(), 4u) << "the four pages are there";
+  EXPECT_EQ(p.Count(all, IsMark), 0) << "no arrow pictures, no arrow";
+  EXPECT_EQ(p.CountColour(all, RGB(200, 225, 200)), 0) << "no duplex mark";
+  FreeLibrary(partial);
+}
+
 }  // namespace
