@@ -547,6 +547,7 @@ TEST_F(LayoutPreviewPicture, MalformedValuesDrawSafely) {
       {"poster of no tiles", 2, 1, 1, 2100, 2970, 2970, 4200, 0xFFFF, -1},
       {"poster without limits", 2, 1, 2, 2100, 2970, 0, 0, 9, -1},
       {"huge paper", 0, 0x1010, 1, 0xFFFF, 0xFFFF, 1, 1, 4, -1},
+      {"poster of huge tiles", 2, 1, 1, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -560,8 +561,10 @@ TEST_F(LayoutPreviewPicture, MalformedValuesDrawSafely) {
     s.limitWidth = c.limitWidth;
     s.limitHeight = c.limitHeight;
     s.posterPages = c.posterPages;
-    s.posterAcross = 0;
-    s.posterDown = 0;
+    s.posterAcross = c.posterPages == 0xFFFF && c.outputWidth == 0xFFFF ? 0xFFFF : 0;
+    s.posterDown = s.posterAcross;
+    s.overlap = 1;
+    s.overlapWidth = 200;
     s.signature = c.signature;
     s.a3Frame = 0;
     Pixels p = Show(s, std::string("malformed-") + c.name);

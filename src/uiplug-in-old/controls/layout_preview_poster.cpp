@@ -11,9 +11,10 @@ namespace {
 
 constexpr int kA3Long = 4200;
 
+// 64 bits: a custom poster of many tiles on a large paper outgrows 32.
 struct Poster {
-  int ew = 0, eh = 0;  // the poster's extent, 0.1 mm
-  int bx = 0, by = 0;  // inner boundaries across and down
+  long long ew = 0, eh = 0;  // the poster's extent, 0.1 mm
+  int bx = 0, by = 0;        // inner boundaries across and down
 };
 
 Poster Extent(const LayoutPreviewState& s) {
@@ -21,7 +22,7 @@ Poster Extent(const LayoutPreviewState& s) {
   const bool landscape = s.orientation == 2;
   switch (s.posterPages) {
     case 0xFFFF: {
-      int tw = s.outputWidth, th = s.outputHeight;
+      long long tw = s.outputWidth, th = s.outputHeight;
       if (s.orientation != s.posterSheetOrientation) std::swap(tw, th);
       e.ew = s.posterAcross * tw;
       e.eh = s.posterDown * th;
@@ -30,13 +31,14 @@ Poster Extent(const LayoutPreviewState& s) {
       break;
     }
     case 4:
-      e = Poster{2 * s.outputWidth, 2 * s.outputHeight, 1, 1};
+      e = Poster{2LL * s.outputWidth, 2LL * s.outputHeight, 1, 1};
       break;
     case 9:
-      e = Poster{3 * s.outputWidth, 3 * s.outputHeight, 2, 2};
+      e = Poster{3LL * s.outputWidth, 3LL * s.outputHeight, 2, 2};
       break;
     default:
-      e = landscape ? Poster{2 * s.outputHeight, s.outputWidth, 1, 0} : Poster{s.outputHeight, 2 * s.outputWidth, 0, 1};
+      e = landscape ? Poster{2LL * s.outputHeight, s.outputWidth, 1, 0}
+                    : Poster{s.outputHeight, 2LL * s.outputWidth, 0, 1};
       break;
   }
   return e;
@@ -97,24 +99,26 @@ void DrawPosterLayout(HWND, HDC dc, const LayoutPreviewState& s, const RECT& cli
   const int R = landscape ? s.limitWidth : s.limitHeight;
   if (R <= 0 || e.ew <= 0 || e.eh <= 0) return;
   const bool heightLonger = e.eh >= e.ew;
-  const int longer = heightLonger ? e.eh : e.ew, other = heightLonger ? e.ew : e.eh;
-  const int p = longer * 100 / R;
+  const long long longer = heightLonger ? e.eh : e.ew, other = heightLonger ? e.ew : e.eh;
+  const long long p = longer * 100 / R;
   if (p <= 0) return;
-  const int sew = heightLonger ? other * 100 / p : R, seh = heightLonger ? R : other * 100 / p;
-  const int spw = s.paperWidth * 100 / p, sph = s.paperHeight * 100 / p;
+  const int shorter = static_cast<int>(other * 100 / p);
+  const int sew = heightLonger ? shorter : R, seh = heightLonger ? R : shorter;
+  const int spw = static_cast<int>(s.paperWidth * 100 / p), sph = static_cast<int>(s.paperHeight * 100 / p);
   const int room = std::min(W, H) - 24;
   if (room <= 0) return;
   const int d = std::max(s.limitWidth, s.limitHeight) * 100 / room;
   if (d <= 0) return;
   int w = sew * 100 / d, h = seh * 100 / d;
   const bool a3 = s.a3Frame && FitsA3(s);
-  int q = p;
+  long long q = p;
   if (a3) {
     q = std::max(s.outputWidth, s.outputHeight) * 100 / kA3Long;
-    w = w * q / 100;
-    h = h * q / 100;
+    w = static_cast<int>(w * q / 100);
+    h = static_cast<int>(h * q / 100);
   }
   if (q <= 0) return;
+  const long long dq = d * q;
   const int x0 = (W - w) / 2, y0 = (H - h) / 2;
   BlitBitmapMasked(m, dc, 601, RECT{x0, y0, x0 + w + 1, y0 + h + 1}, 1, -1, true);
 
@@ -126,7 +130,7 @@ void DrawPosterLayout(HWND, HDC dc, const LayoutPreviewState& s, const RECT& cli
     pw = k * a / 100;
     ph = k * b / 100;
     if (s.overlap && pw > 0 && ph > 0) {
-      const int v = s.overlapWidth * 10000 / (d * q);
+      const int v = static_cast<int>(s.overlapWidth * 10000LL / dq);
       const int a2 = pw - e.bx * v / 2, b2 = ph - e.by * v / 2;
       if (e.by < e.bx) {
         if (w - pw < 2) {
@@ -149,8 +153,8 @@ void DrawPosterLayout(HWND, HDC dc, const LayoutPreviewState& s, const RECT& cli
 
   const std::vector<int> xs = Boundaries(s.posterAcross, x0, w), ys = Boundaries(s.posterDown, y0, h);
   if (s.overlap) {
-    const int F = 500000 / (d * q);
-    const int o = a3 ? s.overlapWidth * 100 / d : s.overlapWidth * 10000 / (d * q);
+    const int F = static_cast<int>(500000 / dq);
+    const int o = a3 ? s.overlapWidth * 100 / d : static_cast<int>(s.overlapWidth * 10000LL / dq);
     int lo = -(2 + F + o), hi = F + o + 2;
     if (s.a3Frame && o == 0) lo = hi = 0;
     for (int x : xs) DrawPlain(m, dc, 606, RECT{x + lo, y0 + 1, x + hi, y0 + h - 1});
