@@ -1,6 +1,7 @@
 #include "custom_controls.h"
 
 #include "bitmap_control.h"
+#include "layout_preview.h"
 #include "module_paths.h"
 
 #include <win/module.h>
@@ -18,9 +19,9 @@ HMODULE g_windowLibrary = nullptr;
 HMODULE g_themeLibrary = nullptr;
 CustomControlEntries g_entries;
 
-// The region picture, watermark preview and layout preview have no
-// behaviour of their own yet; their classes exist so that templates naming
-// them still create a window where the control will be.
+// The region picture and watermark preview have no behaviour of their own
+// yet; their classes exist so that templates naming them still create a
+// window where the control will be.
 LRESULT CALLBACK PlaceholderControlProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
@@ -36,7 +37,7 @@ const ControlClass kClasses[] = {
     {5, u"ZEMBITMAP_CTL", BitmapControlWndProc, nullptr},
     {3, u"ZEMPAGE_REGION_CTL", PlaceholderControlProc, nullptr},
     {2, u"ZEMPAGE_WATERMARK_CTL", PlaceholderControlProc, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1)},
-    {4, u"ZEMLAYOUTPREVIEW_CTL", PlaceholderControlProc, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1)},
+    {4, u"ZEMLAYOUTPREVIEW_CTL", LayoutPreviewWndProc, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1)},
 };
 constexpr int kClassCount = sizeof kClasses / sizeof kClasses[0];
 

@@ -4,6 +4,7 @@
 #include "class_factory.h"
 #include "dll_entry.h"
 #include "installed_options.h"
+#include "layout_preview.h"
 #include "module_state.h"
 
 #include <win/module.h>
@@ -32,4 +33,9 @@ WINPLAT_EXPORT DWORD WINAPI NotifyDrvInstToPrinter(HANDLE printer, LPCWSTR model
 // subclass the plug-in's pictures.
 WINPLAT_EXPORT LRESULT CALLBACK MemBmpWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   return BitmapControlWndProc(hwnd, msg, wParam, lParam);
+}
+
+// The layout preview's procedure, for the same programs.
+WINPLAT_EXPORT LRESULT CALLBACK LayoutPreviewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return LayoutPreviewWndProc(hwnd, msg, wParam, lParam);
 }
