@@ -2,6 +2,7 @@
 
 #include "bitmap_control.h"
 #include "module_paths.h"
+#include "region_select.h"
 
 #include <win/module.h>
 #include <win/resource.h>
@@ -18,7 +19,7 @@ HMODULE g_windowLibrary = nullptr;
 HMODULE g_themeLibrary = nullptr;
 CustomControlEntries g_entries;
 
-// The region picture, watermark preview and layout preview have no
+// The watermark preview and layout preview have no
 // behaviour of their own yet; their classes exist so that templates naming
 // them still create a window where the control will be.
 LRESULT CALLBACK PlaceholderControlProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -34,7 +35,7 @@ struct ControlClass {
 
 const ControlClass kClasses[] = {
     {5, u"ZEMBITMAP_CTL", BitmapControlWndProc, nullptr},
-    {3, u"ZEMPAGE_REGION_CTL", PlaceholderControlProc, nullptr},
+    {3, u"ZEMPAGE_REGION_CTL", RegionSelectWndProc, nullptr},
     {2, u"ZEMPAGE_WATERMARK_CTL", PlaceholderControlProc, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1)},
     {4, u"ZEMLAYOUTPREVIEW_CTL", PlaceholderControlProc, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1)},
 };

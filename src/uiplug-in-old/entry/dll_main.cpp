@@ -5,6 +5,7 @@
 #include "dll_entry.h"
 #include "installed_options.h"
 #include "module_state.h"
+#include "region_select.h"
 
 #include <win/module.h>
 
@@ -32,4 +33,9 @@ WINPLAT_EXPORT DWORD WINAPI NotifyDrvInstToPrinter(HANDLE printer, LPCWSTR model
 // subclass the plug-in's pictures.
 WINPLAT_EXPORT LRESULT CALLBACK MemBmpWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   return BitmapControlWndProc(hwnd, msg, wParam, lParam);
+}
+
+// The region picture's procedure, for the same programs.
+WINPLAT_EXPORT LRESULT CALLBACK RgnSelectWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return RegionSelectWndProc(hwnd, msg, wParam, lParam);
 }
