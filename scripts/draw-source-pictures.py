@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Draws the setup page's paper-source pictures and writes the areas that
-trace their trays.
+trace their trays; draws the conflict dialog's warning sign as well.
 
 Each picture shows a printer from the front left: its body, the output tray
 on top, the multi-purpose tray (closed, or open with paper on it), tray 1 and
@@ -309,7 +309,19 @@ def draw_picture(pid):
     return c
 
 
-def write_bmp(path, c):
+WARNING_PALETTE = [(255, 0, 255), (0, 0, 0), (250, 200, 20), (160, 110, 0)] + [(0, 0, 0)] * 12
+
+
+def draw_warning():
+    """The conflict dialog's sign: a yellow warning triangle with a mark."""
+    c = Canvas(32, 32)
+    c.shape([(16, 2), (30, 28), (2, 28)], 2, 3)
+    c.fill([(14, 9), (18, 9), (17, 20), (15, 20)], 1)
+    c.fill([(14, 22), (18, 22), (18, 26), (14, 26)], 1)
+    return c
+
+
+def write_bmp(path, c, palette=PALETTE):
     stride = ((c.w * 4 + 31) // 32) * 4
     rows = []
     for y in range(c.h - 1, -1, -1):
@@ -319,7 +331,7 @@ def write_bmp(path, c):
             row[x // 2] |= v << 4 if x % 2 == 0 else v
         rows.append(bytes(row))
     bits = b"".join(rows)
-    table = b"".join(struct.pack("<BBBB", b, g, r, 0) for r, g, b in PALETTE)
+    table = b"".join(struct.pack("<BBBB", b, g, r, 0) for r, g, b in palette)
     header = struct.pack("<IiiHHIIiiII", 40, c.w, c.h, 1, 4, 0, len(bits), 2835, 2835, 16, 16)
     offset = 14 + len(header) + len(table)
     with open(path, "wb") as out:
@@ -364,6 +376,7 @@ def write_tables():
 def main():
     for pid in sorted(PICTURES_DRAWN):
         write_bmp(os.path.join(PICTURES, "source_%d.bmp" % pid), draw_picture(pid))
+    write_bmp(os.path.join(PICTURES, "conflict_warning.bmp"), draw_warning(), WARNING_PALETTE)
     print("%d pictures, %d area tables" % (len(PICTURES_DRAWN), write_tables()))
 
 

@@ -642,3 +642,6 @@ strings {
   20211 "Standard"
   20298 "Name des Wasserzeichens"
 }
+
+# The rest of the library, one file per group of texts.
+include "sloc/setting_conflicts.rsc"

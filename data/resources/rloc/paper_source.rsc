@@ -58,3 +58,34 @@ bitmap 480 "pictures/source_480.bmp"
 bitmap 481 "pictures/source_481.bmp"
 bitmap 482 "pictures/source_482.bmp"
 bitmap 483 "pictures/source_483.bmp"
+bitmap 294 "pictures/conflict_warning.bmp"   # the conflict dialog's sign
+
+# The settings-conflict dialog: the sign, a heading naming the user's change,
+# the list of settings that must change (setting, current, new), OK and
+# Cancel. The dialog sets every text from the string library; these are its
+# fallbacks.
+language 0x0409
+dialog 2200 {
+  caption "Printer Driver"
+  position 0 0 300 170
+  style DS_MODALFRAME | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU
+  font 8 400 0 1 "MS Shell Dlg"
+  control 2210 static "" 8 8 20 20 style WS_CHILD | WS_VISIBLE | SS_BITMAP
+  control 2211 static "These settings must change as well:" 36 8 256 26
+  control 2212 "SysListView32" "" 8 38 284 104 style WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | 0x0005
+  control 1 button "OK" 186 150 50 14 style WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON
+  control 2 button "Cancel" 242 150 50 14 style WS_CHILD | WS_VISIBLE | WS_TABSTOP
+}
+
+language 0x0407
+dialog 2200 {
+  caption "Druckertreiber"
+  position 0 0 300 170
+  style DS_MODALFRAME | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU
+  font 8 400 0 1 "MS Shell Dlg"
+  control 2210 static "" 8 8 20 20 style WS_CHILD | WS_VISIBLE | SS_BITMAP
+  control 2211 static "Diese Einstellungen müssen ebenfalls geändert werden:" 36 8 256 26
+  control 2212 "SysListView32" "" 8 38 284 104 style WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | 0x0005
+  control 1 button "OK" 186 150 50 14 style WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON
+  control 2 button "Abbrechen" 242 150 50 14 style WS_CHILD | WS_VISIBLE | WS_TABSTOP
+}
