@@ -257,6 +257,30 @@ TEST_F(RegionSelect, OwnsTheRegionsItIsGiven) {
   }
 }
 
+// A block that cannot grow keeps the regions it has room for and deletes
+// the rest, which it was given to own.
+TEST_F(RegionSelect, KeepsWhatFitsWhenItCannotGrow) {
+  HWND c = Make();
+  HRGN two[2] = {CreateRectRgn(10, 10, 40, 40), CreateRectRgn(50, 10, 80, 40)};
+  SendMessageW(c, RGNCTL_SETREGIONS, 2, reinterpret_cast<LPARAM>(two));
+  HRGN three[3] = {CreateRectRgn(10, 10, 40, 40), CreateRectRgn(50, 10, 80, 40), CreateRectRgn(90, 10, 120, 40)};
+  winplat::test::FailAllocation(1);
+  EXPECT_EQ(SendMessageW(c, RGNCTL_SETREGIONS, 3, reinterpret_cast<LPARAM>(three)), 1);
+  winplat::test::ResetFaults();
+  struct Row {
+    int x;
+    std::vector<int> picks;
+  } rows[] = {{20, {0}}, {60, {1}}, {100, {}}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.x);
+    g_commands.clear();
+    SendMessageW(c, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(row.x, 20));
+    SendMessageW(c, WM_LBUTTONUP, 0, MAKELPARAM(row.x, 20));
+    EXPECT_EQ(Picks(), row.picks);
+  }
+  DestroyWindow(c);
+}
+
 TEST_F(RegionSelect, ChoosesThePictureByModelAndTrays) {
   struct Row {
     const char* what;

@@ -247,29 +247,20 @@ void PaintBitmapControl(HWND hwnd, BitmapControlState& s) {
   canvas.Make(screen, CreateCompatibleBitmap(screen, client.right, client.bottom));
   BitBlt(canvas.dc, 0, 0, client.right, client.bottom, screen, 0, 0, SRCCOPY);
   SetBkMode(canvas.dc, OPAQUE);
-  HPALETTE oldPalette = s.palette ? SelectPalette(canvas.dc, s.palette, FALSE) : nullptr;
-  if (s.palette) RealizePalette(canvas.dc);
-  PaintFrame(canvas.dc, s);
-  if (s.dib) PaintPicture(canvas.dc, s);
-  if ((s.style & BMPS_FOCUSRECT) && !s.disabled && s.hasFocus) DrawFocusRect(canvas.dc, &s.layout.focus);
-  if (s.style & BMPS_CAPTION_V) PaintCaption(hwnd, canvas.dc, s);
-  HPALETTE screenPalette = s.palette ? SelectPalette(screen, s.palette, FALSE) : nullptr;
-  if (s.palette) RealizePalette(screen);
-  BitBlt(screen, 0, 0, client.right, client.bottom, canvas.dc, 0, 0, SRCCOPY);
-  if (s.palette) {
-    SelectPalette(screen, screenPalette, FALSE);
-    SelectPalette(canvas.dc, oldPalette, FALSE);
+  {
+    SelectedPalette canvasPalette(canvas.dc, s.palette);
+    PaintFrame(canvas.dc, s);
+    if (s.dib) PaintPicture(canvas.dc, s);
+    if ((s.style & BMPS_FOCUSRECT) && !s.disabled && s.hasFocus) DrawFocusRect(canvas.dc, &s.layout.focus);
+    if (s.style & BMPS_CAPTION_V) PaintCaption(hwnd, canvas.dc, s);
+    SelectedPalette screenPalette(screen, s.palette);
+    BitBlt(screen, 0, 0, client.right, client.bottom, canvas.dc, 0, 0, SRCCOPY);
   }
   EndPaint(hwnd, &ps);
 }
 
 LRESULT RealizeControlPalette(HWND hwnd, const BitmapControlState& s) {
-  if (!s.palette) return 0;
-  HDC dc = GetDC(hwnd);
-  HPALETTE old = SelectPalette(dc, s.palette, FALSE);
-  UINT changed = RealizePalette(dc);
-  SelectPalette(dc, old, FALSE);
-  ReleaseDC(hwnd, dc);
+  UINT changed = RealizeWindowPalette(hwnd, s.palette);
   if (changed) InvalidateBitmapControl(hwnd, s);
   return changed;
 }

@@ -93,3 +93,23 @@ void MakeTransparencyMask(HDC like, HDC picture, SIZE size, PictureDcs& mask, Pi
   SetBkColor(work.dc, RGB(255, 255, 255));
   BitBlt(work.dc, 0, 0, size.cx, size.cy, mask.dc, 0, 0, SRCPAINT);
 }
+
+SelectedPalette::SelectedPalette(HDC dc, HPALETTE palette) : dc_(dc), palette_(palette) {
+  if (!palette_) return;
+  old_ = SelectPalette(dc_, palette_, FALSE);
+  RealizePalette(dc_);
+}
+
+SelectedPalette::~SelectedPalette() {
+  if (palette_) SelectPalette(dc_, old_, FALSE);
+}
+
+UINT RealizeWindowPalette(HWND hwnd, HPALETTE palette) {
+  if (!palette) return 0;
+  HDC dc = GetDC(hwnd);
+  HPALETTE old = SelectPalette(dc, palette, FALSE);
+  UINT changed = RealizePalette(dc);
+  SelectPalette(dc, old, FALSE);
+  ReleaseDC(hwnd, dc);
+  return changed;
+}

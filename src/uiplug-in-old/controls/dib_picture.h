@@ -33,3 +33,22 @@ struct PictureDcs {
 // elsewhere, `work` the picture with magenta turned white. MERGEPAINT of
 // the mask then SRCAND of the work copy leave the target where magenta was.
 void MakeTransparencyMask(HDC like, HDC picture, SIZE size, PictureDcs& mask, PictureDcs& work);
+
+// Selects and realizes a palette on a DC for its own life; nothing happens
+// without a palette.
+class SelectedPalette {
+ public:
+  SelectedPalette(HDC dc, HPALETTE palette);
+  ~SelectedPalette();
+  SelectedPalette(const SelectedPalette&) = delete;
+  SelectedPalette& operator=(const SelectedPalette&) = delete;
+
+ private:
+  HDC dc_;
+  HPALETTE palette_;
+  HPALETTE old_ = nullptr;
+};
+
+// Realizes the palette on the window's DC: the number of entries that
+// changed, 0 without a palette.
+UINT RealizeWindowPalette(HWND hwnd, HPALETTE palette);

@@ -98,28 +98,19 @@ void PaintRegionControl(HWND hwnd, const RegionSelectState& s) {
   canvas.Make(screen, CreateCompatibleBitmap(screen, client.right, client.bottom));
   BitBlt(canvas.dc, 0, 0, client.right, client.bottom, screen, 0, 0, SRCCOPY);
   SetBkMode(canvas.dc, OPAQUE);
-  HPALETTE oldPalette = s.palette ? SelectPalette(canvas.dc, s.palette, FALSE) : nullptr;
-  if (s.palette) RealizePalette(canvas.dc);
-  PaintBackground(hwnd, canvas.dc, s, target);
-  if (s.dib) PaintPicture(canvas.dc, s, target);
-  HPALETTE screenPalette = s.palette ? SelectPalette(screen, s.palette, FALSE) : nullptr;
-  if (s.palette) RealizePalette(screen);
-  BitBlt(screen, 0, 0, client.right, client.bottom, canvas.dc, 0, 0, SRCCOPY);
-  PaintMarks(screen, s, target);
-  if (s.palette) {
-    SelectPalette(screen, screenPalette, FALSE);
-    SelectPalette(canvas.dc, oldPalette, FALSE);
+  {
+    SelectedPalette canvasPalette(canvas.dc, s.palette);
+    PaintBackground(hwnd, canvas.dc, s, target);
+    if (s.dib) PaintPicture(canvas.dc, s, target);
+    SelectedPalette screenPalette(screen, s.palette);
+    BitBlt(screen, 0, 0, client.right, client.bottom, canvas.dc, 0, 0, SRCCOPY);
+    PaintMarks(screen, s, target);
   }
   EndPaint(hwnd, &ps);
 }
 
 LRESULT RealizeRegionPalette(HWND hwnd, const RegionSelectState& s) {
-  if (!s.palette) return 0;
-  HDC dc = GetDC(hwnd);
-  HPALETTE old = SelectPalette(dc, s.palette, FALSE);
-  UINT changed = RealizePalette(dc);
-  SelectPalette(dc, old, FALSE);
-  ReleaseDC(hwnd, dc);
+  UINT changed = RealizeWindowPalette(hwnd, s.palette);
   if (changed) {
     InvalidateRect(hwnd, nullptr, FALSE);
     UpdateWindow(hwnd);
