@@ -364,7 +364,7 @@ TEST_F(SettingConflicts, TheDialogListsWhatMustChange) {
        0,
        With(Settings{}, [](Settings& s) { s.bin = 17, s.finishing = 0x10000, s.paper = 1, s.layout = 1; }),
        kAllBut(0x100),
-       "The Layout you chose cannot be printed with the other settings. To print it, these settings will change:",
+       "Layout: this change cannot be printed with the other settings. To print it, these settings will change:",
        {"Paper size | Letter | A4", "Finishing | Staple | None"},
        "setting_conflicts_booklet.png"},
       {"tray 2 cannot feed the paper, two-sided from the manual feed",
@@ -373,8 +373,7 @@ TEST_F(SettingConflicts, TheDialogListsWhatMustChange) {
        1,
        With(Settings{}, [](Settings& s) { s.source = 259, s.duplex = 2, s.bin = 1; }),
        kAllBut(0x82 | 0x100),
-       "The Output tray you chose cannot be printed with the other settings. To print it, these settings will "
-       "change:",
+       "Output tray: this change cannot be printed with the other settings. To print it, these settings will change:",
        {"Paper size | A4 | A4", "Paper source | Tray 2 | Manual feed",
         "Two-sided printing | Two-sided, long edge | "
         "One-sided"},

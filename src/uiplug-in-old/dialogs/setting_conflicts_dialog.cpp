@@ -107,7 +107,7 @@ struct Row {
   std::u16string current, proposed;
 };
 
-void AddRow(HWND list, int index, const Row& row, const UiContext* context) {
+void AddConflictListRow(HWND list, int index, const Row& row, const UiContext* context) {
   std::u16string name = Text(context, row.name);
   LVITEMW item{};
   item.mask = LVIF_TEXT | LVIF_PARAM;
@@ -182,7 +182,7 @@ void AddConflictListRows(HWND list, const UiContext* context, ConflictPlan plan)
   if (a & 0x4000) rows.push_back({9204, PaperText(context, 0), Text(context, 325)});
   if (b & 0x4) rows.push_back({9214, on, off});
   if (b & 0x8) rows.push_back({9215, on, off});
-  for (size_t k = 0; k < rows.size(); ++k) AddRow(list, static_cast<int>(k), rows[k], context);
+  for (size_t k = 0; k < rows.size(); ++k) AddConflictListRow(list, static_cast<int>(k), rows[k], context);
 }
 
 namespace {
