@@ -395,6 +395,31 @@ TEST_F(SettingConflicts, TheDialogListsWhatMustChange) {
   picture_.clear();
 }
 
+TEST_F(SettingConflicts, AGermanUserGetsTheGermanDialog) {
+  winplat::test::SetUserLocale(0x0407);
+  const Settings before = With(Settings{}, [](Settings& s) { s.bin = 17, s.finishing = 0x10000, s.paper = 1; });
+  Make(before, 8, kCapMPTDuplex, kAllBut(0x100), kAll);
+  picture_ = (std::filesystem::temp_directory_path() / "brnt-ui-pictures" / "setting_conflicts_german.png").string();
+  std::string caption, cancel;
+  winplat::ui::Step([&]() {
+    WCHAR text[128] = {};
+    GetWindowTextW(GetActiveWindow(), text, 128);
+    caption = Narrow(text);
+    cancel = ItemText(IDCANCEL);
+    return true;
+  });
+  Answer(IDCANCEL);
+  EXPECT_EQ(Check(kChangeBooklet, 0, With(before, [](Settings& s) { s.layout = 1; })), kTakeChangeBack);
+  winplat::ui::ClearSteps();
+  picture_.clear();
+  winplat::test::SetUserLocale(0x0409);
+  EXPECT_EQ(caption, "Druckertreiber");
+  EXPECT_EQ(cancel, "Abbrechen");
+  EXPECT_EQ(heading_.substr(0, 26), "Layout: Diese ?nderung l?s");
+  ASSERT_EQ(rows_.size(), 2u);
+  EXPECT_EQ(rows_[1], "Endverarbeitung | Heften | Keine");
+}
+
 TEST_F(SettingConflicts, TheDialogAndItsTextsComeInBothLanguages) {
   for (WORD language : {WORD{0x0409}, WORD{0x0407}}) {
     SCOPED_TRACE(language);
