@@ -395,6 +395,35 @@ TEST_F(RegionSelect, ClickingEachSourceOfThePicture) {
   }
 }
 
+// Every area of every table has a point that only it covers, where the
+// region made from it (as the control gets it) holds the point and no
+// later region does: no area is hidden under a later one. The clicks
+// through the window manager are in the test above, for a few tables.
+TEST_F(RegionSelect, EveryAreaOfEveryTableCanBePicked) {
+  const WORD models[] = {3, 4, 5, 6, 7, 8, 17, 19, 20, 21, 22, 23, 24, 44, 45, 46, 48, 49, 99};
+  int areas = 0;
+  for (WORD model : models)
+    for (int option : {0, 1, 2, 3, 8, 9, 10, 11}) {
+      SourcePicture p = ChooseSourcePicture(model, 0, option);
+      SCOPED_TRACE("model " + std::to_string(model) + " option " + std::to_string(option));
+      std::vector<HRGN> regions;
+      for (int k = 0; k < p.regionCount; ++k)
+        regions.push_back(CreatePolygonRgn(p.regions[k].points, p.regions[k].pointCount, WINDING));
+      for (int k = p.regionCount > 2 ? 1 : 0; k < p.regionCount; ++k) {
+        SCOPED_TRACE("area " + std::to_string(k));
+        POINT inside;
+        ASSERT_TRUE(PointOnly(p, k, inside));
+        int last = -1;
+        for (int j = 0; j < p.regionCount; ++j)
+          if (PtInRegion(regions[j], inside.x, inside.y)) last = j;
+        EXPECT_EQ(last, k);
+        ++areas;
+      }
+      for (HRGN r : regions) DeleteObject(r);
+    }
+  EXPECT_GT(areas, 300);
+}
+
 TEST_F(RegionSelect, ArrowKeysMoveTheMarkAndWrap) {
   auto context = std::make_unique<UiContext>();
   context->model.wModelID = 8;
