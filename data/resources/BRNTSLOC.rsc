@@ -725,3 +725,6 @@ strings {
   9812  "Briefpapier"
   9813  "Vorgedruckt"
 }
+
+# The settings-conflict dialog's texts.
+include "sloc/setting_conflicts.rsc"

@@ -29,8 +29,9 @@ std::set<std::string> DefinedDynamicSymbols(const std::string& library) {
 
 TEST(PluginExports, ExactlyTheListedEntryPoints) {
   std::string library = (brnt::testing::BinDir() / "BRNT_UI.so").string();
-  std::set<std::string> expected = {"ConfigDeviceOptionExp", "DllCanUnloadNow", "DllGetClassObject",     "DllMain",
-                                    "LayoutPreviewProc",     "MemBmpWndProc",   "NotifyDrvInstToPrinter"};
+  std::set<std::string> expected = {"ConfigDeviceOptionExp", "DllCanUnloadNow",   "DllGetClassObject",
+                                    "DllMain",               "LayoutPreviewProc", "MemBmpWndProc",
+                                    "NotifyDrvInstToPrinter", "RgnSelectWndProc"};
   EXPECT_EQ(DefinedDynamicSymbols(library), expected) << library;
 }
 

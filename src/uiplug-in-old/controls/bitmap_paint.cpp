@@ -11,19 +11,10 @@
 
 namespace {
 
-constexpr COLORREF kMagenta = RGB(255, 0, 255);
 constexpr DWORD kEmboss = 0x00B8074A;  // brush where the source is black, else the destination
 constexpr DWORD kInvertMasked = 0x00990066;
-constexpr int kLargestSide = 8192;
 
-const BYTE* DibBits(const BITMAPINFOHEADER* dib) {
-  return reinterpret_cast<const BYTE*>(dib) + dib->biSize + DibColorCount(dib) * sizeof(RGBQUAD);
-}
-
-SIZE PictureSize(const BitmapControlState& s) {
-  if (!s.dib) return SIZE{0, 0};
-  return SIZE{s.dib->biWidth, std::abs(s.dib->biHeight)};
-}
+SIZE PictureSize(const BitmapControlState& s) { return s.dib ? DibSize(s.dib) : SIZE{0, 0}; }
 
 // The caption, at most 64 characters, and its size in the parent's font.
 int CaptionText(HWND hwnd, WCHAR (&text)[65]) { return GetWindowTextW(hwnd, text, 65); }
@@ -121,42 +112,6 @@ void PaintFrame(HDC dc, const BitmapControlState& s) {
   }
 }
 
-// The picture as a bitmap of the device, its colour table replaced by the
-// palette's (adjusted) entries when there is one.
-HBITMAP PictureBitmap(HDC dc, const BitmapControlState& s) {
-  UINT colors = DibColorCount(s.dib);
-  std::vector<BYTE> info(sizeof(BITMAPINFOHEADER) + colors * sizeof(RGBQUAD));
-  std::memcpy(info.data(), s.dib, sizeof(BITMAPINFOHEADER));
-  auto* bmi = reinterpret_cast<BITMAPINFO*>(info.data());
-  bmi->bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  const auto* table = reinterpret_cast<const RGBQUAD*>(reinterpret_cast<const BYTE*>(s.dib) + s.dib->biSize);
-  std::memcpy(bmi->bmiColors, table, colors * sizeof(RGBQUAD));
-  if (s.palette) {
-    std::vector<PALETTEENTRY> entries(colors);
-    GetPaletteEntries(s.palette, 0, colors, entries.data());
-    for (UINT k = 0; k < colors; ++k)
-      bmi->bmiColors[k] = RGBQUAD{entries[k].peBlue, entries[k].peGreen, entries[k].peRed, 0};
-  }
-  return CreateDIBitmap(dc, &bmi->bmiHeader, CBM_INIT, DibBits(s.dib), bmi, DIB_RGB_COLORS);
-}
-
-struct PictureDcs {
-  HDC dc = nullptr;
-  HBITMAP bitmap = nullptr;
-  HGDIOBJ old = nullptr;
-  void Make(HDC like, HBITMAP b) {
-    dc = CreateCompatibleDC(like);
-    bitmap = b;
-    old = SelectObject(dc, b);
-  }
-  ~PictureDcs() {
-    if (!dc) return;
-    SelectObject(dc, old);
-    DeleteDC(dc);
-    DeleteObject(bitmap);
-  }
-};
-
 void Blit(HDC to, const BitmapLayout& l, RECT d, HDC from, DWORD rop) {
   StretchBlt(to, d.left, d.top, d.right - d.left, d.bottom - d.top, from, l.source.x, l.source.y, l.sourceSize.cx,
              l.sourceSize.cy, rop);
@@ -178,17 +133,10 @@ void PaintPicture(HDC dc, const BitmapControlState& s) {
   const bool mono = s.dib->biBitCount == 1;
   const SIZE size = PictureSize(s);
   PictureDcs picture, mask, work;
-  picture.Make(dc, PictureBitmap(dc, s));
+  picture.Make(dc, CreatePictureBitmap(dc, s.dib, s.palette));
   if (!picture.bitmap) return;
   if (!mono) {
-    mask.Make(dc, CreateBitmap(size.cx, size.cy, 1, 1, nullptr));
-    SetBkColor(picture.dc, kMagenta);
-    BitBlt(mask.dc, 0, 0, size.cx, size.cy, picture.dc, 0, 0, SRCCOPY);
-    work.Make(dc, CreateCompatibleBitmap(dc, size.cx, size.cy));
-    BitBlt(work.dc, 0, 0, size.cx, size.cy, picture.dc, 0, 0, SRCCOPY);
-    SetTextColor(work.dc, RGB(0, 0, 0));
-    SetBkColor(work.dc, RGB(255, 255, 255));
-    BitBlt(work.dc, 0, 0, size.cx, size.cy, mask.dc, 0, 0, SRCPAINT);
+    MakeTransparencyMask(dc, picture.dc, size, mask, work);
   }
   RECT d = l.dest;
   if ((s.style & BMPS_PUSHBUTTON) && (s.checked || s.pressedInside)) d = RECT{d.left + 1, d.top + 1, d.right, d.bottom};
@@ -229,29 +177,10 @@ void PaintCaption(HWND hwnd, HDC dc, const BitmapControlState& s) {
 
 }  // namespace
 
-UINT DibColorCount(const BITMAPINFOHEADER* dib) {
-  if (dib->biBitCount > 8) return 0;
-  return dib->biClrUsed ? dib->biClrUsed : 1u << dib->biBitCount;
-}
-
-bool ValidPackedDib(const BITMAPINFOHEADER* dib, DWORD size) {
-  if (!dib || size < sizeof(BITMAPINFOHEADER) || dib->biSize < sizeof(BITMAPINFOHEADER) || dib->biSize > size)
-    return false;
-  const int bits = dib->biBitCount;
-  if (dib->biPlanes != 1 || dib->biCompression != BI_RGB) return false;
-  if (bits != 1 && bits != 4 && bits != 8 && bits != 24) return false;
-  if (dib->biWidth <= 0 || dib->biWidth > kLargestSide || dib->biHeight == 0 || std::abs(dib->biHeight) > kLargestSide)
-    return false;
-  if (bits <= 8 && dib->biClrUsed > (1u << bits)) return false;
-  uint64_t stride = ((uint64_t(dib->biWidth) * bits + 31) / 32) * 4;
-  uint64_t need = uint64_t(dib->biSize) + DibColorCount(dib) * sizeof(RGBQUAD) + stride * std::abs(dib->biHeight);
-  return need <= size;
-}
-
 HPALETTE CreateBitmapPalette(const BitmapControlState& s) {
   UINT colors = DibColorCount(s.dib);
   if (colors == 0) return nullptr;
-  const auto* table = reinterpret_cast<const RGBQUAD*>(reinterpret_cast<const BYTE*>(s.dib) + s.dib->biSize);
+  const RGBQUAD* table = DibColorTable(s.dib);
   std::vector<RGBQUAD> adjusted(table, table + colors);
   if (s.style & BMPS_COLORADJUST) AdjustPaletteColors(table, adjusted.data(), colors, BuildColorAdjustRecord(s.adjust));
   std::vector<BYTE> buffer(sizeof(LOGPALETTE) + colors * sizeof(PALETTEENTRY));
@@ -318,29 +247,20 @@ void PaintBitmapControl(HWND hwnd, BitmapControlState& s) {
   canvas.Make(screen, CreateCompatibleBitmap(screen, client.right, client.bottom));
   BitBlt(canvas.dc, 0, 0, client.right, client.bottom, screen, 0, 0, SRCCOPY);
   SetBkMode(canvas.dc, OPAQUE);
-  HPALETTE oldPalette = s.palette ? SelectPalette(canvas.dc, s.palette, FALSE) : nullptr;
-  if (s.palette) RealizePalette(canvas.dc);
-  PaintFrame(canvas.dc, s);
-  if (s.dib) PaintPicture(canvas.dc, s);
-  if ((s.style & BMPS_FOCUSRECT) && !s.disabled && s.hasFocus) DrawFocusRect(canvas.dc, &s.layout.focus);
-  if (s.style & BMPS_CAPTION_V) PaintCaption(hwnd, canvas.dc, s);
-  HPALETTE screenPalette = s.palette ? SelectPalette(screen, s.palette, FALSE) : nullptr;
-  if (s.palette) RealizePalette(screen);
-  BitBlt(screen, 0, 0, client.right, client.bottom, canvas.dc, 0, 0, SRCCOPY);
-  if (s.palette) {
-    SelectPalette(screen, screenPalette, FALSE);
-    SelectPalette(canvas.dc, oldPalette, FALSE);
+  {
+    SelectedPalette canvasPalette(canvas.dc, s.palette);
+    PaintFrame(canvas.dc, s);
+    if (s.dib) PaintPicture(canvas.dc, s);
+    if ((s.style & BMPS_FOCUSRECT) && !s.disabled && s.hasFocus) DrawFocusRect(canvas.dc, &s.layout.focus);
+    if (s.style & BMPS_CAPTION_V) PaintCaption(hwnd, canvas.dc, s);
+    SelectedPalette screenPalette(screen, s.palette);
+    BitBlt(screen, 0, 0, client.right, client.bottom, canvas.dc, 0, 0, SRCCOPY);
   }
   EndPaint(hwnd, &ps);
 }
 
 LRESULT RealizeControlPalette(HWND hwnd, const BitmapControlState& s) {
-  if (!s.palette) return 0;
-  HDC dc = GetDC(hwnd);
-  HPALETTE old = SelectPalette(dc, s.palette, FALSE);
-  UINT changed = RealizePalette(dc);
-  SelectPalette(dc, old, FALSE);
-  ReleaseDC(hwnd, dc);
+  UINT changed = RealizeWindowPalette(hwnd, s.palette);
   if (changed) InvalidateBitmapControl(hwnd, s);
   return changed;
 }

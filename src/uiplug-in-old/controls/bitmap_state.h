@@ -3,6 +3,7 @@
 #pragma once
 
 #include "bitmap_control.h"
+#include "dib_picture.h"
 
 #include <win/uxtheme.h>
 
@@ -25,10 +26,6 @@ struct BitmapControlState {
   DWORD hot;
 };
 
-// A packed DIB this control can draw: a plain header, 1 to 8 bits with its
-// colour table or 24 bits, and all its rows inside the resource.
-bool ValidPackedDib(const BITMAPINFOHEADER* dib, DWORD size);
-UINT DibColorCount(const BITMAPINFOHEADER* dib);
 HPALETTE CreateBitmapPalette(const BitmapControlState& s);
 void LayoutControl(HWND hwnd, BitmapControlState& s);
 void InvalidateBitmapControl(HWND hwnd, const BitmapControlState& s);

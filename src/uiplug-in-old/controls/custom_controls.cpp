@@ -3,6 +3,7 @@
 #include "bitmap_control.h"
 #include "layout_preview.h"
 #include "module_paths.h"
+#include "region_select.h"
 
 #include <win/module.h>
 #include <win/resource.h>
@@ -19,9 +20,9 @@ HMODULE g_windowLibrary = nullptr;
 HMODULE g_themeLibrary = nullptr;
 CustomControlEntries g_entries;
 
-// The region picture and watermark preview have no behaviour of their own
-// yet; their classes exist so that templates naming them still create a
-// window where the control will be.
+// The watermark preview has no behaviour of its own yet; its class exists
+// so that templates naming it still create a window where the control will
+// be.
 LRESULT CALLBACK PlaceholderControlProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
@@ -35,7 +36,7 @@ struct ControlClass {
 
 const ControlClass kClasses[] = {
     {5, u"ZEMBITMAP_CTL", BitmapControlWndProc, nullptr},
-    {3, u"ZEMPAGE_REGION_CTL", PlaceholderControlProc, nullptr},
+    {3, u"ZEMPAGE_REGION_CTL", RegionSelectWndProc, nullptr},
     {2, u"ZEMPAGE_WATERMARK_CTL", PlaceholderControlProc, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1)},
     {4, u"ZEMLAYOUTPREVIEW_CTL", LayoutPreviewWndProc, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1)},
 };

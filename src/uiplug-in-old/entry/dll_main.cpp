@@ -6,6 +6,7 @@
 #include "installed_options.h"
 #include "layout_preview.h"
 #include "module_state.h"
+#include "region_select.h"
 
 #include <win/module.h>
 
@@ -38,4 +39,9 @@ WINPLAT_EXPORT LRESULT CALLBACK MemBmpWndProc(HWND hwnd, UINT msg, WPARAM wParam
 // The layout preview's procedure, for the same programs.
 WINPLAT_EXPORT LRESULT CALLBACK LayoutPreviewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   return LayoutPreviewWndProc(hwnd, msg, wParam, lParam);
+}
+
+// The region picture's procedure, for the same programs.
+WINPLAT_EXPORT LRESULT CALLBACK RgnSelectWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return RegionSelectWndProc(hwnd, msg, wParam, lParam);
 }
