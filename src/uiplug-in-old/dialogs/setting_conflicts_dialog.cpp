@@ -295,12 +295,7 @@ INT_PTR CALLBACK ConflictDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lP
 // dialog belongs to the plug-in module.
 int RunConflictDialog(HWND page, UiContext* context) {
   if (!context || !context->dialogLibrary) return kTakeChangeBack;
-  LPVOID data = nullptr;
-  HGLOBAL resource =
-      FindLocalizedResource(context->dialogLibrary, MAKEINTRESOURCEW(kConflictDialogTemplate), RT_DIALOG, &data);
-  if (!resource || !data) return kTakeChangeBack;
-  INT_PTR result = DialogBoxIndirectParamW(GetPluginModule(), static_cast<LPCDLGTEMPLATEW>(data), page, ConflictDlgProc,
-                                           reinterpret_cast<LPARAM>(context));
-  FreeResource(resource);
+  INT_PTR result = LocalizedDialogBoxParam(GetPluginModule(), context->dialogLibrary, kConflictDialogTemplate, page,
+                                           ConflictDlgProc, reinterpret_cast<LPARAM>(context));
   return result == IDOK ? kStoreChange : kTakeChangeBack;
 }
