@@ -166,6 +166,75 @@ TEST(XpsHostilePackage, APartTooLargeForAnyPageFailsAsTooLarge) {
 #endif
 }
 
+// A package whose image inflates to hundreds of MiB goes through the
+// reader and the writer for the memory of a buffer, not of the image: the
+// image is inflated as the writer copies it into the new package. One that
+// inflates past what a part may have fails as too large, naming itself.
+TEST(XpsHostilePackage, AResourceOfHundredsOfMegabytesCostsABufferOfMemory) {
+  struct Row {
+    const char* name;
+    int mebibytes;
+    HRESULT hr;
+  };
+  const Row rows[] = {
+      {"an image of 512 MiB is copied through", 512, S_OK},
+      {"an image of 1.5 GiB is too large", 1536, HRESULT_FROM_WIN32(ERROR_FILE_TOO_LARGE)},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    xpstest::TempDir dir;
+    fs::path file = dir.path / "big.xps", out = dir.path / "out.xps";
+    Items items = xpspages::PackageItems({{"Documents/1/Pages/1.fpage", kPage}}, {{"Resources/big.png", "x"}});
+    items.erase("Resources/big.png");
+    xpstest::BuildPackage(items, file);
+    ASSERT_EQ(
+        xpstest::Shell("python3 -c \"import zipfile\nwith zipfile.ZipFile('" + file.string() +
+                       "', 'a', zipfile.ZIP_DEFLATED, compresslevel=1) as z:\n with z.open('Resources/big.png', 'w', "
+                       "force_zip64=True) as f:\n  [f.write(b'\\x89' * (1 << 20)) for _ in range(" +
+                       std::to_string(row.mebibytes) + ")]\""),
+        0);
+    fflush(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+      std::unique_ptr<XpsPackageReader> reader;
+      std::unique_ptr<winplat::pipeline::XpsPackageWriter> writer;
+      std::string error;
+      HRESULT hr = OpenXpsPackageReader(file.string(), &reader, &error);
+      if (SUCCEEDED(hr)) hr = winplat::pipeline::CreateXpsPackageWriter(out.string(), &writer, &error);
+      while (SUCCEEDED(hr)) {
+        ComPtr<IUnknown> part;
+        hr = reader->NextPart(part.ReleaseAndGetAddressOf());
+        if (FAILED(hr)) error = reader->LastError();
+        if (FAILED(hr) || !part) break;
+        hr = writer->AddPart(part.Get());
+        if (FAILED(hr)) error = writer->LastError();
+      }
+      if (SUCCEEDED(hr)) {
+        hr = writer->Commit();
+        error = writer->LastError();
+      }
+      bool named = SUCCEEDED(hr) || error.find("/Resources/big.png") != std::string::npos;
+      if (hr != row.hr || !named) std::fprintf(stderr, "0x%08X %s\n", unsigned(hr), error.c_str());
+      _exit(hr == row.hr && named ? 0 : 3);
+    }
+    int status = 0;
+    struct rusage usage {};
+    ASSERT_EQ(wait4(pid, &status, 0, &usage), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the package did not end as it should";
+#ifndef __SANITIZE_THREAD__
+    EXPECT_LT(usage.ru_maxrss, 256 * 1024) << "kilobytes at the peak";
+#endif
+    if (SUCCEEDED(row.hr)) {
+      EXPECT_EQ(xpstest::Shell("python3 -c \"import zipfile,sys\nz=zipfile.ZipFile('" + out.string() +
+                               "')\nsys.exit(0 if z.getinfo('Resources/big.png').file_size == " +
+                               std::to_string(row.mebibytes) + " << 20 else 1)\""),
+                0)
+          << "the image did not come out whole";
+    }
+  }
+}
+
 // One page sent 20,000 times (as a filter may send a page again) gets
 // 20,000 names. Trying "1_2", "1_3" ... from the start for every copy
 // would take minutes; in line with the copies it takes seconds. The bound

@@ -19,6 +19,16 @@ using Bytes = std::shared_ptr<const std::vector<uint8_t>>;
 Bytes MakeBytes(std::vector<uint8_t> data);
 Bytes EmptyBytes();
 
+// Content that stays where it is stored (an item of the package read) and
+// is read only as a stream asks for it, a buffer at a time.
+class StoredContent {
+ public:
+  virtual ~StoredContent() = default;
+  // A new stream at the start of the content (the caller releases it).
+  virtual HRESULT OpenStream(IPrintReadStream** stream) const = 0;
+};
+using Stored = std::shared_ptr<const StoredContent>;
+
 // A new read stream at the start of `content` (reference count 1).
 IPrintReadStream* NewReadStream(Bytes content);
 
