@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 
 namespace {
 
@@ -58,6 +59,26 @@ Read ReadAll(const fs::path& file) {
     ComPtr<IFixedPage> page;
     if (SUCCEEDED(part.As(&page))) r.pages.push_back(xpstest::UriOf(page.Get()));
   }
+}
+
+// Runs `work` in a child process of its own and checks that it exits with
+// 0 (else `what` went wrong) and that its peak memory stays below
+// `maxKilobytes`. The thread sanitizer's shadow of every byte touched is
+// several times the bytes themselves; the peak means nothing there.
+void ExpectInChild(const std::function<bool()>& work, const char* what, long maxKilobytes) {
+  fflush(nullptr);
+  pid_t pid = fork();
+  if (pid == 0) _exit(work() ? 0 : 3);
+  int status = 0;
+  struct rusage usage {};
+  ASSERT_EQ(wait4(pid, &status, 0, &usage), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << what;
+#ifndef __SANITIZE_THREAD__
+  EXPECT_LT(usage.ru_maxrss, maxKilobytes) << "kilobytes at the peak";
+#else
+  (void)maxKilobytes;
+#endif
 }
 
 TEST(XpsHostilePackage, APartIsOnePartAndANameNoPartMayHaveIsRefused) {
@@ -146,24 +167,14 @@ TEST(XpsHostilePackage, APartTooLargeForAnyPageFailsAsTooLarge) {
                            "force_zip64=True) as f:\n  [f.write(b' ' * (1 << 20)) for _ in range(1024)]\""),
             0);
   ASSERT_LT(fs::file_size(file), 2u << 20);
-  fflush(nullptr);
-  pid_t pid = fork();
-  if (pid == 0) {
-    Read r = ReadAll(file);
-    bool named = r.error.find("/Documents/1/Pages/1.fpage") != std::string::npos;
-    bool said = r.error.find("too large") != std::string::npos;
-    _exit(r.hr == HRESULT_FROM_WIN32(ERROR_FILE_TOO_LARGE) && named && said ? 0 : 3);
-  }
-  int status = 0;
-  struct rusage usage {};
-  ASSERT_EQ(wait4(pid, &status, 0, &usage), pid);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "the page did not fail as too large, naming itself";
-#ifndef __SANITIZE_THREAD__
-  // The thread sanitizer's shadow of every byte touched is several times
-  // the bytes themselves; the peak means nothing there.
-  EXPECT_LT(usage.ru_maxrss, 1024 * 1024) << "kilobytes at the peak";
-#endif
+  ExpectInChild(
+      [&] {
+        Read r = ReadAll(file);
+        bool named = r.error.find("/Documents/1/Pages/1.fpage") != std::string::npos;
+        bool said = r.error.find("too large") != std::string::npos;
+        return r.hr == HRESULT_FROM_WIN32(ERROR_FILE_TOO_LARGE) && named && said;
+      },
+      "the page did not fail as too large, naming itself", 1024 * 1024);
 }
 
 // A package whose image inflates to hundreds of MiB goes through the
@@ -193,38 +204,30 @@ TEST(XpsHostilePackage, AResourceOfHundredsOfMegabytesCostsABufferOfMemory) {
                        "force_zip64=True) as f:\n  [f.write(b'\\x89' * (1 << 20)) for _ in range(" +
                        std::to_string(row.mebibytes) + ")]\""),
         0);
-    fflush(nullptr);
-    pid_t pid = fork();
-    if (pid == 0) {
-      std::unique_ptr<XpsPackageReader> reader;
-      std::unique_ptr<winplat::pipeline::XpsPackageWriter> writer;
-      std::string error;
-      HRESULT hr = OpenXpsPackageReader(file.string(), &reader, &error);
-      if (SUCCEEDED(hr)) hr = winplat::pipeline::CreateXpsPackageWriter(out.string(), &writer, &error);
-      while (SUCCEEDED(hr)) {
-        ComPtr<IUnknown> part;
-        hr = reader->NextPart(part.ReleaseAndGetAddressOf());
-        if (FAILED(hr)) error = reader->LastError();
-        if (FAILED(hr) || !part) break;
-        hr = writer->AddPart(part.Get());
-        if (FAILED(hr)) error = writer->LastError();
-      }
-      if (SUCCEEDED(hr)) {
-        hr = writer->Commit();
-        error = writer->LastError();
-      }
-      bool named = SUCCEEDED(hr) || error.find("/Resources/big.png") != std::string::npos;
-      if (hr != row.hr || !named) std::fprintf(stderr, "0x%08X %s\n", unsigned(hr), error.c_str());
-      _exit(hr == row.hr && named ? 0 : 3);
-    }
-    int status = 0;
-    struct rusage usage {};
-    ASSERT_EQ(wait4(pid, &status, 0, &usage), pid);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "the package did not end as it should";
-#ifndef __SANITIZE_THREAD__
-    EXPECT_LT(usage.ru_maxrss, 256 * 1024) << "kilobytes at the peak";
-#endif
+    ExpectInChild(
+        [&] {
+          std::unique_ptr<XpsPackageReader> reader;
+          std::unique_ptr<winplat::pipeline::XpsPackageWriter> writer;
+          std::string error;
+          HRESULT hr = OpenXpsPackageReader(file.string(), &reader, &error);
+          if (SUCCEEDED(hr)) hr = winplat::pipeline::CreateXpsPackageWriter(out.string(), &writer, &error);
+          while (SUCCEEDED(hr)) {
+            ComPtr<IUnknown> part;
+            hr = reader->NextPart(part.ReleaseAndGetAddressOf());
+            if (FAILED(hr)) error = reader->LastError();
+            if (FAILED(hr) || !part) break;
+            hr = writer->AddPart(part.Get());
+            if (FAILED(hr)) error = writer->LastError();
+          }
+          if (SUCCEEDED(hr)) {
+            hr = writer->Commit();
+            error = writer->LastError();
+          }
+          bool named = SUCCEEDED(hr) || error.find("/Resources/big.png") != std::string::npos;
+          if (hr != row.hr || !named) std::fprintf(stderr, "0x%08X %s\n", unsigned(hr), error.c_str());
+          return hr == row.hr && named;
+        },
+        "the package did not end as it should", 256 * 1024);
     if (SUCCEEDED(row.hr)) {
       EXPECT_EQ(xpstest::Shell("python3 -c \"import zipfile,sys\nz=zipfile.ZipFile('" + out.string() +
                                "')\nsys.exit(0 if z.getinfo('Resources/big.png').file_size == " +

@@ -242,22 +242,9 @@ class ItemStream final : public RefCounted<IPrintReadStream> {
   STDMETHODIMP Seek(LONGLONG move, DWORD origin, ULONGLONG* newPosition) override {
     std::lock_guard lock(zip_->Lock());
     if (failed_) return failed_;
-    LONGLONG base;
-    switch (origin) {
-      case 0:
-        base = 0;
-        break;
-      case 1:
-        base = LONGLONG(position_);
-        break;
-      case 2:
-        base = LONGLONG(ClaimedSize());
-        break;
-      default:
-        return STG_E_INVALIDFUNCTION;
-    }
-    if ((move < 0 && base + move < 0) || (move > 0 && base > INT64_MAX - move)) return STG_E_INVALIDFUNCTION;
-    ULONGLONG target = ULONGLONG(base + move);
+    ULONGLONG target = 0;
+    HRESULT moved = SeekTarget(move, origin, position_, origin == 2 ? ClaimedSize() : 0, &target);
+    if (FAILED(moved)) return moved;
     if (target < position_) Rewind();
     uint8_t scratch[4096];
     while (position_ < target && !end_) {

@@ -38,6 +38,11 @@ IPrintWriteStream* NewWriteStream(std::function<void(Bytes)> onClose);
 
 IPrintReadStreamFactory* NewReadStreamFactory(Bytes content);
 
+// Where IPrintReadStream::Seek moves from `position` in content of `size`
+// bytes; STG_E_INVALIDFUNCTION for an unknown origin or a place before the
+// start or past what a position holds.
+HRESULT SeekTarget(LONGLONG move, DWORD origin, ULONGLONG position, ULONGLONG size, ULONGLONG* target);
+
 // Reads a whole stream from its current position (a foreign part's content).
 HRESULT ReadWholeStream(IPrintReadStream* stream, std::vector<uint8_t>* out);
 
