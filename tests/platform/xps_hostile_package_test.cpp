@@ -9,6 +9,7 @@
 #include <win/comptr.h>
 #include <winplat/pipeline_host.h>
 
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -236,6 +237,40 @@ TEST(XpsHostilePackage, AResourceOfHundredsOfMegabytesCostsABufferOfMemory) {
           << "the image did not come out whole";
     }
   }
+}
+
+// Many resources cost what waits to be written, not what was written: 256
+// images of 1 MiB each (a few KiB each in the package) through the reader
+// and the writer stay far below the 256 MiB they inflate to.
+TEST(XpsHostilePackage, ManyResourcesCostWhatWaitsToBeWrittenNotWhatWasWritten) {
+  xpstest::TempDir dir;
+  fs::path file = dir.path / "many.xps", out = dir.path / "out.xps";
+  {
+    // Made and gone before the child starts, which would count them.
+    Items extra;
+    for (int i = 0; i < 256; ++i)
+      extra["Resources/" + std::to_string(i) + ".png"] = std::string(1 << 20, char('a' + i % 26));
+    xpstest::BuildPackage(xpspages::PackageItems({{"Documents/1/Pages/1.fpage", kPage}}, std::move(extra)), file);
+  }
+  malloc_trim(0);
+  ExpectInChild(
+      [&] {
+        std::unique_ptr<XpsPackageReader> reader;
+        std::unique_ptr<winplat::pipeline::XpsPackageWriter> writer;
+        std::string error;
+        HRESULT hr = OpenXpsPackageReader(file.string(), &reader, &error);
+        if (SUCCEEDED(hr)) hr = winplat::pipeline::CreateXpsPackageWriter(out.string(), &writer, &error);
+        while (SUCCEEDED(hr)) {
+          ComPtr<IUnknown> part;
+          hr = reader->NextPart(part.ReleaseAndGetAddressOf());
+          if (FAILED(hr) || !part) break;
+          hr = writer->AddPart(part.Get());
+        }
+        return SUCCEEDED(hr) && SUCCEEDED(writer->Commit());
+      },
+      "the package was not written", 160 * 1024);
+  std::vector<std::string> items = xpstest::ZipItems(out);
+  EXPECT_EQ(std::count_if(items.begin(), items.end(), [](const std::string& n) { return n.ends_with(".png"); }), 256);
 }
 
 // One page sent 20,000 times (as a filter may send a page again) gets

@@ -28,7 +28,7 @@ namespace {
 constexpr int kLevel = 6;
 // What may wait in memory for the writing thread, raw and deflated: past
 // it, Add waits for the writer.
-constexpr uint64_t kMaxQueued = uint64_t(64) << 20;
+constexpr uint64_t kMaxQueued = uint64_t(16) << 20;
 constexpr size_t kPiece = size_t(1) << 16;
 
 const HRESULT kWriteFault = HRESULT_FROM_WIN32(ERROR_WRITE_FAULT);
@@ -252,7 +252,7 @@ class ZipOut::Impl {
       std::lock_guard lock(mutex_);
       order_.pop_front();
       queued_ -= item->queued;
-      item->deflated = {};
+      std::vector<uint8_t>().swap(item->deflated);  // its memory, not only its size
       item->head.reset();
       item->rest.Reset();
       item->done = ok;
