@@ -239,6 +239,14 @@ TEST(XpsHostilePackage, AResourceOfHundredsOfMegabytesCostsABufferOfMemory) {
   }
 }
 
+// Memory freed under the address sanitizer waits in its quarantine (256
+// MiB by default) before it is used again, and counts in the peak.
+#ifdef __SANITIZE_ADDRESS__
+constexpr long kQuarantineMiB = 256;
+#else
+constexpr long kQuarantineMiB = 0;
+#endif
+
 // Many resources cost what waits to be written, not what was written: 256
 // images of 1 MiB each (a few KiB each in the package) through the reader
 // and the writer stay far below the 256 MiB they inflate to.
@@ -268,7 +276,7 @@ TEST(XpsHostilePackage, ManyResourcesCostWhatWaitsToBeWrittenNotWhatWasWritten) 
         }
         return SUCCEEDED(hr) && SUCCEEDED(writer->Commit());
       },
-      "the package was not written", 160 * 1024);
+      "the package was not written", (160 + kQuarantineMiB) * 1024);
   std::vector<std::string> items = xpstest::ZipItems(out);
   EXPECT_EQ(std::count_if(items.begin(), items.end(), [](const std::string& n) { return n.ends_with(".png"); }), 256);
 }
