@@ -1,5 +1,7 @@
 // XPS packages from outside. The input is written as a .xps file and read
-// part by part, with every part's content, resources and tickets; the parts
+// part by part, with every part's content, resources and tickets (a
+// resource is inflated as its stream is read, so a damaged one fails there,
+// with an error that says so, and the package is not read whole); the parts
 // go through one pass-through stage into a package writer, as a pipeline
 // carries them. Opening and reading fail only with an error that says what
 // is wrong; a package read whole and written back reads again with the same
@@ -21,25 +23,38 @@ namespace pl = winplat::pipeline;
 // Stops reading a stream that would not end.
 constexpr size_t kMaxRead = size_t{64} << 20;
 
-std::string ReadAll(IPrintReadStream* stream) {
+// Set when a resource's content turned out damaged or too large as it was
+// read.
+bool g_damaged = false;
+
+bool DamagedContent(HRESULT hr) {
+  return hr == HRESULT_FROM_WIN32(ERROR_INVALID_DATA) || hr == HRESULT_FROM_WIN32(ERROR_FILE_TOO_LARGE);
+}
+
+std::string ReadAll(IPrintReadStream* stream, bool resource) {
   std::string out;
   char buf[8192];
   for (;;) {
     ULONG got = 0;
     BOOL eof = FALSE;
-    FUZZ_CHECK(SUCCEEDED(stream->ReadBytes(buf, sizeof buf, &got, &eof)));
+    HRESULT hr = stream->ReadBytes(buf, sizeof buf, &got, &eof);
+    if (resource && DamagedContent(hr)) {
+      g_damaged = true;
+      return out;
+    }
+    FUZZ_CHECK(SUCCEEDED(hr));
     FUZZ_CHECK(got <= sizeof buf);
     out.append(buf, got);
     if (eof || got == 0 || out.size() > kMaxRead) return out;
   }
 }
 
-std::string ContentOf(IPartBase* part) {
+std::string ContentOf(IPartBase* part, bool resource = false) {
   ComBstr uri;
   FUZZ_CHECK(part->GetUri(uri.ReleaseAndGetAddressOf()) == S_OK && uri.Get());
   ComPtr<IPrintReadStream> stream;
   FUZZ_CHECK(part->GetStream(stream.ReleaseAndGetAddressOf()) == S_OK);
-  return ReadAll(stream.Get());
+  return ReadAll(stream.Get(), resource);
 }
 
 template <class T>
@@ -67,7 +82,7 @@ std::string Inspect(IUnknown* part) {
       FUZZ_CHECK(it->Current(uri.ReleaseAndGetAddressOf(), resource.ReleaseAndGetAddressOf()) == S_OK && resource);
       ComPtr<IPartBase> base;
       FUZZ_CHECK(SUCCEEDED(resource->QueryInterface(IID_IPartBase, base.ReleaseAndGetVoidAddress())));
-      ContentOf(base.Get());
+      ContentOf(base.Get(), true);
       ComPtr<IUnknown> same;
       FUZZ_CHECK(page->GetPagePart(uri.Get(), same.ReleaseAndGetAddressOf()) == S_OK);
     }
@@ -87,11 +102,11 @@ std::string Inspect(IUnknown* part) {
   }
   if (SUCCEEDED(part->QueryInterface(IID_IXpsDocument, xps.ReleaseAndGetVoidAddress()))) {
     ComPtr<IPartThumbnail> thumbnail;
-    if (SUCCEEDED(xps->GetThumbnail(thumbnail.ReleaseAndGetAddressOf())) && thumbnail) ContentOf(thumbnail.Get());
+    if (SUCCEEDED(xps->GetThumbnail(thumbnail.ReleaseAndGetAddressOf())) && thumbnail) ContentOf(thumbnail.Get(), true);
     return "xps";
   }
   ComPtr<IPartBase> other;
-  if (SUCCEEDED(part->QueryInterface(IID_IPartBase, other.ReleaseAndGetVoidAddress()))) ContentOf(other.Get());
+  if (SUCCEEDED(part->QueryInterface(IID_IPartBase, other.ReleaseAndGetVoidAddress()))) ContentOf(other.Get(), true);
   return "other";
 }
 
@@ -120,12 +135,14 @@ bool KnownOpenFailure(HRESULT hr) {
 
 struct Reading {
   bool whole = false;  // every part read without a failure
+  bool damaged = false;  // every part read, but a resource was damaged
   std::vector<std::string> parts;
 };
 
 // Reads the package; with a writer, hands each part through one stage on.
 Reading ReadPackage(const std::string& path, pl::XpsPackageWriter* writer, bool* written) {
   Reading r;
+  g_damaged = false;
   std::unique_ptr<pl::XpsPackageReader> reader;
   std::string error;
   HRESULT hr = pl::OpenXpsPackageReader(path, &reader, &error);
@@ -164,7 +181,8 @@ Reading ReadPackage(const std::string& path, pl::XpsPackageWriter* writer, bool*
   }
   first->Close();
   consumer->CloseSender();
-  r.whole = true;
+  r.whole = !g_damaged;
+  r.damaged = g_damaged;
   return r;
 }
 
@@ -181,6 +199,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(pl::CreateXpsPackageWriter(out.string(), &writer, &error) == S_OK);
   bool written = true;
   Reading before = ReadPackage(in.string(), writer.get(), &written);
+  if (before.damaged && written) {
+    // The writer reads the damaged resource too: the package is refused.
+    FUZZ_CHECK(FAILED(writer->Commit()) && !writer->LastError().empty());
+    writer.reset();
+    FUZZ_CHECK(!fuzz::fs::exists(out));
+    return 0;
+  }
   if (!before.whole || !written) return 0;
   HRESULT hr = writer->Commit();
   FUZZ_CHECK(SUCCEEDED(hr) || !writer->LastError().empty());

@@ -12,7 +12,7 @@ cd "$(dirname "$0")/.."
 
 packages=(
   build-essential cmake ninja-build pkg-config googletest libgtest-dev
-  libxml2-dev libfreetype-dev libfontconfig-dev libzip-dev libpng-dev libsqlite3-dev
+  libxml2-dev libfreetype-dev libfontconfig-dev libzip-dev libminizip-dev libpng-dev libsqlite3-dev
   libcairo2-dev libpixman-1-dev
   fonts-dejavu-core mupdf-tools ghostscript locales binutils zip unzip python3 clang-format
 )

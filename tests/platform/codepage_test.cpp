@@ -61,6 +61,11 @@ TEST(CodePage, MultiByteToWide) {
       {"ascii", CP_UTF8, 0, "abc", u"abc", 0},
       {"two-byte", CP_UTF8, 0, "caf\xC3\xA9", u"caf\u00E9", 0},
       {"three-byte euro", CP_UTF8, 0, "\xE2\x82\xAC", u"\u20AC", 0},
+      {"ASCII runs between others", CP_UTF8, 0,
+       "ab\xC3\xA9"
+       "cd\xE2\x82\xAC"
+       "ef",
+       u"ab\u00E9cd\u20ACef", 0},
       {"four-byte to a pair", CP_UTF8, 0, "\xF0\x9F\x98\x80", u"\U0001F600", 0},
       {"embedded NUL kept", CP_UTF8, 0, std::string("a\0b", 3), std::u16string(u"a\0b", 3), 0},
       {"bad byte", CP_UTF8, 0,
@@ -107,6 +112,11 @@ TEST(CodePage, WideToMultiByte) {
       {"ascii", CP_UTF8, 0, u"abc", nullptr, "abc", -1, 0},
       {"two-byte", CP_UTF8, 0, u"\u00E9", nullptr, "\xC3\xA9", -1, 0},
       {"pair", CP_UTF8, 0, u"\U0001F600", nullptr, "\xF0\x9F\x98\x80", -1, 0},
+      {"ASCII runs between others", CP_UTF8, 0, u"ab\U0001F600cd\u00E9ef", nullptr,
+       "ab\xF0\x9F\x98\x80"
+       "cd\xC3\xA9"
+       "ef",
+       -1, 0},
       {"lone high surrogate", CP_UTF8, 0,
        u"a\xD800"
        u"b",

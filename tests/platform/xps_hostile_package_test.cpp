@@ -9,11 +9,13 @@
 #include <win/comptr.h>
 #include <winplat/pipeline_host.h>
 
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 
 namespace {
 
@@ -58,6 +60,26 @@ Read ReadAll(const fs::path& file) {
     ComPtr<IFixedPage> page;
     if (SUCCEEDED(part.As(&page))) r.pages.push_back(xpstest::UriOf(page.Get()));
   }
+}
+
+// Runs `work` in a child process of its own and checks that it exits with
+// 0 (else `what` went wrong) and that its peak memory stays below
+// `maxKilobytes`. The thread sanitizer's shadow of every byte touched is
+// several times the bytes themselves; the peak means nothing there.
+void ExpectInChild(const std::function<bool()>& work, const char* what, long maxKilobytes) {
+  fflush(nullptr);
+  pid_t pid = fork();
+  if (pid == 0) _exit(work() ? 0 : 3);
+  int status = 0;
+  struct rusage usage {};
+  ASSERT_EQ(wait4(pid, &status, 0, &usage), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << what;
+#ifndef __SANITIZE_THREAD__
+  EXPECT_LT(usage.ru_maxrss, maxKilobytes) << "kilobytes at the peak";
+#else
+  (void)maxKilobytes;
+#endif
 }
 
 TEST(XpsHostilePackage, APartIsOnePartAndANameNoPartMayHaveIsRefused) {
@@ -146,24 +168,117 @@ TEST(XpsHostilePackage, APartTooLargeForAnyPageFailsAsTooLarge) {
                            "force_zip64=True) as f:\n  [f.write(b' ' * (1 << 20)) for _ in range(1024)]\""),
             0);
   ASSERT_LT(fs::file_size(file), 2u << 20);
-  fflush(nullptr);
-  pid_t pid = fork();
-  if (pid == 0) {
-    Read r = ReadAll(file);
-    bool named = r.error.find("/Documents/1/Pages/1.fpage") != std::string::npos;
-    bool said = r.error.find("too large") != std::string::npos;
-    _exit(r.hr == HRESULT_FROM_WIN32(ERROR_FILE_TOO_LARGE) && named && said ? 0 : 3);
+  ExpectInChild(
+      [&] {
+        Read r = ReadAll(file);
+        bool named = r.error.find("/Documents/1/Pages/1.fpage") != std::string::npos;
+        bool said = r.error.find("too large") != std::string::npos;
+        return r.hr == HRESULT_FROM_WIN32(ERROR_FILE_TOO_LARGE) && named && said;
+      },
+      "the page did not fail as too large, naming itself", 1024 * 1024);
+}
+
+// A package whose image inflates to hundreds of MiB goes through the
+// reader and the writer for the memory of a buffer, not of the image: the
+// image is inflated as the writer copies it into the new package. One that
+// inflates past what a part may have fails as too large, naming itself.
+TEST(XpsHostilePackage, AResourceOfHundredsOfMegabytesCostsABufferOfMemory) {
+  struct Row {
+    const char* name;
+    int mebibytes;
+    HRESULT hr;
+  };
+  const Row rows[] = {
+      {"an image of 512 MiB is copied through", 512, S_OK},
+      {"an image of 1.5 GiB is too large", 1536, HRESULT_FROM_WIN32(ERROR_FILE_TOO_LARGE)},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    xpstest::TempDir dir;
+    fs::path file = dir.path / "big.xps", out = dir.path / "out.xps";
+    Items items = xpspages::PackageItems({{"Documents/1/Pages/1.fpage", kPage}}, {{"Resources/big.png", "x"}});
+    items.erase("Resources/big.png");
+    xpstest::BuildPackage(items, file);
+    ASSERT_EQ(
+        xpstest::Shell("python3 -c \"import zipfile\nwith zipfile.ZipFile('" + file.string() +
+                       "', 'a', zipfile.ZIP_DEFLATED, compresslevel=1) as z:\n with z.open('Resources/big.png', 'w', "
+                       "force_zip64=True) as f:\n  [f.write(b'\\x89' * (1 << 20)) for _ in range(" +
+                       std::to_string(row.mebibytes) + ")]\""),
+        0);
+    ExpectInChild(
+        [&] {
+          std::unique_ptr<XpsPackageReader> reader;
+          std::unique_ptr<winplat::pipeline::XpsPackageWriter> writer;
+          std::string error;
+          HRESULT hr = OpenXpsPackageReader(file.string(), &reader, &error);
+          if (SUCCEEDED(hr)) hr = winplat::pipeline::CreateXpsPackageWriter(out.string(), &writer, &error);
+          while (SUCCEEDED(hr)) {
+            ComPtr<IUnknown> part;
+            hr = reader->NextPart(part.ReleaseAndGetAddressOf());
+            if (FAILED(hr)) error = reader->LastError();
+            if (FAILED(hr) || !part) break;
+            hr = writer->AddPart(part.Get());
+            if (FAILED(hr)) error = writer->LastError();
+          }
+          if (SUCCEEDED(hr)) {
+            hr = writer->Commit();
+            error = writer->LastError();
+          }
+          bool named = SUCCEEDED(hr) || error.find("/Resources/big.png") != std::string::npos;
+          if (hr != row.hr || !named) std::fprintf(stderr, "0x%08X %s\n", unsigned(hr), error.c_str());
+          return hr == row.hr && named;
+        },
+        "the package did not end as it should", 256 * 1024);
+    if (SUCCEEDED(row.hr)) {
+      EXPECT_EQ(xpstest::Shell("python3 -c \"import zipfile,sys\nz=zipfile.ZipFile('" + out.string() +
+                               "')\nsys.exit(0 if z.getinfo('Resources/big.png').file_size == " +
+                               std::to_string(row.mebibytes) + " << 20 else 1)\""),
+                0)
+          << "the image did not come out whole";
+    }
   }
-  int status = 0;
-  struct rusage usage {};
-  ASSERT_EQ(wait4(pid, &status, 0, &usage), pid);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "the page did not fail as too large, naming itself";
-#ifndef __SANITIZE_THREAD__
-  // The thread sanitizer's shadow of every byte touched is several times
-  // the bytes themselves; the peak means nothing there.
-  EXPECT_LT(usage.ru_maxrss, 1024 * 1024) << "kilobytes at the peak";
+}
+
+// Memory freed under the address sanitizer waits in its quarantine (256
+// MiB by default) before it is used again, and counts in the peak.
+#ifdef __SANITIZE_ADDRESS__
+constexpr long kQuarantineMiB = 256;
+#else
+constexpr long kQuarantineMiB = 0;
 #endif
+
+// Many resources cost what waits to be written, not what was written: 256
+// images of 1 MiB each (a few KiB each in the package) through the reader
+// and the writer stay far below the 256 MiB they inflate to.
+TEST(XpsHostilePackage, ManyResourcesCostWhatWaitsToBeWrittenNotWhatWasWritten) {
+  xpstest::TempDir dir;
+  fs::path file = dir.path / "many.xps", out = dir.path / "out.xps";
+  {
+    // Made and gone before the child starts, which would count them.
+    Items extra;
+    for (int i = 0; i < 256; ++i)
+      extra["Resources/" + std::to_string(i) + ".png"] = std::string(1 << 20, char('a' + i % 26));
+    xpstest::BuildPackage(xpspages::PackageItems({{"Documents/1/Pages/1.fpage", kPage}}, std::move(extra)), file);
+  }
+  malloc_trim(0);
+  ExpectInChild(
+      [&] {
+        std::unique_ptr<XpsPackageReader> reader;
+        std::unique_ptr<winplat::pipeline::XpsPackageWriter> writer;
+        std::string error;
+        HRESULT hr = OpenXpsPackageReader(file.string(), &reader, &error);
+        if (SUCCEEDED(hr)) hr = winplat::pipeline::CreateXpsPackageWriter(out.string(), &writer, &error);
+        while (SUCCEEDED(hr)) {
+          ComPtr<IUnknown> part;
+          hr = reader->NextPart(part.ReleaseAndGetAddressOf());
+          if (FAILED(hr) || !part) break;
+          hr = writer->AddPart(part.Get());
+        }
+        return SUCCEEDED(hr) && SUCCEEDED(writer->Commit());
+      },
+      "the package was not written", (160 + kQuarantineMiB) * 1024);
+  std::vector<std::string> items = xpstest::ZipItems(out);
+  EXPECT_EQ(std::count_if(items.begin(), items.end(), [](const std::string& n) { return n.ends_with(".png"); }), 256);
 }
 
 // One page sent 20,000 times (as a filter may send a page again) gets

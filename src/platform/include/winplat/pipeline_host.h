@@ -112,12 +112,14 @@ WINPLAT_API HRESULT OpenXpsPackageReader(const std::string& path, std::unique_pt
 // Writes the parts that the last filter sends into a new XPS package. The
 // FixedDocumentSequence and FixedDocuments are generated from the send
 // order; each page keeps its resources and PrintTicket; a resource shared by
-// several pages is stored once. Everything goes to unnamed files in the
-// folder of `path`, and only a successful Commit gives the package its
-// name: whatever ends the process before that (a signal, a crash) leaves no
-// file behind and `path` untouched. Where the file system has no unnamed
-// files, named temporary files beside `path` take their place and are
-// removed when the writer goes.
+// several pages is stored once, and known again without being read when it
+// is the same content. The package is written while the parts come (each
+// deflated on a worker thread, written in the order it came) into an
+// unnamed file in the folder of `path`, and only a successful Commit gives
+// the package its name: whatever ends the process before that (a signal, a
+// crash) leaves no file behind and `path` untouched. Where the file system
+// has no unnamed files, a named temporary file beside `path` takes its
+// place and is removed when the writer goes.
 class XpsPackageWriter {
  public:
   virtual ~XpsPackageWriter() = default;

@@ -1,6 +1,8 @@
 #include "strings/unicode.h"
 
 #include <array>
+#include <cstdint>
+#include <string_view>
 
 namespace winplat::detail {
 namespace {
@@ -81,10 +83,35 @@ constexpr std::array<char16_t, 32> kCp1252High = {0x20AC, 0x0081, 0x201A, 0x0192
 
 }  // namespace
 
+namespace {
+
+// Mark-up, names and numbers are mostly ASCII: a run of it is copied in one
+// step, without the per-character encoding. The end of the run.
+template <class Char>
+size_t AsciiRun(std::basic_string_view<Char> text, size_t i) {
+  while (i < text.size() && static_cast<uint32_t>(text[i]) < 0x80) ++i;
+  return i;
+}
+
+template <class Out, class Char>
+void AppendAscii(Out& out, std::basic_string_view<Char> text, size_t from, size_t to) {
+  size_t at = out.size();
+  out.resize(at + (to - from));
+  for (size_t k = from; k < to; ++k) out[at + (k - from)] = static_cast<typename Out::value_type>(text[k]);
+}
+
+}  // namespace
+
 std::string Utf16ToUtf8(std::u16string_view text) {
   std::string out;
   out.reserve(text.size());
   for (size_t i = 0; i < text.size(); ++i) {
+    size_t run = AsciiRun(text, i);
+    if (run > i) {
+      AppendAscii(out, text, i, run);
+      i = run;
+      if (i >= text.size()) break;
+    }
     char32_t c = text[i];
     if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
       c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
@@ -101,6 +128,12 @@ std::u16string Utf8ToUtf16(std::string_view text) {
   std::u16string out;
   out.reserve(text.size());
   for (size_t i = 0; i < text.size();) {
+    size_t run = AsciiRun(text, i);
+    if (run > i) {
+      AppendAscii(out, text, i, run);
+      i = run;
+      continue;
+    }
     bool ok;
     AppendUtf16(out, DecodeUtf8(text, i, ok));
   }

@@ -1,5 +1,7 @@
 // Reads an XPS package with libzip into the pipeline's part objects, one
-// part at a time in document order.
+// part at a time in document order. Mark-up is read whole; fonts, images
+// and other resources stay in the package and are inflated only as a
+// stream of theirs is read, a buffer at a time.
 #include "strings/unicode.h"
 #include "xps/xps_openxps.h"
 #include "xps/xps_package.h"
@@ -14,6 +16,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -46,8 +49,15 @@ struct Relationship {
   std::u16string target;  // resolved part name
 };
 
+std::string TooLarge(const std::string& name, zip_uint64_t limit) {
+  return "part " + name + " is too large: it inflates to more than the " + std::to_string(limit >> 20) +
+         " MiB a part may have";
+}
+
 // The ZIP items of the package as parts: interleaved pieces joined, names
-// matched without regard to case or percent-encoding.
+// matched without regard to case or percent-encoding. Shared by the reader
+// and the streams of the parts it made, which may be read on any thread:
+// each use of libzip holds the lock.
 class ZipParts {
  public:
   ~ZipParts() {
@@ -84,17 +94,31 @@ class ZipParts {
 
   // The content of a part of at most `limit` bytes.
   bool Read(std::u16string_view name, zip_uint64_t limit, std::vector<uint8_t>* out, Failure* f) {
+    std::lock_guard lock(mutex_);
+    std::vector<zip_uint64_t> items;
+    if (!Find(name, &items, f)) return false;
+    out->clear();
+    for (zip_uint64_t index : items) {
+      if (!ReadItem(index, limit, out, Narrow(name), f)) return false;
+    }
+    return true;
+  }
+
+  // The ZIP items that hold a part, in order. The sizes they claim are not
+  // trusted: a part is too large or damaged when its bytes say so.
+  bool Find(std::u16string_view name, std::vector<zip_uint64_t>* items, Failure* f) {
     auto it = entries_.find(PartKey(name));
     if (it == entries_.end()) {
       *f = {kInvalidData, "part " + Narrow(name) + " is missing from the package"};
       return false;
     }
-    out->clear();
-    for (const Piece& piece : it->second.pieces) {
-      if (!ReadItem(piece.index, limit, out, Narrow(name), f)) return false;
-    }
+    items->clear();
+    for (const Piece& piece : it->second.pieces) items->push_back(piece.index);
     return true;
   }
+
+  std::mutex& Lock() { return mutex_; }
+  zip_t* Archive() { return zip_; }
 
  private:
   struct Piece {
@@ -186,8 +210,7 @@ class ZipParts {
     if (!ok) out->resize(start);
     zip_fclose(file);
     if (tooLarge) {
-      *f = {kTooLarge, "part " + name + " is too large: it inflates to more than the " + std::to_string(limit >> 20) +
-                           " MiB a part may have"};
+      *f = {kTooLarge, TooLarge(name, limit)};
       return false;
     }
     if (!ok) {
@@ -198,13 +221,143 @@ class ZipParts {
   }
 
   zip_t* zip_ = nullptr;
+  std::mutex mutex_;
   std::unordered_map<std::string, Entry> entries_;
+};
+
+// A stream over a part's ZIP items, inflating as it is read. Seeking back
+// starts the inflation again; seeking forward reads and drops the bytes
+// between (the readers of resources read from the start to the end).
+class ItemStream final : public RefCounted<IPrintReadStream> {
+ public:
+  ItemStream(std::shared_ptr<ZipParts> zip, std::vector<zip_uint64_t> items, zip_uint64_t limit)
+      : zip_(std::move(zip)), items_(std::move(items)), limit_(limit) {}
+  ~ItemStream() override {
+    std::lock_guard lock(zip_->Lock());
+    CloseItem();
+  }
+
+  STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override { return AnswerQuery<IPrintReadStream>(riid, ppv); }
+
+  STDMETHODIMP Seek(LONGLONG move, DWORD origin, ULONGLONG* newPosition) override {
+    std::lock_guard lock(zip_->Lock());
+    if (failed_) return failed_;
+    ULONGLONG target = 0;
+    HRESULT moved = SeekTarget(move, origin, position_, origin == 2 ? ClaimedSize() : 0, &target);
+    if (FAILED(moved)) return moved;
+    if (target < position_) Rewind();
+    uint8_t scratch[4096];
+    while (position_ < target && !end_) {
+      ULONG got = 0;
+      HRESULT hr = ReadLocked(scratch, ULONG(std::min<ULONGLONG>(sizeof scratch, target - position_)), &got);
+      if (FAILED(hr)) return hr;
+    }
+    if (newPosition) *newPosition = position_;
+    return S_OK;
+  }
+
+  STDMETHODIMP ReadBytes(void* buffer, ULONG requested, ULONG* read, BOOL* endOfFile) override {
+    if (read) *read = 0;
+    if (!buffer && requested) return E_POINTER;
+    std::lock_guard lock(zip_->Lock());
+    ULONG done = 0;
+    HRESULT hr = S_OK;
+    while (done < requested && !end_ && SUCCEEDED(hr)) {
+      ULONG got = 0;
+      hr = ReadLocked(static_cast<uint8_t*>(buffer) + done, requested - done, &got);
+      done += got;
+    }
+    if (read) *read = done;
+    if (endOfFile) *endOfFile = end_ ? TRUE : FALSE;
+    return hr;
+  }
+
+ private:
+  zip_uint64_t ClaimedSize() {
+    zip_uint64_t total = 0;
+    for (zip_uint64_t index : items_) {
+      zip_stat_t st;
+      zip_stat_init(&st);
+      if (zip_stat_index(zip_->Archive(), index, 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE)) total += st.size;
+    }
+    return total;
+  }
+
+  void CloseItem() {
+    if (file_) zip_fclose(file_);
+    file_ = nullptr;
+  }
+
+  void Rewind() {
+    CloseItem();
+    item_ = 0;
+    position_ = inItem_ = 0;
+    end_ = false;
+  }
+
+  // One read of the current item; moves on to the next at its end. The
+  // caller holds the archive's lock.
+  HRESULT ReadLocked(uint8_t* buffer, ULONG requested, ULONG* got) {
+    *got = 0;
+    if (item_ >= items_.size()) {
+      end_ = true;
+      return S_OK;
+    }
+    if (!file_) {
+      zip_stat_init(&stat_);
+      if (zip_stat_index(zip_->Archive(), items_[item_], 0, &stat_) != 0 || !(stat_.valid & ZIP_STAT_SIZE))
+        return failed_ = kInvalidData;
+      file_ = zip_fopen_index(zip_->Archive(), items_[item_], 0);
+      if (!file_) return failed_ = kInvalidData;
+      inItem_ = 0;
+    }
+    zip_int64_t n = zip_fread(file_, buffer, requested);
+    if (n < 0) return failed_ = kInvalidData;  // damaged: a check sum or the deflate data
+    inItem_ += zip_uint64_t(n);
+    position_ += zip_uint64_t(n);
+    if (position_ > limit_) return failed_ = kTooLarge;
+    if (inItem_ > stat_.size) return failed_ = kInvalidData;
+    if (n == 0) {
+      if (inItem_ != stat_.size) return failed_ = kInvalidData;
+      CloseItem();
+      ++item_;
+      end_ = item_ >= items_.size();
+    }
+    *got = ULONG(n);
+    return S_OK;
+  }
+
+  const std::shared_ptr<ZipParts> zip_;
+  const std::vector<zip_uint64_t> items_;
+  const zip_uint64_t limit_;
+  size_t item_ = 0;
+  zip_file_t* file_ = nullptr;
+  zip_stat_t stat_{};
+  zip_uint64_t position_ = 0, inItem_ = 0;
+  bool end_ = false;
+  HRESULT failed_ = S_OK;
+};
+
+class ItemContent final : public StoredContent {
+ public:
+  ItemContent(std::shared_ptr<ZipParts> zip, std::vector<zip_uint64_t> items, zip_uint64_t limit)
+      : zip_(std::move(zip)), items_(std::move(items)), limit_(limit) {}
+  HRESULT OpenStream(IPrintReadStream** stream) const override {
+    if (!stream) return E_POINTER;
+    *stream = new (std::nothrow) ItemStream(zip_, items_, limit_);
+    return *stream ? S_OK : E_OUTOFMEMORY;
+  }
+
+ private:
+  const std::shared_ptr<ZipParts> zip_;
+  const std::vector<zip_uint64_t> items_;
+  const zip_uint64_t limit_;
 };
 
 class PackageReader final : public XpsPackageReader {
  public:
   HRESULT Open(const std::string& path) {
-    if (!zip_.Open(path, &failure_) || !ReadContentTypes() || !ReadStructure()) return failure_.hr;
+    if (!zip_->Open(path, &failure_) || !ReadContentTypes() || !ReadStructure()) return failure_.hr;
     return S_OK;
   }
 
@@ -240,8 +393,8 @@ class PackageReader final : public XpsPackageReader {
 
   bool ReadXml(const std::u16string& name, const char* what, XmlDocument* doc) {
     std::vector<uint8_t> bytes;
-    if (!zip_.Read(name, kMaxMarkupSize, &bytes, &failure_)) {
-      if (!zip_.Has(name)) failure_.message = std::string(what) + " " + Narrow(name) + " is missing from the package";
+    if (!zip_->Read(name, kMaxMarkupSize, &bytes, &failure_)) {
+      if (!zip_->Has(name)) failure_.message = std::string(what) + " " + Narrow(name) + " is missing from the package";
       return false;
     }
     std::string why;
@@ -278,7 +431,7 @@ class PackageReader final : public XpsPackageReader {
   bool ReadRelationships(const std::u16string& source, std::vector<Relationship>* out) {
     out->clear();
     std::u16string relsName = RelationshipsPartName(source);
-    if (!zip_.Has(relsName)) return true;
+    if (!zip_->Has(relsName)) return true;
     XmlDocument doc;
     if (!ReadXml(relsName, "relationships part", &doc)) return false;
     xmlNode* root = RootElement(doc.get(), "Relationships");
@@ -299,10 +452,10 @@ class PackageReader final : public XpsPackageReader {
       if (!name) {
         return Fail(kOutside, "relationship in " + Narrow(relsName) + " leads outside the package: " + target);
       }
-      if (!zip_.Has(*name)) {
+      if (!zip_->Has(*name)) {
         return Fail(kInvalidData, "relationship in " + Narrow(relsName) + " leads to nothing: " + target);
       }
-      out->push_back({type, zip_.Spelling(*name)});
+      out->push_back({type, zip_->Spelling(*name)});
     }
     return true;
   }
@@ -347,10 +500,10 @@ class PackageReader final : public XpsPackageReader {
     }
     auto name = ResolvePartName(from, Widen(source));
     if (!name) return Fail(kOutside, Narrow(from) + " refers to a part outside the package: " + source);
-    if (!zip_.Has(*name)) {
+    if (!zip_->Has(*name)) {
       return Fail(kInvalidData, std::string(what) + " " + Narrow(*name) + " is missing from the package");
     }
-    *out = zip_.Spelling(*name);
+    *out = zip_->Spelling(*name);
     return true;
   }
 
@@ -364,7 +517,7 @@ class PackageReader final : public XpsPackageReader {
       if ((*out = it->second.lock())) return true;
     }
     std::vector<uint8_t> bytes;
-    if (!zip_.Read(name, limit, &bytes, &failure_)) return false;
+    if (!zip_->Read(name, limit, &bytes, &failure_)) return false;
     if (openXps_ && convert) ConvertOpenXpsMarkup(&bytes);
     *out = MakeBytes(std::move(bytes));
     cache_[key] = *out;
@@ -374,14 +527,38 @@ class PackageReader final : public XpsPackageReader {
     return true;
   }
 
+  // The same content for every part made from the part of this name, which
+  // lets the package writer know it again without reading it.
+  bool LoadStored(const std::u16string& name, Stored* out) {
+    std::string key = PartKey(name);
+    auto it = stored_.find(key);
+    if (it != stored_.end()) {
+      *out = it->second;
+      return true;
+    }
+    std::vector<zip_uint64_t> items;
+    {
+      std::lock_guard lock(zip_->Lock());
+      if (!zip_->Find(name, &items, &failure_)) return false;
+    }
+    *out = std::make_shared<ItemContent>(zip_, std::move(items), kMaxResourceSize);
+    stored_[key] = *out;
+    return true;
+  }
+
   bool LoadPart(PartKind kind, const std::u16string& name, ComPtr<IPartBase>* out) {
-    Bytes bytes;
     bool markup =
         kind == PartKind::PrintTicket || kind == PartKind::ResourceDictionary || kind == PartKind::DiscardControl;
-    if (!LoadBytes(name, markup ? kMaxMarkupSize : kMaxResourceSize, kind == PartKind::ResourceDictionary, &bytes))
-      return false;
     std::string type = ContentTypeOf(name);
     if (type.empty()) type = DefaultContentType(kind, name);
+    if (!markup) {
+      Stored stored;
+      if (!LoadStored(name, &stored)) return false;
+      *out = NewStoredResourcePart(kind, name, type, std::move(stored));
+      return true;
+    }
+    Bytes bytes;
+    if (!LoadBytes(name, kMaxMarkupSize, kind == PartKind::ResourceDictionary, &bytes)) return false;
     *out = NewResourcePart(kind, name, type, std::move(bytes));
     return true;
   }
@@ -493,8 +670,8 @@ class PackageReader final : public XpsPackageReader {
       return Fail(kInvalidData, "page " + Narrow(name) + " is not a FixedPage");
     }
     std::vector<uint8_t> bytes;
-    if (!zip_.Read(name, kMaxMarkupSize, &bytes, &failure_)) {
-      if (!zip_.Has(name)) failure_.message = "FixedPage " + Narrow(name) + " is missing from the package";
+    if (!zip_->Read(name, kMaxMarkupSize, &bytes, &failure_)) {
+      if (!zip_->Has(name)) failure_.message = "FixedPage " + Narrow(name) + " is missing from the package";
       return false;
     }
     // The filters take XPS: the pipeline hands them an OpenXPS page as
@@ -510,7 +687,7 @@ class PackageReader final : public XpsPackageReader {
 
   enum class Stage { Document, Discard, Sequence, Pages, End };
 
-  ZipParts zip_;
+  std::shared_ptr<ZipParts> zip_ = std::make_shared<ZipParts>();
   Failure failure_{S_OK, {}};
   std::map<std::string, std::string> defaults_;
   std::unordered_map<std::string, std::string> overrides_;
@@ -522,6 +699,7 @@ class PackageReader final : public XpsPackageReader {
   Stage stage_ = Stage::Document;
   bool openXps_ = false;
   std::unordered_map<std::string, std::weak_ptr<const std::vector<uint8_t>>> cache_;
+  std::unordered_map<std::string, Stored> stored_;  // small: where each resource is
 };
 
 }  // namespace

@@ -1,20 +1,22 @@
-// Writes the parts that leave the pipeline into a new XPS package: content
-// is spooled to an unnamed file as it arrives, so memory holds only the
-// per-part records; libzip builds the package from the spool at the end
-// into another unnamed file, which gets its name only when it is whole.
+// Writes the parts that leave the pipeline into a new XPS package while
+// they arrive: each part goes into the package's unnamed file as it comes
+// (deflated on worker threads, written in order), so memory holds only the
+// per-part records and what waits to be written, and the package is whole
+// a moment after its last page; it gets its name only then.
 #include "strings/unicode.h"
 #include "xps/xps_package.h"
 #include "xps/xps_partnames.h"
 #include "xps/xps_parts.h"
 #include "xps/xps_xml.h"
+#include "xps/xps_zip_out.h"
 
 #include <winplat/pipeline_host.h>
-
-#include <zip.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <zlib.h>
 
 #include <atomic>
 #include <cerrno>
@@ -39,17 +41,44 @@ std::string FolderOfPath(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-uint64_t Fnv1a(const std::vector<uint8_t>& bytes) {
-  uint64_t h = 1469598103934665603ull;
-  for (uint8_t b : bytes) h = (h ^ b) * 1099511628211ull;
-  return h;
-}
+// Content up to this size is read whole and deflated on a worker thread;
+// larger content is copied through a buffer at a time.
+constexpr size_t kWholeContent = size_t(8) << 20;
+// As the package reader allows a resource.
+constexpr uint64_t kMaxPartSize = uint64_t(1) << 30;
 
 struct StoredPart {
   std::string zipName;
   std::string contentType;
-  uint64_t offset, length, hash;
+  std::shared_ptr<ZipItem> item;
+  // The content it was stored from: the same content again is recognised
+  // without reading it. Weak, so that it does not keep the content alive;
+  // an expired one still owns its control block, so no other content can
+  // take its place.
+  std::weak_ptr<const void> identity;
 };
+
+bool SameOwner(const std::weak_ptr<const void>& a, const std::shared_ptr<const void>& b) {
+  return b && !a.owner_before(b) && !b.owner_before(a);
+}
+
+// The check sum and size of what a stream holds, read a buffer at a time.
+HRESULT SumOfStream(IPrintReadStream* stream, ZipItemSum* sum) {
+  std::vector<uint8_t> buffer(size_t(1) << 16);
+  uLong crc = 0;
+  uint64_t size = 0;
+  for (;;) {
+    ULONG read = 0;
+    BOOL end = FALSE;
+    HRESULT hr = stream->ReadBytes(buffer.data(), ULONG(buffer.size()), &read, &end);
+    if (FAILED(hr)) return hr;
+    crc = crc32_z(crc, buffer.data(), read);
+    size += read;
+    if (end || read == 0) break;
+  }
+  *sum = {true, uint32_t(crc), size};
+  return S_OK;
+}
 
 struct RelationshipOut {
   const char* type;
@@ -74,38 +103,38 @@ std::string RelationshipsXml(const std::vector<RelationshipOut>& rels) {
   return xml + "</Relationships>\n";
 }
 
-std::vector<uint8_t> ToBytes(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
+Bytes ToBytes(const std::string& s) { return MakeBytes(std::vector<uint8_t>(s.begin(), s.end())); }
 
 class PackageWriter final : public XpsPackageWriter {
  public:
   explicit PackageWriter(std::string path) : path_(std::move(path)) {}
 
   ~PackageWriter() override {
-    if (spool_) std::fclose(spool_);
+    zip_.reset();  // its threads end before the file goes
     if (outFd_ >= 0) ::close(outFd_);
     if (!tempPath_.empty()) ::unlink(tempPath_.c_str());
   }
 
   HRESULT Start() {
-    int fd = OpenUnnamed(nullptr);
-    if (fd < 0)
+    outFd_ = OpenUnnamed(&tempPath_);
+    if (outFd_ < 0)
       return Fail(HRESULT_FROM_WIN32(ERROR_CANTWRITE),
                   "cannot create a temporary file beside " + path_ + ": " + std::strerror(errno));
-    spool_ = ::fdopen(fd, "w+b");
-    if (!spool_) {
-      ::close(fd);
-      return Fail(HRESULT_FROM_WIN32(ERROR_CANTWRITE), "cannot open the temporary file beside " + path_);
-    }
-    // libzip reads the spool by name; the process's own link to it is one.
-    spoolPath_ = "/proc/self/fd/" + std::to_string(::fileno(spool_));
+    zip_ = std::make_unique<ZipOut>();
+    std::string why;
+    if (!zip_->Open(outFd_, &why)) return Fail(HRESULT_FROM_WIN32(ERROR_CANTWRITE), why + " for " + path_);
     return S_OK;
   }
 
-  void Cancel() override { cancelled_.store(true); }
+  void Cancel() override {
+    cancelled_.store(true);
+    zip_->Cancel();
+  }
 
   HRESULT AddPart(IUnknown* part) override {
     if (!part) return E_POINTER;
     if (FAILED(failed_)) return failed_;
+    if (FAILED(TakeZipFailure())) return failed_;
     if (auto page = QueryAs<IFixedPage>(part)) return AddPage(page.Get());
     if (auto doc = QueryAs<IFixedDocument>(part)) return AddDocument(doc.Get());
     if (auto seq = QueryAs<IFixedDocumentSequence>(part)) return AddSequence(seq.Get());
@@ -126,8 +155,9 @@ class PackageWriter final : public XpsPackageWriter {
     if (documents_.empty() || pageCount_ == 0)
       return Fail(HRESULT_FROM_WIN32(ERROR_INVALID_DATA), "no page was sent: nothing to write");
     HRESULT hr = WriteStructure();
-    if (SUCCEEDED(hr)) hr = BuildZip();
     if (FAILED(hr)) return hr;
+    std::string why;
+    if (!zip_->Finish(&hr, &why)) return Fail(hr, hr == kCancelled ? why : why + " (" + path_ + ")");
     if (cancelled_.load()) return Fail(kCancelled, "the package was not written: the job was stopped");
     hr = GiveName();
     if (FAILED(hr)) return hr;
@@ -138,6 +168,13 @@ class PackageWriter final : public XpsPackageWriter {
   const std::string& LastError() const override { return error_; }
 
  private:
+  HRESULT TakeZipFailure() {
+    HRESULT hr = S_OK;
+    std::string why;
+    if (zip_->Failed(&hr, &why)) return Fail(hr, why);
+    return S_OK;
+  }
+
   HRESULT Fail(HRESULT hr, std::string message) {
     if (SUCCEEDED(failed_)) {
       failed_ = hr;
@@ -166,33 +203,92 @@ class PackageWriter final : public XpsPackageWriter {
     }
   }
 
-  // Stores content under the name; the same content under a name already
-  // stored is kept once, other content under it is an error.
-  HRESULT Store(const std::u16string& name, const std::string& contentType, const std::vector<uint8_t>& bytes) {
-    std::string key = PartKey(name);
-    uint64_t hash = Fnv1a(bytes);
-    auto it = stored_.find(key);
-    if (it != stored_.end()) {
-      const StoredPart& s = parts_[it->second];
-      if (s.length == bytes.size() && s.hash == hash) return S_OK;
-      return Fail(HRESULT_FROM_WIN32(ERROR_INVALID_DATA), "two different parts are named " + Narrow(name));
-    }
-    if (std::fseek(spool_, 0, SEEK_END) != 0)
-      return Fail(kWriteFault, "cannot write the temporary file beside " + path_);
-    long offset = std::ftell(spool_);
-    if (offset < 0 || (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), spool_) != bytes.size())) {
-      return Fail(kWriteFault, "cannot write the temporary file beside " + path_ + ": " + std::strerror(errno));
-    }
+  // Stores content under a name no part has yet.
+  HRESULT Store(const std::u16string& name, const std::string& contentType, Bytes bytes) {
+    return Record(name, contentType, zip_->Add(Narrow(name).substr(1), std::move(bytes)), nullptr);
+  }
+
+  HRESULT Record(const std::u16string& name, const std::string& contentType, std::shared_ptr<ZipItem> item,
+                 const std::shared_ptr<const void>& identity) {
     std::string zipName = Narrow(name).substr(1);
-    parts_.push_back({zipName, contentType, uint64_t(offset), bytes.size(), hash});
-    stored_[key] = parts_.size() - 1;
+    parts_.push_back({zipName, contentType, std::move(item), identity});
+    stored_[PartKey(name)] = parts_.size() - 1;
+    return TakeZipFailure();
+  }
+
+  // A resource under a name already stored: the same content is kept once
+  // (known without reading it when it is the very content stored), other
+  // content under the name is an error.
+  HRESULT StoreAgain(const StoredPart& stored, IPartBase* part, const HeldContent& held, const std::u16string& name) {
+    if (SameOwner(stored.identity, held.identity)) return S_OK;
+    ZipItemSum mine, theirs = zip_->SumOf(stored.item);
+    ComPtr<IPrintReadStream> stream;
+    HRESULT hr = part->GetStream(stream.ReleaseAndGetAddressOf());
+    if (SUCCEEDED(hr)) hr = SumOfStream(stream.Get(), &mine);
+    if (FAILED(hr)) return Unreadable(hr, name);
+    if (!theirs.known) return FAILED(TakeZipFailure()) ? failed_ : Fail(kWriteFault, "cannot write " + Narrow(name));
+    if (mine.crc == theirs.crc && mine.size == theirs.size) return S_OK;
+    return Fail(HRESULT_FROM_WIN32(ERROR_INVALID_DATA), "two different parts are named " + Narrow(name));
+  }
+
+  // A new resource: content in memory goes as it is; a stream is read
+  // whole when it is small, else copied through by the package's writing
+  // thread.
+  HRESULT StoreNew(IPartBase* part, const HeldContent& held, const std::u16string& name, const std::string& type) {
+    std::string zipName = Narrow(name).substr(1);
+    if (held.bytes) return Record(name, type, zip_->Add(zipName, held.bytes), held.identity);
+    ComPtr<IPrintReadStream> stream;
+    HRESULT hr = part->GetStream(stream.ReleaseAndGetAddressOf());
+    std::vector<uint8_t> head;
+    bool whole = false;
+    if (SUCCEEDED(hr)) hr = ReadHead(stream.Get(), &head, &whole);
+    if (FAILED(hr)) return Unreadable(hr, name);
+    Bytes bytes = MakeBytes(std::move(head));
+    auto item = whole ? zip_->Add(zipName, std::move(bytes))
+                      : zip_->AddStreamed(zipName, std::move(bytes), std::move(stream), kMaxPartSize);
+    return Record(name, type, std::move(item), held.identity);
+  }
+
+  // A part whose stream failed: one from a package fails as too large or
+  // damaged when its bytes are read.
+  HRESULT Unreadable(HRESULT hr, const std::u16string& name) {
+    if (hr == HRESULT_FROM_WIN32(ERROR_FILE_TOO_LARGE)) return Fail(hr, "part " + Narrow(name) + " is too large");
+    if (hr == HRESULT_FROM_WIN32(ERROR_INVALID_DATA)) return Fail(hr, "part " + Narrow(name) + " is damaged");
+    return Fail(hr, "the content of " + Narrow(name) + " cannot be read");
+  }
+
+  // Up to kWholeContent bytes of a stream; *whole when that was all.
+  static HRESULT ReadHead(IPrintReadStream* stream, std::vector<uint8_t>* out, bool* whole) {
+    *whole = false;
+    out->clear();
+    size_t piece = size_t(1) << 16;
+    while (out->size() < kWholeContent) {
+      size_t at = out->size();
+      out->resize(at + piece);
+      ULONG read = 0;
+      BOOL end = FALSE;
+      HRESULT hr = stream->ReadBytes(out->data() + at, ULONG(piece), &read, &end);
+      out->resize(at + (SUCCEEDED(hr) ? read : 0));
+      if (FAILED(hr)) return hr;
+      if (end || read == 0) {
+        *whole = true;
+        break;
+      }
+    }
     return S_OK;
   }
 
-  HRESULT ReadContent(IPartBase* part, std::vector<uint8_t>* bytes) {
+  HRESULT ReadContent(IPartBase* part, Bytes* bytes) {
+    HeldContent held;
+    if (HeldContentOf(part, &held) && held.bytes) {
+      *bytes = held.bytes;
+      return S_OK;
+    }
     ComPtr<IPrintReadStream> stream;
+    std::vector<uint8_t> content;
     HRESULT hr = part->GetStream(stream.ReleaseAndGetAddressOf());
-    if (SUCCEEDED(hr)) hr = ReadWholeStream(stream.Get(), bytes);
+    if (SUCCEEDED(hr)) hr = ReadWholeStream(stream.Get(), &content);
+    if (SUCCEEDED(hr)) *bytes = MakeBytes(std::move(content));
     return hr;
   }
 
@@ -224,11 +320,12 @@ class PackageWriter final : public XpsPackageWriter {
     if (FAILED(hr)) return Fail(hr, "a part's name cannot be had");
     auto name = ResolvePartName(from, uri);
     if (!name) return Fail(HRESULT_FROM_WIN32(ERROR_BAD_PATHNAME), "part name outside the package: " + Narrow(uri));
-    std::vector<uint8_t> bytes;
-    hr = ReadContent(part, &bytes);
-    if (FAILED(hr)) return Fail(hr, "the content of " + Narrow(*name) + " cannot be read");
     *stored = *name;
-    return Store(*name, ContentTypeOfResource(part, *name), bytes);
+    HeldContent held;
+    HeldContentOf(part, &held);
+    auto it = stored_.find(PartKey(*name));
+    if (it != stored_.end()) return StoreAgain(parts_[it->second], part, held, *name);
+    return StoreNew(part, held, *name, ContentTypeOfResource(part, *name));
   }
 
   template <class T>
@@ -287,10 +384,10 @@ class PackageWriter final : public XpsPackageWriter {
     auto resolved = ResolvePartName(doc.name, uri);
     if (!resolved) return Fail(HRESULT_FROM_WIN32(ERROR_BAD_PATHNAME), "page name outside the package: " + Narrow(uri));
     std::u16string name = FreshName(*resolved);
-    std::vector<uint8_t> bytes;
+    Bytes bytes;
     hr = ReadContent(page, &bytes);
     if (FAILED(hr)) return Fail(hr, "the content of page " + Narrow(name) + " cannot be read");
-    hr = Store(name, kTypePage, bytes);
+    hr = Store(name, kTypePage, std::move(bytes));
     if (FAILED(hr)) return hr;
 
     std::vector<RelationshipOut> rels;
@@ -371,15 +468,13 @@ class PackageWriter final : public XpsPackageWriter {
           "<Override PartName=\"/" + EscapeXml(p.zipName) + "\" ContentType=\"" + EscapeXml(p.contentType) + "\"/>";
     }
     types += "</Types>\n";
-    contentTypes_ = types;
-    if (std::fflush(spool_) != 0) return Fail(kWriteFault, "cannot write the temporary file beside " + path_);
-    return S_OK;
+    zip_->Add("[Content_Types].xml", ToBytes(types));
+    return TakeZipFailure();
   }
 
   // An unnamed file in the folder of `path`, readable and writable, with
   // the mode a new file of this process gets. Where the file system has
-  // none, a named one whose name goes to *named (the spool is unlinked at
-  // once, since it needs no name).
+  // none, a named one whose name goes to *named.
   int OpenUnnamed(std::string* named) {
     mode_t mask = ::umask(0);
     ::umask(mask);
@@ -395,49 +490,6 @@ class PackageWriter final : public XpsPackageWriter {
       ::unlink(pattern.c_str());
     }
     return fd;
-  }
-
-  HRESULT BuildZip() {
-    outFd_ = OpenUnnamed(&tempPath_);
-    if (outFd_ < 0)
-      return Fail(HRESULT_FROM_WIN32(ERROR_CANTWRITE),
-                  "cannot create a temporary file beside " + path_ + ": " + std::strerror(errno));
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* target = zip_source_function_create(OutputSource, this, &error);
-    zip_t* zip = target ? zip_open_from_source(target, ZIP_CREATE | ZIP_TRUNCATE, &error) : nullptr;
-    if (!zip) {
-      std::string why = zip_error_strerror(&error);
-      zip_error_fini(&error);
-      if (target) zip_source_free(target);
-      return Fail(HRESULT_FROM_WIN32(ERROR_CANTWRITE), "cannot create the package for " + path_ + ": " + why);
-    }
-    zip_error_fini(&error);
-    // A stop while the package is assembled ends the assembly.
-    zip_register_cancel_callback_with_state(
-        zip, [](zip_t*, void* self) { return static_cast<PackageWriter*>(self)->cancelled_.load() ? 1 : 0; }, nullptr,
-        this);
-    bool ok =
-        AddItem(zip, "[Content_Types].xml", zip_source_buffer(zip, contentTypes_.data(), contentTypes_.size(), 0));
-    for (size_t i = 0; ok && i < parts_.size(); ++i) {
-      const StoredPart& p = parts_[i];
-      zip_source_t* src = p.length ? zip_source_file(zip, spoolPath_.c_str(), p.offset, zip_int64_t(p.length))
-                                   : zip_source_buffer(zip, nullptr, 0, 0);
-      ok = AddItem(zip, p.zipName, src);
-    }
-    if (!ok) {
-      std::string why = zip_strerror(zip);
-      zip_discard(zip);
-      return Fail(kWriteFault, "cannot build the package: " + why);
-    }
-    if (zip_close(zip) != 0) {
-      bool cancelled = cancelled_.load();
-      std::string why = zip_strerror(zip);
-      zip_discard(zip);
-      if (cancelled) return Fail(kCancelled, "the package was not written: the job was stopped");
-      return Fail(kWriteFault, "cannot write the package for " + path_ + ": " + why);
-    }
-    return S_OK;
   }
 
   // The finished package gets its name: linked into place where no file
@@ -469,104 +521,14 @@ class PackageWriter final : public XpsPackageWriter {
                 "cannot give the finished package the name " + path_ + ": " + std::strerror(errno));
   }
 
-  // libzip writes the archive through this source into outFd_.
-  static zip_int64_t OutputSource(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command) {
-    auto* self = static_cast<PackageWriter*>(state);
-    int fd = self->outFd_;
-    auto failed = [&](int code) {
-      zip_error_set(&self->sourceError_, code, errno);
-      return zip_int64_t(-1);
-    };
-    switch (command) {
-      case ZIP_SOURCE_SUPPORTS:
-        return ZIP_SOURCE_SUPPORTS_WRITABLE;
-      case ZIP_SOURCE_STAT: {
-        auto* st = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, length, &self->sourceError_);
-        if (!st) return -1;
-        zip_stat_init(st);
-        struct stat info;
-        if (::fstat(fd, &info) != 0) return failed(ZIP_ER_READ);
-        st->size = zip_uint64_t(info.st_size);
-        st->valid |= ZIP_STAT_SIZE;
-        return sizeof(zip_stat_t);
-      }
-      case ZIP_SOURCE_ERROR:
-        return zip_error_to_data(&self->sourceError_, data, length);
-      case ZIP_SOURCE_OPEN:
-        self->readAt_ = 0;
-        return 0;
-      case ZIP_SOURCE_READ: {
-        ssize_t got = ::pread(fd, data, length, off_t(self->readAt_));
-        if (got < 0) return failed(ZIP_ER_READ);
-        self->readAt_ += zip_uint64_t(got);
-        return got;
-      }
-      case ZIP_SOURCE_SEEK:
-      case ZIP_SOURCE_SEEK_WRITE: {
-        struct stat info;
-        if (::fstat(fd, &info) != 0) return failed(ZIP_ER_SEEK);
-        bool write = command == ZIP_SOURCE_SEEK_WRITE;
-        zip_uint64_t current = write ? zip_uint64_t(::lseek(fd, 0, SEEK_CUR)) : self->readAt_;
-        zip_int64_t to =
-            zip_source_seek_compute_offset(current, zip_uint64_t(info.st_size), data, length, &self->sourceError_);
-        if (to < 0) return -1;
-        if (!write) {
-          self->readAt_ = zip_uint64_t(to);
-          return 0;
-        }
-        return ::lseek(fd, off_t(to), SEEK_SET) < 0 ? failed(ZIP_ER_SEEK) : 0;
-      }
-      case ZIP_SOURCE_TELL:
-        return zip_int64_t(self->readAt_);
-      case ZIP_SOURCE_TELL_WRITE: {
-        off_t at = ::lseek(fd, 0, SEEK_CUR);
-        return at < 0 ? failed(ZIP_ER_TELL) : zip_int64_t(at);
-      }
-      case ZIP_SOURCE_BEGIN_WRITE:
-      case ZIP_SOURCE_ROLLBACK_WRITE:
-      case ZIP_SOURCE_REMOVE:
-        if (::ftruncate(fd, 0) != 0 || ::lseek(fd, 0, SEEK_SET) < 0) return failed(ZIP_ER_WRITE);
-        return 0;
-      case ZIP_SOURCE_WRITE: {
-        const char* bytes = static_cast<const char*>(data);
-        zip_uint64_t done = 0;
-        while (done < length) {
-          ssize_t put = ::write(fd, bytes + done, length - done);
-          if (put < 0 && errno == EINTR) continue;
-          if (put <= 0) return failed(ZIP_ER_WRITE);
-          done += zip_uint64_t(put);
-        }
-        return zip_int64_t(done);
-      }
-      case ZIP_SOURCE_CLOSE:
-      case ZIP_SOURCE_COMMIT_WRITE:
-      case ZIP_SOURCE_FREE:
-        return 0;
-      default:
-        zip_error_set(&self->sourceError_, ZIP_ER_OPNOTSUPP, 0);
-        return -1;
-    }
-  }
-
-  static bool AddItem(zip_t* zip, const std::string& name, zip_source_t* src) {
-    if (!src) return false;
-    if (zip_file_add(zip, name.c_str(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) < 0) {
-      zip_source_free(src);
-      return false;
-    }
-    return true;
-  }
-
   const std::string path_;
-  std::string spoolPath_, tempPath_;
-  std::FILE* spool_ = nullptr;
+  std::string tempPath_;
+  std::unique_ptr<ZipOut> zip_;
   HRESULT failed_ = S_OK;
   std::string error_;
   bool committed_ = false;
   std::atomic<bool> cancelled_{false};
   int outFd_ = -1;
-  zip_uint64_t readAt_ = 0;
-  zip_error_t sourceError_{};
   std::vector<StoredPart> parts_;
   std::unordered_map<std::string, size_t> stored_;
   std::unordered_set<std::string> reservedNames_;
@@ -575,7 +537,6 @@ class PackageWriter final : public XpsPackageWriter {
   std::u16string sequenceName_, sequenceTicket_;
   std::vector<DocumentOut> documents_;
   size_t pageCount_ = 0;
-  std::string contentTypes_;
 };
 
 }  // namespace

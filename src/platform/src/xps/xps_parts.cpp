@@ -15,9 +15,17 @@ constexpr IID IID_LayerFixedPage = MakeGuid("{B709036E-B31A-4037-A99F-A715A5E78A
 
 const HRESULT kNotFound = HRESULT_FROM_WIN32(ERROR_NOT_FOUND);
 
+// Lets the package writer see a part's content without reading it.
+class ContentHolder {
+ public:
+  virtual ~ContentHolder() = default;
+  virtual HeldContent Held() = 0;
+  virtual void SetStoredContent(Stored stored) = 0;
+};
+
 // Name, content and compression of every part kind but the containers.
 template <class Iface>
-class PartBaseImpl : public RefCounted<Iface> {
+class PartBaseImpl : public RefCounted<Iface>, public ContentHolder {
  public:
   PartBaseImpl(std::u16string uri, std::string contentType, Bytes content)
       : uri_(std::move(uri)), contentType_(std::move(contentType)), content_(std::move(content)) {}
@@ -25,8 +33,25 @@ class PartBaseImpl : public RefCounted<Iface> {
   STDMETHODIMP GetUri(BSTR* uri) override { return ReturnBstr(uri_, uri); }
   STDMETHODIMP GetStream(IPrintReadStream** stream) override {
     if (!stream) return E_POINTER;
+    *stream = nullptr;
+    Stored stored;
+    {
+      std::lock_guard lock(mutex_);
+      stored = stored_;
+    }
+    if (stored) return stored->OpenStream(stream);
     *stream = NewReadStream(Content());
     return S_OK;
+  }
+
+  HeldContent Held() override {
+    std::lock_guard lock(mutex_);
+    if (stored_) return {nullptr, stored_};
+    return {content_, content_};
+  }
+  void SetStoredContent(Stored stored) override {
+    std::lock_guard lock(mutex_);
+    stored_ = std::move(stored);
   }
   STDMETHODIMP GetPartCompression(EXpsCompressionOptions* compression) override {
     if (!compression) return E_POINTER;
@@ -48,6 +73,7 @@ class PartBaseImpl : public RefCounted<Iface> {
   void SetContent(Bytes content) {
     std::lock_guard lock(mutex_);
     content_ = std::move(content);
+    stored_.reset();
   }
 
  protected:
@@ -66,6 +92,7 @@ class PartBaseImpl : public RefCounted<Iface> {
   const std::u16string uri_;
   std::string contentType_;
   Bytes content_;
+  Stored stored_;  // when set, the content (content_ is then empty)
   EXpsCompressionOptions compression_ = Compression_Normal;
 };
 
@@ -463,6 +490,22 @@ std::string DefaultContentType(PartKind kind, const std::u16string& name) {
 
 ComPtr<IPartBase> NewResourcePart(PartKind kind, std::u16string uri, std::string contentType, Bytes content) {
   return MakePart(kind, std::move(uri), std::move(contentType), content ? std::move(content) : EmptyBytes(), nullptr);
+}
+
+ComPtr<IPartBase> NewStoredResourcePart(PartKind kind, std::u16string uri, std::string contentType, Stored content) {
+  ComPtr<IPartBase> part = MakePart(kind, std::move(uri), std::move(contentType), EmptyBytes(), nullptr);
+  if (auto* holder = dynamic_cast<ContentHolder*>(part.Get())) {
+    // Every kind MakePart makes is a PartBaseImpl.
+    holder->SetStoredContent(std::move(content));
+  }
+  return part;
+}
+
+bool HeldContentOf(IUnknown* part, HeldContent* out) {
+  auto* holder = part ? dynamic_cast<ContentHolder*>(part) : nullptr;
+  if (!holder) return false;
+  *out = holder->Held();
+  return true;
 }
 
 ComPtr<IFixedPage> NewFixedPage(std::u16string uri, Bytes content, ComPtr<IPartPrintTicket> ticket,

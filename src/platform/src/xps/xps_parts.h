@@ -33,6 +33,19 @@ std::string DefaultContentType(PartKind kind, const std::u16string& name);
 // answering IPartBase and the interface of its kind.
 ComPtr<IPartBase> NewResourcePart(PartKind kind, std::u16string uri, std::string contentType, Bytes content);
 
+// The same, with content read from where it is stored as it is consumed.
+ComPtr<IPartBase> NewStoredResourcePart(PartKind kind, std::u16string uri, std::string contentType, Stored content);
+
+// What a part of this layer shows, found without reading it: its content
+// when it is in memory, and a token that every part object showing the same
+// content shares (content is never changed in place, so the same token is
+// the same bytes). False for parts of other makers.
+struct HeldContent {
+  Bytes bytes;  // null for stored content
+  std::shared_ptr<const void> identity;
+};
+bool HeldContentOf(IUnknown* part, HeldContent* out);
+
 struct PageResource {
   std::u16string uri;
   ComPtr<IUnknown> part;

@@ -21,24 +21,9 @@ class ReadStream final : public RefCounted<IPrintReadStream> {
 
   STDMETHODIMP Seek(LONGLONG move, DWORD origin, ULONGLONG* newPosition) override {
     std::lock_guard lock(mutex_);
-    LONGLONG base;
-    switch (origin) {
-      case 0:
-        base = 0;
-        break;
-      case 1:
-        base = static_cast<LONGLONG>(position_);
-        break;
-      case 2:
-        base = static_cast<LONGLONG>(content_->size());
-        break;
-      default:
-        return STG_E_INVALIDFUNCTION;
-    }
-    if ((move < 0 && base + move < 0) || (move > 0 && base > INT64_MAX - move)) return STG_E_INVALIDFUNCTION;
-    position_ = static_cast<ULONGLONG>(base + move);
-    if (newPosition) *newPosition = position_;
-    return S_OK;
+    HRESULT hr = SeekTarget(move, origin, position_, content_->size(), &position_);
+    if (SUCCEEDED(hr) && newPosition) *newPosition = position_;
+    return hr;
   }
 
   STDMETHODIMP ReadBytes(void* buffer, ULONG requested, ULONG* read, BOOL* endOfFile) override {
@@ -133,6 +118,26 @@ IPrintWriteStream* NewWriteStream(std::function<void(Bytes)> onClose) { return n
 
 IPrintReadStreamFactory* NewReadStreamFactory(Bytes content) {
   return new ReadStreamFactory(content ? std::move(content) : EmptyBytes());
+}
+
+HRESULT SeekTarget(LONGLONG move, DWORD origin, ULONGLONG position, ULONGLONG size, ULONGLONG* target) {
+  LONGLONG base;
+  switch (origin) {
+    case 0:
+      base = 0;
+      break;
+    case 1:
+      base = static_cast<LONGLONG>(position);
+      break;
+    case 2:
+      base = static_cast<LONGLONG>(size);
+      break;
+    default:
+      return STG_E_INVALIDFUNCTION;
+  }
+  if ((move < 0 && base + move < 0) || (move > 0 && base > INT64_MAX - move)) return STG_E_INVALIDFUNCTION;
+  *target = static_cast<ULONGLONG>(base + move);
+  return S_OK;
 }
 
 HRESULT ReadWholeStream(IPrintReadStream* stream, std::vector<uint8_t>* out) {

@@ -19,6 +19,16 @@ using Bytes = std::shared_ptr<const std::vector<uint8_t>>;
 Bytes MakeBytes(std::vector<uint8_t> data);
 Bytes EmptyBytes();
 
+// Content that stays where it is stored (an item of the package read) and
+// is read only as a stream asks for it, a buffer at a time.
+class StoredContent {
+ public:
+  virtual ~StoredContent() = default;
+  // A new stream at the start of the content (the caller releases it).
+  virtual HRESULT OpenStream(IPrintReadStream** stream) const = 0;
+};
+using Stored = std::shared_ptr<const StoredContent>;
+
 // A new read stream at the start of `content` (reference count 1).
 IPrintReadStream* NewReadStream(Bytes content);
 
@@ -27,6 +37,11 @@ IPrintReadStream* NewReadStream(Bytes content);
 IPrintWriteStream* NewWriteStream(std::function<void(Bytes)> onClose);
 
 IPrintReadStreamFactory* NewReadStreamFactory(Bytes content);
+
+// Where IPrintReadStream::Seek moves from `position` in content of `size`
+// bytes; STG_E_INVALIDFUNCTION for an unknown origin or a place before the
+// start or past what a position holds.
+HRESULT SeekTarget(LONGLONG move, DWORD origin, ULONGLONG position, ULONGLONG size, ULONGLONG* target);
 
 // Reads a whole stream from its current position (a foreign part's content).
 HRESULT ReadWholeStream(IPrintReadStream* stream, std::vector<uint8_t>* out);

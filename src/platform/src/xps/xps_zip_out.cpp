@@ -1,0 +1,370 @@
+#include "xps/xps_zip_out.h"
+
+#include <minizip/zip.h>
+#include <zlib.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <condition_variable>
+#include <cstring>
+#include <ctime>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace winplat::xps {
+
+namespace {
+
+// Level 6 against 9, measured on the benchmark's inputs (page mark-up,
+// embedded TrueType fonts, PNG images): the packages come out 0.3-1.5 %
+// larger and their deflate takes a half to a third of the time; levels 1-3
+// gain another third in time but grow mark-up by 15-25 %.
+constexpr int kLevel = 6;
+// What may wait in memory for the writing thread, raw and deflated: past
+// it, Add waits for the writer.
+constexpr uint64_t kMaxQueued = uint64_t(16) << 20;
+constexpr size_t kPiece = size_t(1) << 16;
+
+const HRESULT kWriteFault = HRESULT_FROM_WIN32(ERROR_WRITE_FAULT);
+const HRESULT kCancelled = HRESULT_FROM_WIN32(ERROR_CANCELLED);
+const HRESULT kTooLarge = HRESULT_FROM_WIN32(ERROR_FILE_TOO_LARGE);
+
+unsigned Workers() {
+  unsigned n = std::thread::hardware_concurrency();
+  return std::clamp(n > 1 ? n - 1 : 1u, 1u, 4u);
+}
+
+bool NotAscii(const std::string& s) {
+  return std::any_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+}
+
+}  // namespace
+
+class ZipItem {
+ public:
+  std::string name;
+  Bytes head;                     // the content, or its start for a streamed item
+  ComPtr<IPrintReadStream> rest;  // streamed items: the rest, read by the writer
+  uint64_t limit = 0;
+  std::vector<uint8_t> deflated;  // buffered items: raw deflate of `head`
+  uint64_t queued = 0;            // bytes this item counts against kMaxQueued
+  bool compressed = false, done = false;
+  ZipItemSum sum;
+};
+
+class ZipOut::Impl {
+ public:
+  ~Impl() {
+    StopThreads();
+    if (zip_) zipClose(zip_, nullptr);  // a package that failed is never named
+  }
+
+  bool Open(int fd, std::string* why) {
+    fd_ = fd;
+    zlib_filefunc64_def io{};
+    io.zopen64_file = [](voidpf opaque, const void*, int) -> voidpf { return opaque; };
+    io.zread_file = [](voidpf, voidpf, void*, uLong) -> uLong { return 0; };
+    io.zwrite_file = [](voidpf, voidpf stream, const void* buf, uLong size) -> uLong {
+      return static_cast<Impl*>(stream)->WriteAll(buf, size);
+    };
+    io.ztell64_file = [](voidpf, voidpf stream) -> ZPOS64_T {
+      off_t at = ::lseek(static_cast<Impl*>(stream)->fd_, 0, SEEK_CUR);
+      return at < 0 ? ZPOS64_T(-1) : ZPOS64_T(at);
+    };
+    io.zseek64_file = [](voidpf, voidpf stream, ZPOS64_T offset, int origin) -> long {
+      int whence = origin == ZLIB_FILEFUNC_SEEK_SET ? SEEK_SET : origin == ZLIB_FILEFUNC_SEEK_END ? SEEK_END : SEEK_CUR;
+      return ::lseek(static_cast<Impl*>(stream)->fd_, off_t(offset), whence) < 0 ? -1 : 0;
+    };
+    io.zclose_file = [](voidpf, voidpf) -> int { return 0; };
+    io.zerror_file = [](voidpf, voidpf stream) -> int { return static_cast<Impl*>(stream)->ioError_; };
+    io.opaque = this;
+    zip_ = zipOpen2_64("package", APPEND_STATUS_CREATE, nullptr, &io);
+    if (!zip_) {
+      *why = "cannot start the package";
+      return false;
+    }
+    for (unsigned i = Workers(); i > 0; --i) workers_.emplace_back([this] { Compress(); });
+    writer_ = std::thread([this] { WriteInOrder(); });
+    return true;
+  }
+
+  std::shared_ptr<ZipItem> Queue(std::shared_ptr<ZipItem> item) {
+    item->queued = (item->head ? item->head->size() : 0) * (item->rest ? 1 : 2);
+    std::unique_lock lock(mutex_);
+    progress_.wait(lock, [&] { return queued_ == 0 || queued_ + item->queued <= kMaxQueued || Ended(); });
+    if (Ended()) {
+      item->done = true;
+      return item;
+    }
+    queued_ += item->queued;
+    order_.push_back(item);
+    if (!item->rest) jobs_.push_back(item);
+    work_.notify_all();
+    progress_.notify_all();  // a streamed item is the writer's at once
+    return item;
+  }
+
+  ZipItemSum SumOf(const std::shared_ptr<ZipItem>& item) {
+    std::unique_lock lock(mutex_);
+    progress_.wait(lock, [&] { return item->done || Ended(); });
+    return item->done ? item->sum : ZipItemSum{};
+  }
+
+  bool Finish(HRESULT* hr, std::string* why) {
+    {
+      std::lock_guard lock(mutex_);
+      finishing_ = true;
+      progress_.notify_all();
+    }
+    if (writer_.joinable()) writer_.join();
+    StopThreads();
+    if (Failed(hr, why)) return false;
+    int rc = zipClose(zip_, nullptr);
+    zip_ = nullptr;
+    if (rc == ZIP_OK) return true;
+    SetFailure(kWriteFault,
+               std::string("cannot write the package's directory: ") + std::strerror(ioErrno_ ? ioErrno_ : EIO));
+    return !Failed(hr, why);
+  }
+
+  void Cancel() {
+    std::lock_guard lock(mutex_);
+    cancelled_ = true;
+    if (SUCCEEDED(failure_)) {
+      failure_ = kCancelled;
+      message_ = "the package was not written: the job was stopped";
+    }
+    work_.notify_all();
+    progress_.notify_all();
+  }
+
+  bool Failed(HRESULT* hr, std::string* why) const {
+    std::lock_guard lock(mutex_);
+    if (SUCCEEDED(failure_)) return false;
+    *hr = failure_;
+    *why = message_;
+    return true;
+  }
+
+ private:
+  bool Ended() const { return FAILED(failure_) || cancelled_; }
+
+  bool SetFailure(HRESULT hr, std::string message) {
+    std::lock_guard lock(mutex_);
+    if (SUCCEEDED(failure_)) {
+      failure_ = hr;
+      message_ = std::move(message);
+    }
+    work_.notify_all();
+    progress_.notify_all();
+    return false;
+  }
+
+  void StopThreads() {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+      work_.notify_all();
+      progress_.notify_all();
+    }
+    if (writer_.joinable()) writer_.join();
+    for (auto& w : workers_) w.join();
+    workers_.clear();
+  }
+
+  uLong WriteAll(const void* buf, uLong size) {
+    const char* bytes = static_cast<const char*>(buf);
+    uLong done = 0;
+    while (done < size) {
+      ssize_t put = ::write(fd_, bytes + done, size - done);
+      if (put < 0 && errno == EINTR) continue;
+      if (put <= 0) {
+        ioErrno_ = put < 0 ? errno : ENOSPC;
+        ioError_ = 1;
+        return done;
+      }
+      done += uLong(put);
+    }
+    return done;
+  }
+
+  // Workers: raw deflate of each buffered item, in any order.
+  void Compress() {
+    for (;;) {
+      std::shared_ptr<ZipItem> item;
+      {
+        std::unique_lock lock(mutex_);
+        work_.wait(lock, [&] { return !jobs_.empty() || stopping_ || Ended(); });
+        if (jobs_.empty() || Ended()) return;
+        item = std::move(jobs_.front());
+        jobs_.pop_front();
+      }
+      bool ok = false;
+      try {
+        ok = Deflate(*item->head, &item->deflated);
+      } catch (const std::bad_alloc&) {
+      }
+      if (!ok) {
+        SetFailure(E_OUTOFMEMORY, "out of memory while compressing " + item->name);
+        return;
+      }
+      item->sum = {true, uint32_t(crc32_z(0, item->head->data(), item->head->size())), item->head->size()};
+      std::lock_guard lock(mutex_);
+      item->compressed = true;
+      progress_.notify_all();
+    }
+  }
+
+  static bool Deflate(const std::vector<uint8_t>& in, std::vector<uint8_t>* out) {
+    z_stream z{};
+    if (deflateInit2(&z, kLevel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) return false;
+    out->resize(deflateBound(&z, uLong(in.size())));
+    z.next_in = const_cast<Bytef*>(in.data());
+    z.avail_in = uInt(in.size());
+    z.next_out = out->data();
+    z.avail_out = uInt(out->size());
+    int rc = deflate(&z, Z_FINISH);
+    out->resize(z.total_out);
+    deflateEnd(&z);
+    return rc == Z_STREAM_END;
+  }
+
+  // The writing thread: every item in the order it came.
+  void WriteInOrder() {
+    for (;;) {
+      std::shared_ptr<ZipItem> item;
+      {
+        std::unique_lock lock(mutex_);
+        progress_.wait(lock, [&] {
+          return Ended() || stopping_ ||
+                 (order_.empty() ? finishing_ : order_.front()->compressed || order_.front()->rest);
+        });
+        if (Ended() || stopping_ || order_.empty()) return;
+        item = order_.front();
+      }
+      bool ok = item->rest ? WriteStreamed(*item) : WriteDeflated(*item);
+      std::lock_guard lock(mutex_);
+      order_.pop_front();
+      queued_ -= item->queued;
+      std::vector<uint8_t>().swap(item->deflated);  // its memory, not only its size
+      item->head.reset();
+      item->rest.Reset();
+      item->done = ok;
+      progress_.notify_all();
+      if (!ok) return;
+    }
+  }
+
+  bool OpenEntry(const std::string& name, int raw, bool zip64) {
+    zip_fileinfo info{};
+    std::time_t now = std::time(nullptr);
+    std::tm t{};
+    localtime_r(&now, &t);
+    info.tmz_date = {uInt(t.tm_sec),  uInt(t.tm_min), uInt(t.tm_hour),
+                     uInt(t.tm_mday), uInt(t.tm_mon), uInt(t.tm_year + 1900)};
+    uLong flags = NotAscii(name) ? (1u << 11) : 0;  // the name is UTF-8
+    int rc = zipOpenNewFileInZip4_64(zip_, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, kLevel,
+                                     raw, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY, nullptr, 0, 0, flags, zip64 ? 1 : 0);
+    if (rc != ZIP_OK) return CannotWrite(name);
+    return true;
+  }
+
+  bool CannotWrite(const std::string& name) {
+    return SetFailure(kWriteFault,
+                      "cannot write " + name + " into the package: " + std::strerror(ioErrno_ ? ioErrno_ : EIO));
+  }
+
+  bool WriteDeflated(ZipItem& item) {
+    if (!OpenEntry(item.name, 1, false)) return false;
+    const std::vector<uint8_t>& d = item.deflated;
+    for (size_t at = 0; at < d.size(); at += kPiece) {
+      unsigned n = unsigned(std::min(kPiece, d.size() - at));
+      if (zipWriteInFileInZip(zip_, d.data() + at, n) != ZIP_OK) return CannotWrite(item.name);
+    }
+    if (zipCloseFileInZipRaw64(zip_, item.sum.size, item.sum.crc) != ZIP_OK) return CannotWrite(item.name);
+    return true;
+  }
+
+  // Deflated here, a buffer at a time, as it is read.
+  bool WriteStreamed(ZipItem& item) {
+    if (!OpenEntry(item.name, 0, true)) return false;
+    uLong crc = 0;
+    uint64_t size = 0;
+    auto put = [&](const uint8_t* p, size_t n) {
+      crc = crc32_z(crc, p, n);
+      size += n;
+      return zipWriteInFileInZip(zip_, p, unsigned(n)) == ZIP_OK;
+    };
+    if (item.head && !item.head->empty() && !put(item.head->data(), item.head->size())) return CannotWrite(item.name);
+    std::vector<uint8_t> buffer(kPiece);
+    for (;;) {
+      if (cancelled_) return false;
+      ULONG read = 0;
+      BOOL end = FALSE;
+      HRESULT hr = item.rest->ReadBytes(buffer.data(), ULONG(buffer.size()), &read, &end);
+      if (FAILED(hr)) {
+        const char* why = hr == kTooLarge                                ? " is too large"
+                          : hr == HRESULT_FROM_WIN32(ERROR_INVALID_DATA) ? " is damaged"
+                                                                         : " cannot be read";
+        return SetFailure(hr, "part /" + item.name + why);
+      }
+      if (size + read > item.limit)
+        return SetFailure(kTooLarge, "part /" + item.name + " is too large: it holds more than the " +
+                                         std::to_string(item.limit >> 20) + " MiB a part may have");
+      if (read && !put(buffer.data(), read)) return CannotWrite(item.name);
+      if (end || read == 0) break;
+    }
+    if (zipCloseFileInZip(zip_) != ZIP_OK) return CannotWrite(item.name);
+    item.sum = {true, uint32_t(crc), size};
+    return true;
+  }
+
+  int fd_ = -1;
+  zipFile zip_ = nullptr;
+  int ioError_ = 0, ioErrno_ = 0;
+  mutable std::mutex mutex_;
+  std::condition_variable work_, progress_;
+  std::deque<std::shared_ptr<ZipItem>> order_, jobs_;
+  uint64_t queued_ = 0;
+  bool finishing_ = false, stopping_ = false;
+  std::atomic<bool> cancelled_{false};
+  HRESULT failure_ = S_OK;
+  std::string message_;
+  std::vector<std::thread> workers_;
+  std::thread writer_;
+};
+
+ZipOut::ZipOut() : impl_(std::make_unique<Impl>()) {}
+ZipOut::~ZipOut() = default;
+
+bool ZipOut::Open(int fd, std::string* why) { return impl_->Open(fd, why); }
+
+std::shared_ptr<ZipItem> ZipOut::Add(std::string name, Bytes content) {
+  auto item = std::make_shared<ZipItem>();
+  item->name = std::move(name);
+  item->head = content ? std::move(content) : EmptyBytes();
+  return impl_->Queue(std::move(item));
+}
+
+std::shared_ptr<ZipItem> ZipOut::AddStreamed(std::string name, Bytes head, ComPtr<IPrintReadStream> rest,
+                                             uint64_t limit) {
+  auto item = std::make_shared<ZipItem>();
+  item->name = std::move(name);
+  item->head = head ? std::move(head) : EmptyBytes();
+  item->rest = std::move(rest);
+  item->limit = limit;
+  return impl_->Queue(std::move(item));
+}
+
+ZipItemSum ZipOut::SumOf(const std::shared_ptr<ZipItem>& item) { return impl_->SumOf(item); }
+bool ZipOut::Finish(HRESULT* hr, std::string* why) { return impl_->Finish(hr, why); }
+void ZipOut::Cancel() { impl_->Cancel(); }
+bool ZipOut::Failed(HRESULT* hr, std::string* why) const { return impl_->Failed(hr, why); }
+
+}  // namespace winplat::xps
