@@ -357,6 +357,38 @@ TEST_F(RestoreGroups, TheFeedJobColourAdvancedAndWatermarkGroups) {
          EXPECT_EQ(s.part.wColorPrinting, 1);
          EXPECT_EQ(s.part.wColorMode, 3);
        }},
+      {"a saved set brings back its own colour mode", TRUE,
+       [](Sheet& s) {
+         s.info.dwCapabilityFlags &= ~kCapMonochrome;
+         s.md.UDcolormode = 0;
+         s.md.wSavedColorMode = kSavedColorModeMark | 2;
+       },
+       color, [](const Sheet& s) { EXPECT_EQ(s.part.wColorMode, 2); }},
+      {"a saved set without its own colour mode gives mode 3", TRUE,
+       [](Sheet& s) {
+         s.info.dwCapabilityFlags &= ~kCapMonochrome;
+         s.md.UDcolormode = 0;
+         s.md.wSavedColorMode = 0;
+       },
+       color, [](const Sheet& s) { EXPECT_EQ(s.part.wColorMode, 3); }},
+      {"the model defaults ignore a colour mode of their own", FALSE,
+       [](Sheet& s) {
+         s.info.dwCapabilityFlags &= ~kCapMonochrome;
+         s.md.UDcolormode = 0;
+         s.md.wSavedColorMode = kSavedColorModeMark | 2;
+       },
+       color, [](const Sheet& s) { EXPECT_EQ(s.part.wColorMode, 3); }},
+      {"a monochrome saved set stays monochrome whatever its colour mode", TRUE,
+       [](Sheet& s) {
+         s.info.dwCapabilityFlags &= ~kCapMonochrome;
+         s.md.UDcolormode = 2;
+         s.md.wSavedColorMode = kSavedColorModeMark | 2;
+       },
+       color,
+       [](const Sheet& s) {
+         EXPECT_EQ(s.part.wColorMode, 0);
+         EXPECT_EQ(s.dm.dmColor, DMCOLOR_MONOCHROME);
+       }},
       {"black finish 2 without MKK", FALSE,
        [](Sheet& s) {
          s.info.dwCapabilityFlags &= ~kCapMKK;

@@ -296,3 +296,52 @@ TEST_F(SavedSettings, AFileThatIsNotAWholeSavedSetOfThisModelGivesTheModelsOwnVa
 }
 
 }  // namespace
+
+namespace {
+
+// A set saved, read back from its file and chosen gives back what was
+// saved, the colour mode among it.
+TEST_F(SavedSettings, AChosenSetRestoresWhatWasSaved) {
+  struct Row {
+    const char* what;
+    WORD colorMode;
+    WORD colorPrinting;
+  } rows[] = {
+      {"colour mode 0", 0, 1}, {"colour mode 1", 1, 1}, {"colour mode 2", 2, 1},
+      {"colour mode 3", 3, 1}, {"monochrome", 0, 0},
+  };
+  UiContext* context = Start();
+  ASSERT_NE(context, nullptr);
+  ModelRecord* record = FindModelRecord(model_test::kSample);
+  ASSERT_NE(record, nullptr);
+  ASSERT_EQ(context->model.dwCapabilityFlags & kCapMonochrome, 0u);
+  auto* part = static_cast<PrivateDevmode*>(context->params->pOEMDM);
+  DEVMODEW* dm = context->params->pPublicDM;
+  int n = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    part->wColorMode = row.colorMode;
+    part->wColorPrinting = row.colorPrinting;
+    dm->dmColor = row.colorPrinting ? DMCOLOR_COLOR : DMCOLOR_MONOCHROME;
+    part->dwPagesPerSheetChoice = 2;
+    dm->dmCopies = 3;
+    std::u16string name = u"Set" + std::u16string(1, static_cast<char16_t>(u'0' + n++));
+    SaveAs(context, name);
+    // Everything changed away, and the saved set forgotten in memory.
+    part->wColorMode = 9;
+    part->wColorPrinting = 9;
+    dm->dmColor = 0;
+    part->dwPagesPerSheetChoice = 0;
+    dm->dmCopies = 1;
+    record->savedDefaults = record->defaults;
+    ASSERT_EQ(LoadDriverSettingFile(context, record), 1);
+    RestoreAllFromSavedSet(context);
+    EXPECT_EQ(part->wColorMode, row.colorMode);
+    EXPECT_EQ(part->wColorPrinting, row.colorPrinting);
+    EXPECT_EQ(dm->dmColor, row.colorPrinting ? DMCOLOR_COLOR : DMCOLOR_MONOCHROME);
+    EXPECT_EQ(part->dwPagesPerSheet, 4u);
+    EXPECT_EQ(dm->dmCopies, 3);
+  }
+}
+
+}  // namespace

@@ -62,6 +62,13 @@ bool OpenRestore(UiContext* context, BOOL saved, Restore* r) {
 }
 
 bool Monochrome(const PrinterInfoRecord* info) { return (info->dwCapabilityFlags & kCapMonochrome) != 0; }
+
+// The colour mode of colour printing: a saved set brings back its own, the
+// model defaults give 0 for colour mode 1 and 3 for the others.
+WORD ColorModeForColor(const Restore& r) {
+  if (r.saved && (r.md->wSavedColorMode & kSavedColorModeMark)) return r.md->wSavedColorMode & 0x3;
+  return r.md->UDcolormode == 1 ? 0 : 3;
+}
 bool IsCustomSizePaper(DWORD id) { return id == 256 || id == 263 || id == 264; }
 WORD Bit(DWORD value, WORD bit) { return value ? bit : 0; }
 
@@ -185,7 +192,7 @@ void RestoreSetupColorChoice(const Restore& r) {
     if (r.part->wColorPrinting != 0) return;
     r.part->wColorPrinting = 1;
     r.dm->dmColor = DMCOLOR_COLOR;
-    r.part->wColorMode = r.md->UDcolormode == 1 ? 0 : 3;
+    r.part->wColorMode = ColorModeForColor(r);
   } else {
     r.part->wColorPrinting = 0;
     r.dm->dmColor = DMCOLOR_MONOCHROME;
@@ -306,11 +313,12 @@ void RestoreColorGroup(const Restore& r) {
   r.part->wReservedFlag754 = 1;
   r.part->wColorAdjust = md.UDcoloradjust;
   r.part->wColorMatchingChoice = md.UDcoloradjustOpt;
-  r.part->wColorMode = md.UDcolormode != 1 && md.UDcolormode != 2 && !mono ? 3 : 0;
+  bool color = md.UDcolormode != 2 && !mono;
+  r.part->wColorMode = color && md.UDcolormode != 1 ? 3 : 0;
+  if (color && r.saved && (md.wSavedColorMode & kSavedColorModeMark)) r.part->wColorMode = ColorModeForColor(r);
   r.part->wOverprint = md.UDfOverPrint;
   r.part->wColorDensity = md.UDColorDensity;
   RestoreColorFlags(r);
-  bool color = md.UDcolormode != 2 && !mono;
   r.part->wColorPrinting = color ? 1 : 0;
   r.dm->dmColor = color ? DMCOLOR_COLOR : DMCOLOR_MONOCHROME;
   SyncDetailFlagWords(r.part);

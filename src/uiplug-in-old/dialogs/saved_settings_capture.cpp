@@ -120,6 +120,7 @@ void CaptureColor(const PrivateDevmode& p, ModelDefaults& md) {
   } else {
     md.UDcolormode = p.wColorPrinting == 0 ? 2 : p.wColorPrinting == 1 ? 1 : 0;
   }
+  md.wSavedColorMode = static_cast<WORD>(kSavedColorModeMark | (p.wColorMode & 0x3));
   md.UDfOverPrint = p.wOverprint;
   md.UDColorDensity = p.wColorDensity;
   md.UDColorProcessMode = p.wColorProcessMode;
