@@ -341,7 +341,48 @@ TEST_F(SavedSettings, AChosenSetRestoresWhatWasSaved) {
     EXPECT_EQ(dm->dmColor, row.colorPrinting ? DMCOLOR_COLOR : DMCOLOR_MONOCHROME);
     EXPECT_EQ(part->dwPagesPerSheet, 4u);
     EXPECT_EQ(dm->dmCopies, 3);
+    // The list finds the settings those of the chosen set.
+    Select(context, name, 2);
+    EXPECT_EQ(DriverSettingsDiffer(context), 0);
+    dm->dmCopies = 4;
+    EXPECT_NE(DriverSettingsDiffer(context), 0);
+    dm->dmCopies = 3;
+    part->wColorMode = row.colorMode == 3 ? 1 : row.colorMode + 1;
+    EXPECT_NE(DriverSettingsDiffer(context), 0);
+    part->wColorMode = row.colorMode;
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SavedSettings, TheModelDefaultsAreTheSettingsRightAfterTheyAreRestored) {
+  UiContext* context = Start();
+  ASSERT_NE(context, nullptr);
+  auto* part = static_cast<PrivateDevmode*>(context->params->pOEMDM);
+  DEVMODEW* dm = context->params->pPublicDM;
+  struct Row {
+    const char* what;
+    std::function<void()> change;
+  } rows[] = {
+      {"copies", [&] { dm->dmCopies = static_cast<short>(dm->dmCopies + 1); }},
+      {"pages per sheet", [&] { part->dwPagesPerSheetChoice = part->dwPagesPerSheetChoice == 2 ? 3 : 2; }},
+      {"orientation", [&] { dm->dmOrientation = dm->dmOrientation == 1 ? 2 : 1; }},
+      {"watermark id", [&] { part->szWatermarkId[0] = static_cast<WCHAR>(part->szWatermarkId[0] ^ 1); }},
+      {"job flags", [&] { part->wJobFlags ^= 0x400; }},
+      {"overlay word", [&] { part->wOverlayMode ^= 1; }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    RestoreAllDefaults(context);
+    part->sSavedSettingIndex = kModelDefaultsEntry;
+    EXPECT_EQ(DriverSettingsDiffer(context), 0);
+    row.change();
+    EXPECT_NE(DriverSettingsDiffer(context), 0);
+  }
+  part->sSavedSettingIndex = kCurrentSettingsEntry;
+  EXPECT_NE(DriverSettingsDiffer(context), 0);
 }
 
 }  // namespace

@@ -6,8 +6,10 @@
 #pragma once
 
 #include "model_records.h"
+#include "private_devmode.h"
 #include "ui_context.h"
 
+#include <win/devmode.h>
 #include <win/types.h>
 #include <win/user.h>
 
@@ -70,6 +72,13 @@ int ReadDriverSettingImage(const BYTE* image, size_t size, LPCWSTR modelName, Mo
 void SaveDriverSettingFile(UiContext* context, const ModelRecord* record);
 // Fills the record's saved set from the sheet's settings.
 void CaptureDriverSettings(UiContext* context, ModelRecord* record);
+// The capture over the given blocks: the fields a saved set takes from the
+// settings are written, the others are left as they are.
+void CaptureSettingsInto(const DEVMODEW& devmode, const PrivateDevmode& part, PrinterInfoRecord& info,
+                         ModelDefaults& defaults);
+// Non-zero when the settings differ from what the selected entry would
+// restore (always for the current-settings entry).
+int DriverSettingsDiffer(UiContext* context);
 int FindDriverSettingEntry(UiContext* context, LPCWSTR name);
 void AddDriverSettingEntry(UiContext* context);
 void RemoveDriverSettingEntry(UiContext* context);

@@ -163,6 +163,16 @@ void CaptureOthers(const DEVMODEW& dm, const PrivateDevmode& p, PrinterInfoRecor
 
 }  // namespace
 
+void CaptureSettingsInto(const DEVMODEW& dm, const PrivateDevmode& part, PrinterInfoRecord& pi, ModelDefaults& md) {
+  CapturePaperInfo(dm, part, pi, md);
+  CaptureLayout(dm, part, md);
+  CaptureFeed(part, md);
+  CaptureJobOptions(dm, part, md);
+  CaptureColor(part, md);
+  CaptureAdvanced(part, md);
+  CaptureOthers(dm, part, pi, md);
+}
+
 void CaptureDriverSettings(UiContext* context, ModelRecord* record) {
   if (!context || !record || !context->params) return;
   const DEVMODEW* dm = context->params->pPublicDM;
@@ -173,13 +183,7 @@ void CaptureDriverSettings(UiContext* context, ModelRecord* record) {
   const PrinterInfoRecord* localized = GetLocalizedPrinterInfo(record->info.szModelName);
   PrinterInfoRecord pi = localized ? *localized : record->info;
   ModelDefaults md = record->defaults;
-  CapturePaperInfo(*dm, *part, pi, md);
-  CaptureLayout(*dm, *part, md);
-  CaptureFeed(*part, md);
-  CaptureJobOptions(*dm, *part, md);
-  CaptureColor(*part, md);
-  CaptureAdvanced(*part, md);
-  CaptureOthers(*dm, *part, pi, md);
+  CaptureSettingsInto(*dm, *part, pi, md);
   record->savedInfo = pi;
   record->savedDefaults = md;
 }
