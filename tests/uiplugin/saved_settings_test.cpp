@@ -12,6 +12,7 @@
 
 #include <win/files.h>
 #include <win/profile.h>
+#include <winplat/ui_host.h>
 
 #include <cstring>
 #include <functional>
@@ -383,6 +384,81 @@ TEST_F(SavedSettings, TheModelDefaultsAreTheSettingsRightAfterTheyAreRestored) {
   }
   part->sSavedSettingIndex = kCurrentSettingsEntry;
   EXPECT_NE(DriverSettingsDiffer(context), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The save button's whole path through the name dialog, as a person types.
+TEST_F(SavedSettings, TheNameDialogTakesANewNameAndRefusesAnotherOnesOrNone) {
+  UiContext* context = Start();
+  ASSERT_NE(context, nullptr);
+  auto* part = static_cast<PrivateDevmode*>(context->params->pOEMDM);
+  MakePage();
+  ShowWindow(page_, SW_SHOW);
+  FillDriverSettingList(page_, context);
+  struct Row {
+    const char* what;
+    std::u16string typed;
+    bool tick;                // the paper-settings box is clicked
+    const char16_t* refusal;  // the message shown, then Cancel; null: saved
+  } rows[] = {
+      {"a new name with the paper settings", u"Mine", true, nullptr},
+      {"thirty-one characters", std::u16string(31, u'x'), false, nullptr},
+      {"a name that is taken", u"Mine", false, u"Settings of this name exist already. Choose another name."},
+      {"the defaults' own text", u"Default settings", false,
+       u"Settings of this name exist already. Choose another name."},
+      {"no name", u"", false, u"Enter a name for the settings."},
+  };
+  size_t listed = ComboTexts().size();
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    part->wSavedSettingPaperInfo = 0;
+    size_t shown = winplat::ui::MessageBoxesShown().size();
+    if (!row.typed.empty()) winplat::ui::TypeText(row.typed);
+    if (row.tick) winplat::ui::ClickControl(2112);
+    if (row.refusal)
+      winplat::ui::Step([] {
+        winplat::ui::AnswerNextMessageBox(IDOK);
+        return true;
+      });
+    winplat::ui::ClickControl(IDOK);
+    if (row.refusal) winplat::ui::ClickControl(IDCANCEL);
+    OnDriverSettingSave(page_, context);
+    EXPECT_EQ(winplat::ui::LastStepError(), "");
+    winplat::ui::ClearSteps();
+    auto boxes = winplat::ui::MessageBoxesShown();
+    if (row.refusal) {
+      ASSERT_EQ(boxes.size(), shown + 1);
+      EXPECT_EQ(boxes.back().text, row.refusal);
+      EXPECT_EQ(ComboTexts().size(), listed);
+      continue;
+    }
+    EXPECT_EQ(boxes.size(), shown);
+    ++listed;
+    std::vector<std::u16string> texts = ComboTexts();
+    ASSERT_EQ(texts.size(), listed);
+    EXPECT_EQ(texts.back(), row.typed);
+    EXPECT_EQ(std::u16string(part->szSavedSettingName), row.typed);
+    EXPECT_EQ(part->sSavedSettingIndex, static_cast<SHORT>(listed - 1));
+    EXPECT_EQ(part->wSavedSettingPaperInfo, row.tick ? 1 : 0);
+    EXPECT_EQ(FindDriverSettingEntry(context, row.typed.c_str()), 1);
+    WCHAR path[MAX_PATH] = {};
+    ASSERT_TRUE(GetDriverSettingFilePath(context, path));
+    EXPECT_EQ(FileSize(path), 4414);
+  }
+
+  // With sixteen entries the list is full: no dialog, only the message.
+  part->wSavedSettingCount = kMostDriverSettingEntries;
+  size_t shown = winplat::ui::MessageBoxesShown().size();
+  winplat::ui::AnswerNextMessageBox(IDOK);
+  OnDriverSettingSave(page_, context);
+  auto boxes = winplat::ui::MessageBoxesShown();
+  ASSERT_EQ(boxes.size(), shown + 1);
+  EXPECT_EQ(boxes.back().text, u"No more settings can be saved. Delete a saved set first.");
+  EXPECT_EQ(ComboTexts().size(), listed);
+  TearDownPage();
 }
 
 }  // namespace
