@@ -308,6 +308,10 @@ void ReadWatermarkFace(HMODULE stringLibrary, ModelDefaults& d) {
   StringCchCopyNW(d.szWatermarkFace, 32, face, 31);
 }
 
+bool Is(const UdKey& k, LPCWSTR key) { return wcscmp(k.key, key) == 0; }
+
+}  // namespace
+
 void MergePredefinedWatermarks() {
   WCHAR path[kModelPathLength];
   GetInitDataFile3Path(path);
@@ -315,10 +319,6 @@ void MergePredefinedWatermarks() {
   INT count = static_cast<INT>(GetPrivateProfileIntW(u"WatermarkList", u"numDefine", 0, path));
   if (count > 0) MergeWatermarkList(path, count);
 }
-
-bool Is(const UdKey& k, LPCWSTR key) { return wcscmp(k.key, key) == 0; }
-
-}  // namespace
 
 const ModelDefaults& BuiltinModelDefaults() {
   static const ModelDefaults builtin = MakeBuiltinDefaults();

@@ -12,3 +12,6 @@ void ReadModelDefaultSettings(ModelRecord* record, LPCWSTR modelName, LPCWSTR mo
                               BOOL secondPass, HMODULE stringLibrary);
 // The built-in user defaults.
 const ModelDefaults& BuiltinModelDefaults();
+// Merges the predefined watermarks of InitDataFile3 into the shared INI file
+// when its WatermarkList section announces any.
+void MergePredefinedWatermarks();

@@ -102,6 +102,8 @@ struct PrinterInfoRecord {
   SHORT sTimeOut[kQualitySlots];  // 1976
 };
 
+inline constexpr WORD kSavedColorModeMark = 0x8000;
+
 // The model's user defaults: every UD key of the model data files.
 struct ModelDefaults {
   WCHAR szModelName[kModelNameLength];  // 0
@@ -211,7 +213,11 @@ struct ModelDefaults {
   WORD UDTonerSave;  // 612
   WORD wNoKey614[4];
   WORD UDMPFisManual;  // 622
-  BYTE reserved624[1744];
+  // A saved set's own colour mode (kSavedColorModeMark | mode): the
+  // colour-mode word alone can bring back modes 0 and 3 only. Zero in the
+  // model's defaults and in sets saved without it.
+  WORD wSavedColorMode;  // 624
+  BYTE reserved626[1742];
   WORD UDMaintenanceCycle;  // 2368
   WORD UDDizaling;          // 2370
   WORD UDPrintMode;         // 2372
@@ -398,6 +404,7 @@ BRNT_MODEL_PIN(ModelDefaults, UDdwColor, 564);
 BRNT_MODEL_PIN(ModelDefaults, wNoKey568, 568);
 BRNT_MODEL_PIN(ModelDefaults, UDxOffset, 572);
 BRNT_MODEL_PIN(ModelDefaults, UDBasePos, 580);
+BRNT_MODEL_PIN(ModelDefaults, wSavedColorMode, 624);
 BRNT_MODEL_PIN(ModelDefaults, UDEnableEnv, 604);
 BRNT_MODEL_PIN(ModelDefaults, dwNoKey608, 608);
 BRNT_MODEL_PIN(ModelDefaults, UDTonerSave, 612);

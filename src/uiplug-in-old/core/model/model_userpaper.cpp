@@ -233,3 +233,16 @@ BOOL IsSpecialPaperId(WORD paperId, BOOL accept256) {
   }
   return FALSE;
 }
+
+BOOL GetUserPaperSize(WORD paperId, WORD* width, WORD* height) {
+  LockedForms forms;
+  if (!forms.ok()) return FALSE;
+  for (int i = 0; i < forms.count(); ++i) {
+    CustomFormRecord r = forms.at(i);
+    if (r.wPaperId != paperId) continue;
+    if (width) *width = r.wWidth;
+    if (height) *height = r.wHeight;
+    return TRUE;
+  }
+  return FALSE;
+}

@@ -21,3 +21,6 @@ SHORT QueryUserPaperList(const PrinterInfoRecord* info, WORD mode, LPVOID output
 // sizes, 256 (the size the user gives) when `accept256` is set, and the
 // user-defined papers whose custom-form record is flagged.
 BOOL IsSpecialPaperId(WORD paperId, BOOL accept256);
+// The size (0.1 mm) of the user-defined paper's custom-form record; FALSE,
+// nothing written, when the block holds no record of that id.
+BOOL GetUserPaperSize(WORD paperId, WORD* width, WORD* height);
