@@ -4,6 +4,7 @@
 #include "layout_preview.h"
 #include "module_paths.h"
 #include "region_select.h"
+#include "watermark_preview.h"
 
 #include <win/module.h>
 #include <win/resource.h>
@@ -20,13 +21,6 @@ HMODULE g_windowLibrary = nullptr;
 HMODULE g_themeLibrary = nullptr;
 CustomControlEntries g_entries;
 
-// The watermark preview has no behaviour of its own yet; its class exists
-// so that templates naming it still create a window where the control will
-// be.
-LRESULT CALLBACK PlaceholderControlProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  return DefWindowProcW(hwnd, msg, wParam, lParam);
-}
-
 struct ControlClass {
   UINT stringId;
   const char16_t* fallback;
@@ -37,7 +31,7 @@ struct ControlClass {
 const ControlClass kClasses[] = {
     {5, u"ZEMBITMAP_CTL", BitmapControlWndProc, nullptr},
     {3, u"ZEMPAGE_REGION_CTL", RegionSelectWndProc, nullptr},
-    {2, u"ZEMPAGE_WATERMARK_CTL", PlaceholderControlProc, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1)},
+    {2, u"ZEMPAGE_WATERMARK_CTL", WatermarkPreviewProc, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1)},
     {4, u"ZEMLAYOUTPREVIEW_CTL", LayoutPreviewWndProc, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1)},
 };
 constexpr int kClassCount = sizeof kClasses / sizeof kClasses[0];
