@@ -94,12 +94,8 @@ void UpdatePicture(HWND page, const UiContext* context) {
 void InitExtensionColumns(HWND page, const UiContext* context) {
   HWND list = GetDlgItem(page, kNetworkList);
   if (!list) return;
-  WCHAR text[64] = {};
-  LVCOLUMNW column{};
-  column.mask = LVCF_TEXT;
-  column.pszText = text;
-  column.cchTextMax = 64;
-  if (SendMessageW(list, LVM_GETCOLUMNW, 0, reinterpret_cast<LPARAM>(&column)) && text[0]) return;
+  // The columns are made once; the list keeps them over every activation.
+  if (SendMessageW(list, LVM_GETCOLUMNWIDTH, 0, 0) > 0) return;
   RECT area{};
   GetClientRect(list, &area);
   int width = area.right - area.left - GetSystemMetrics(SM_CXVSCROLL) - 4;
@@ -114,7 +110,8 @@ void InitExtensionColumns(HWND page, const UiContext* context) {
     LVCOLUMNW added{};
     added.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
     added.pszText = title;
-    added.cx = columns[i].width > 0 ? columns[i].width : 0;
+    // Never 0, which would read as no column at the next activation.
+    added.cx = columns[i].width > 0 ? columns[i].width : 1;
     added.iSubItem = i;
     SendMessageW(list, LVM_INSERTCOLUMNW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&added));
   }
