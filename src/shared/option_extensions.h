@@ -43,3 +43,15 @@ enum : DWORD {
   kInstalledFinisher = 0x40,
   kInstalledHardDisk = 0x80,
 };
+
+// Network-extension library, which the device page asks for the printer's
+// options while the user watches (it may show its own window owned by the
+// page) and whose data file it then lists.
+inline constexpr char kReadPrinterOption32Name[] = "ReadPrinterOption32";
+inline constexpr char kGetDataFileNameName[] = "GetDataFileName";
+// 1 when the options were read and stored in the library's data file.
+using ReadPrinterOption32Proc = int(WINAPI*)(LPCSTR printerName, HWND owner, DWORD reserved1, DWORD reserved2);
+using GetDataFileNameProc = BOOL(WINAPI*)(LPCSTR printerName, LPSTR buffer, DWORD length);
+inline constexpr DWORD kNetworkDataFileLength = 260;
+// Further `Installed` bit of the network-extension data file.
+inline constexpr DWORD kInstalledFeeder = 0x10;

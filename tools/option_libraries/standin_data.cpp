@@ -68,6 +68,14 @@ void CopyKey(LPCSTR printerName, LPCWSTR key, LPCSTR dataFile) {
   WritePrivateProfileStringA(printerName, narrowKey, narrowValue, dataFile);
 }
 
+std::string DataFileName() {
+  char narrow[MAX_PATH] = {};
+  std::u16string path = DataFile();
+  if (path.empty() || WideCharToMultiByte(CP_ACP, 0, path.c_str(), -1, narrow, MAX_PATH, nullptr, nullptr) <= 0)
+    return {};
+  return narrow;
+}
+
 std::u16string Stem() {
   std::u16string path = OwnPath();
   size_t slash = path.rfind(u'\\');

@@ -5,6 +5,7 @@
 //   Installed=167     the printer's installed-option bits, in decimal
 //   DrvInst_DuplexPrinting=2   (USB only) the installer's duplex default
 //   JobInfo=..., Refuses=1     (job information only, see job_information.cpp)
+//   ReadAnswer=1      (network extension only) what reading the options answers
 #pragma once
 
 #include <win/types.h>
@@ -25,6 +26,8 @@ bool Has(LPCSTR printerName, LPCWSTR key);
 // Copies `key` of the printer's section, when it has one, into the same
 // section of `dataFile` (a narrow path).
 void CopyKey(LPCSTR printerName, LPCWSTR key, LPCSTR dataFile);
+// The own data file's path in the ANSI code page; empty when it has none.
+std::string DataFileName();
 // The module's file name without folder and extension.
 std::u16string Stem();
 

@@ -80,7 +80,6 @@ constexpr PageConvention kSetupPage{kSetupPageHelp, true, nullptr};
 constexpr PageConvention kJobOptionsPage{kJobOptionsPageHelp, true, nullptr};
 constexpr PageConvention kColorPage{kColorPageHelp, true, nullptr};
 constexpr PageConvention kInfoPage{kInfoPageHelp, false, nullptr};
-constexpr PageConvention kDevicePage{kDevicePageHelp, false, nullptr};
 }  // namespace
 
 INT_PTR CALLBACK SetupPageDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -94,7 +93,4 @@ INT_PTR CALLBACK ColorPageDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM
 }
 INT_PTR CALLBACK InfoPageDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
   return HandlePageConvention(page, message, wParam, lParam, kInfoPage);
-}
-INT_PTR CALLBACK DeviceOptionsPageDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
-  return HandlePageConvention(page, message, wParam, lParam, kDevicePage);
 }
