@@ -4,30 +4,14 @@
 
 #include "bitmap_state.h"
 #include "custom_controls.h"
+#include "window_state.h"
 
 #include <win/memory.h>
 #include <win/resource.h>
 
 namespace {
 
-// The state block is moveable global memory, locked for one message at a
-// time, as the window word holds its handle and not its address.
-class LockedState {
- public:
-  explicit LockedState(HWND hwnd) : handle_(reinterpret_cast<HGLOBAL>(GetWindowLongPtrW(hwnd, 0))) {
-    if (handle_) state_ = static_cast<BitmapControlState*>(GlobalLock(handle_));
-  }
-  ~LockedState() {
-    if (state_) GlobalUnlock(handle_);
-  }
-  LockedState(const LockedState&) = delete;
-  LockedState& operator=(const LockedState&) = delete;
-  BitmapControlState* get() const { return state_; }
-
- private:
-  HGLOBAL handle_;
-  BitmapControlState* state_ = nullptr;
-};
+using LockedState = LockedWindowState<BitmapControlState>;
 
 bool IsPushButton(const BitmapControlState& s) { return (s.style & BMPS_PUSHBUTTON) && !s.disabled; }
 

@@ -5,6 +5,7 @@
 #include "layout_preview.h"
 
 #include "layout_preview_draw.h"
+#include "window_state.h"
 
 #include <win/memory.h>
 
@@ -12,24 +13,7 @@
 
 namespace {
 
-// The block is moveable, so the window word holds its handle; it is locked
-// for one message at a time.
-class LockedPreview {
- public:
-  explicit LockedPreview(HWND hwnd) : handle_(reinterpret_cast<HGLOBAL>(GetWindowLongPtrW(hwnd, 0))) {
-    if (handle_) state_ = static_cast<LayoutPreviewState*>(GlobalLock(handle_));
-  }
-  ~LockedPreview() {
-    if (state_) GlobalUnlock(handle_);
-  }
-  LockedPreview(const LockedPreview&) = delete;
-  LockedPreview& operator=(const LockedPreview&) = delete;
-  LayoutPreviewState* get() const { return state_; }
-
- private:
-  HGLOBAL handle_;
-  LayoutPreviewState* state_ = nullptr;
-};
+using LockedPreview = LockedWindowState<LayoutPreviewState>;
 
 bool IsValueMessage(UINT msg) {
   if (msg < LPV_SETPAPERSIZE || msg > LPV_SETA3FRAME) return false;
@@ -197,51 +181,19 @@ void TestMenuCommand(HWND hwnd, LayoutPreviewState& s, UINT id) {
   Repaint(hwnd);
 }
 
-LRESULT Create(HWND hwnd) {
-  HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(LayoutPreviewState));
-  if (!h) {
-    SendMessageW(hwnd, WM_CLOSE, 0, 0);
-    return 1;
-  }
-  SetWindowLongPtrW(hwnd, 0, reinterpret_cast<LONG_PTR>(h));
-  return 0;
-}
-
-void Destroy(HWND hwnd) {
-  HGLOBAL h = reinterpret_cast<HGLOBAL>(GetWindowLongPtrW(hwnd, 0));
-  if (!h) return;
-  SetWindowLongPtrW(hwnd, 0, 0);
-  GlobalFree(h);
-}
-
-void Paint(HWND hwnd) {
-  PAINTSTRUCT ps;
-  HDC dc = BeginPaint(hwnd, &ps);
-  {
-    LockedPreview locked(hwnd);
-    if (dc && locked.get()) PaintLayoutPreview(hwnd, dc, *locked.get());
-  }
-  EndPaint(hwnd, &ps);
-}
-
 }  // namespace
 
-BOOL GetLayoutPreviewState(HWND hwnd, LayoutPreviewState* out) {
-  LockedPreview locked(hwnd);
-  if (!locked.get() || !out) return FALSE;
-  *out = *locked.get();
-  return TRUE;
-}
+BOOL GetLayoutPreviewState(HWND hwnd, LayoutPreviewState* out) { return CopyWindowState(hwnd, out); }
 
 LRESULT CALLBACK LayoutPreviewWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_CREATE:
-      return Create(hwnd);
+      return CreateWindowState<LayoutPreviewState>(hwnd);
     case WM_DESTROY:
-      Destroy(hwnd);
+      FreeWindowState(hwnd);
       return 0;
     case WM_PAINT:
-      Paint(hwnd);
+      PaintWindowState<LayoutPreviewState>(hwnd, PaintLayoutPreview);
       return 0;
     case WM_ERASEBKGND:
       return 0;

@@ -3,30 +3,15 @@
 // watermark_preview_paint.cpp.
 #include "watermark_preview.h"
 
+#include "window_state.h"
+
 #include <win/memory.h>
 
 #include <cstring>
 
 namespace {
 
-// The block is moveable, so the window word holds its handle; it is locked
-// for one message at a time.
-class LockedState {
- public:
-  explicit LockedState(HWND hwnd) : handle_(reinterpret_cast<HGLOBAL>(GetWindowLongPtrW(hwnd, 0))) {
-    if (handle_) state_ = static_cast<WatermarkPreviewState*>(GlobalLock(handle_));
-  }
-  ~LockedState() {
-    if (state_) GlobalUnlock(handle_);
-  }
-  LockedState(const LockedState&) = delete;
-  LockedState& operator=(const LockedState&) = delete;
-  WatermarkPreviewState* get() const { return state_; }
-
- private:
-  HGLOBAL handle_;
-  WatermarkPreviewState* state_ = nullptr;
-};
+using LockedState = LockedWindowState<WatermarkPreviewState>;
 
 bool IsValueMessage(UINT msg) {
   switch (msg) {
@@ -135,55 +120,28 @@ bool StoreValue(HWND hwnd, WatermarkPreviewState& s, UINT msg, WPARAM wParam, LP
   return wParam != 0;
 }
 
-LRESULT Create(HWND hwnd) {
-  HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(WatermarkPreviewState));
-  if (!h) {
-    SendMessageW(hwnd, WM_CLOSE, 0, 0);
-    return 1;
-  }
-  SetWindowLongPtrW(hwnd, 0, reinterpret_cast<LONG_PTR>(h));
-  return 0;
-}
-
+// The palette is the control's own; the block goes with the window.
 void Destroy(HWND hwnd) {
-  HGLOBAL h = reinterpret_cast<HGLOBAL>(GetWindowLongPtrW(hwnd, 0));
-  if (!h) return;
   {
     LockedState locked(hwnd);
     if (locked.get() && locked.get()->palette) DeleteObject(locked.get()->palette);
   }
-  SetWindowLongPtrW(hwnd, 0, 0);
-  GlobalFree(h);
-}
-
-void Paint(HWND hwnd) {
-  PAINTSTRUCT ps;
-  HDC dc = BeginPaint(hwnd, &ps);
-  {
-    LockedState locked(hwnd);
-    if (dc && locked.get()) PaintWatermarkPreview(hwnd, dc, *locked.get());
-  }
-  EndPaint(hwnd, &ps);
+  FreeWindowState(hwnd);
 }
 
 }  // namespace
 
-BOOL GetWatermarkPreviewState(HWND hwnd, WatermarkPreviewState* out) {
-  LockedState locked(hwnd);
-  if (!locked.get() || !out) return FALSE;
-  *out = *locked.get();
-  return TRUE;
-}
+BOOL GetWatermarkPreviewState(HWND hwnd, WatermarkPreviewState* out) { return CopyWindowState(hwnd, out); }
 
 LRESULT CALLBACK WatermarkPreviewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_CREATE:
-      return Create(hwnd);
+      return CreateWindowState<WatermarkPreviewState>(hwnd);
     case WM_DESTROY:
       Destroy(hwnd);
       return 0;
     case WM_PAINT:
-      Paint(hwnd);
+      PaintWindowState<WatermarkPreviewState>(hwnd, PaintWatermarkPreview);
       return 0;
     case WM_ERASEBKGND:
       return 0;
