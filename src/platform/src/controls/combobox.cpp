@@ -120,12 +120,7 @@ void Paint(HWND hwnd, HDC dc, ComboState* s) {
 }
 
 LRESULT Insert(HWND hwnd, ComboState* s, int at, LPCWSTR text, bool sorted) {
-  ListItem item{text ? text : u"", 0, false};
-  int n = static_cast<int>(s->items.size());
-  if (sorted) at = SortedPosition(s->items, item.text);
-  if (at < 0 || at > n) at = n;
-  s->items.insert(s->items.begin() + at, item);
-  if (s->current >= at) s->current++;
+  at = InsertItem(s->items, s->current, at, ListItem{text ? text : u"", 0, false}, sorted);
   InvalidateRect(hwnd, nullptr, TRUE);
   return at;
 }
@@ -138,10 +133,7 @@ LRESULT ItemMessages(HWND hwnd, ComboState* s, UINT msg, WPARAM wParam, LPARAM l
     case CB_INSERTSTRING:
       return Insert(hwnd, s, static_cast<int>(wParam), reinterpret_cast<LPCWSTR>(lParam), false);
     case CB_DELETESTRING:
-      if (wParam >= static_cast<WPARAM>(n)) return CB_ERR;
-      s->items.erase(s->items.begin() + wParam);
-      if (s->current == static_cast<int>(wParam)) s->current = -1;
-      if (s->current > static_cast<int>(wParam)) s->current--;
+      if (!EraseItem(s->items, s->current, wParam)) return CB_ERR;
       InvalidateRect(hwnd, nullptr, TRUE);
       return n - 1;
     case CB_RESETCONTENT:
@@ -159,15 +151,8 @@ LRESULT ItemMessages(HWND hwnd, ComboState* s, UINT msg, WPARAM wParam, LPARAM l
       SyncEdit(hwnd, s);
       return s->current >= 0 ? s->current : CB_ERR;
     }
-    case CB_GETLBTEXT: {
-      if (wParam >= static_cast<WPARAM>(n)) return CB_ERR;
-      const auto& t = s->items[wParam].text;
-      if (lParam) {
-        std::copy(t.begin(), t.end(), reinterpret_cast<LPWSTR>(lParam));
-        reinterpret_cast<LPWSTR>(lParam)[t.size()] = 0;
-      }
-      return static_cast<LRESULT>(t.size());
-    }
+    case CB_GETLBTEXT:
+      return CopyItemText(s->items, wParam, reinterpret_cast<LPWSTR>(lParam));
     case CB_GETLBTEXTLEN:
       return wParam < static_cast<WPARAM>(n) ? static_cast<LRESULT>(s->items[wParam].text.size()) : CB_ERR;
     case CB_GETITEMDATA:

@@ -6,7 +6,9 @@
 #include "controls/painter.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cwctype>
+#include <utility>
 #include <vector>
 
 namespace winplat::controls {
@@ -120,23 +122,9 @@ LRESULT Insert(HWND hwnd, ListBoxState* s, int at, LPCWSTR text, bool sorted) {
     item.text = text ? text : u"";
   else
     item.data = reinterpret_cast<ULONG_PTR>(text);
-  int n = static_cast<int>(s->items.size());
-  if (sorted) at = SortedPosition(s->items, item.text);
-  if (at < 0 || at > n) at = n;
-  s->items.insert(s->items.begin() + at, item);
-  if (s->current >= at) s->current++;
+  at = InsertItem(s->items, s->current, at, std::move(item), sorted);
   InvalidateRect(hwnd, nullptr, TRUE);
   return at;
-}
-
-LRESULT Text(const ListBoxState* s, WPARAM index, LPARAM out) {
-  if (index >= s->items.size()) return LB_ERR;
-  const auto& text = s->items[index].text;
-  if (out) {
-    std::copy(text.begin(), text.end(), reinterpret_cast<LPWSTR>(out));
-    reinterpret_cast<LPWSTR>(out)[text.size()] = 0;
-  }
-  return static_cast<LRESULT>(text.size());
 }
 
 LRESULT Messages(HWND hwnd, ListBoxState* s, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -147,10 +135,7 @@ LRESULT Messages(HWND hwnd, ListBoxState* s, UINT msg, WPARAM wParam, LPARAM lPa
     case LB_INSERTSTRING:
       return Insert(hwnd, s, static_cast<int>(wParam), reinterpret_cast<LPCWSTR>(lParam), false);
     case LB_DELETESTRING:
-      if (wParam >= static_cast<WPARAM>(n)) return LB_ERR;
-      s->items.erase(s->items.begin() + wParam);
-      if (s->current == static_cast<int>(wParam)) s->current = -1;
-      if (s->current > static_cast<int>(wParam)) s->current--;
+      if (!EraseItem(s->items, s->current, wParam)) return LB_ERR;
       InvalidateRect(hwnd, nullptr, TRUE);
       return n - 1;
     case LB_RESETCONTENT:
@@ -186,7 +171,7 @@ LRESULT Messages(HWND hwnd, ListBoxState* s, UINT msg, WPARAM wParam, LPARAM lPa
       if (!MultiSel(hwnd)) return LB_ERR;
       return std::count_if(s->items.begin(), s->items.end(), [](const ListItem& i) { return i.selected; });
     case LB_GETTEXT:
-      return Text(s, wParam, lParam);
+      return CopyItemText(s->items, wParam, reinterpret_cast<LPWSTR>(lParam));
     case LB_GETTEXTLEN:
       return wParam < static_cast<WPARAM>(n) ? static_cast<LRESULT>(s->items[wParam].text.size()) : LB_ERR;
     case LB_GETITEMDATA:
@@ -368,6 +353,34 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
 }
 
 }  // namespace
+
+int InsertItem(std::vector<ListItem>& items, int& current, int at, ListItem item, bool sorted) {
+  int n = static_cast<int>(items.size());
+  if (sorted) at = SortedPosition(items, item.text);
+  if (at < 0 || at > n) at = n;
+  items.insert(items.begin() + at, std::move(item));
+  if (current >= at) current++;
+  return at;
+}
+
+bool EraseItem(std::vector<ListItem>& items, int& current, WPARAM index) {
+  if (index >= items.size()) return false;
+  items.erase(items.begin() + static_cast<std::ptrdiff_t>(index));
+  int i = static_cast<int>(index);
+  if (current == i) current = -1;
+  if (current > i) current--;
+  return true;
+}
+
+LRESULT CopyItemText(const std::vector<ListItem>& items, WPARAM index, LPWSTR out) {
+  if (index >= items.size()) return -1;
+  const auto& text = items[index].text;
+  if (out) {
+    std::copy(text.begin(), text.end(), out);
+    out[text.size()] = 0;
+  }
+  return static_cast<LRESULT>(text.size());
+}
 
 int SortedPosition(const std::vector<ListItem>& items, const std::u16string& text) {
   std::u16string key = Folded(text);

@@ -22,6 +22,15 @@ int SortedPosition(const std::vector<ListItem>& items, const std::u16string& tex
 // `prefix` (or equals it, when exact), without regard to case; -1 if none.
 int FindItem(const std::vector<ListItem>& items, int start, const std::u16string& prefix, bool exact);
 
+// The item operations both keep alike. Inserting at a position past the end
+// appends; `current` moves with the items around it, and is cleared when
+// its own item goes.
+int InsertItem(std::vector<ListItem>& items, int& current, int at, ListItem item, bool sorted);
+bool EraseItem(std::vector<ListItem>& items, int& current, WPARAM index);
+// The item's text, with its terminator, into `out` when given; its length,
+// or -1 (LB_ERR and CB_ERR) when there is no such item.
+LRESULT CopyItemText(const std::vector<ListItem>& items, WPARAM index, LPWSTR out);
+
 // Messages between a combo box and its dropped list.
 inline constexpr UINT kDroppedPick = WM_USER + 0x300;    // wParam: the index picked, or -1 to cancel
 inline constexpr UINT kDroppedAttach = WM_USER + 0x301;  // lParam: the combo box
