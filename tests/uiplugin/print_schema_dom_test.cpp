@@ -52,6 +52,53 @@ TEST_F(Psd, EveryNewNamespaceGetsTheNextPrefix) {
   EXPECT_EQ(Text(again.Get()), u"ns0000:C");
 }
 
+// Names are asked for over and over while a document is built, so the
+// answers may be kept; they must still be the ones in scope where a name
+// is used, and a claim that moves prefixes must be seen by later names.
+TEST_F(Psd, NamesFollowTheBindingsInScopeAfterEarlierLookups) {
+  const std::u16string keywords = PrintSchemaKeywordsNamespace;
+  {
+    SCOPED_TRACE("an element below the root binds psk elsewhere");
+    Open(Ticket(u"<psf:Feature name=\"psk:A\" xmlns:psk=\"" + kOther + u"\"><psf:Option/></psf:Feature>"));
+    ComPtr<IXMLDOMElement> feature, option;
+    ASSERT_EQ(S_OK, dom.FindChildElement(Root(), u"Feature", feature.ReleaseAndGetAddressOf()));
+    ASSERT_EQ(S_OK, dom.FindChildElement(feature.Get(), u"Option", option.ReleaseAndGetAddressOf()));
+    ComBstr atRoot, inside, otherInside, rootAgain;
+    ASSERT_EQ(S_OK, dom.GetQualifiedName(Root(), keywords.c_str(), u"X", atRoot.ReleaseAndGetAddressOf()));
+    ASSERT_EQ(S_OK, dom.GetQualifiedName(option.Get(), keywords.c_str(), u"X", inside.ReleaseAndGetAddressOf()));
+    ASSERT_EQ(S_OK, dom.GetQualifiedName(option.Get(), kOther.c_str(), u"Y", otherInside.ReleaseAndGetAddressOf()));
+    ASSERT_EQ(S_OK, dom.GetQualifiedName(Root(), keywords.c_str(), u"Z", rootAgain.ReleaseAndGetAddressOf()));
+    EXPECT_EQ(Text(atRoot.Get()), u"psk:X");
+    EXPECT_EQ(Text(inside.Get()), u"ns0000:X");
+    EXPECT_EQ(Text(otherInside.Get()), u"psk:Y");
+    EXPECT_EQ(Text(rootAgain.Get()), u"psk:Z");
+    ComBstr uri;
+    ASSERT_EQ(S_OK, dom.GetPrefixUri(Root(), u"psk:X", uri.ReleaseAndGetAddressOf()));
+    EXPECT_EQ(Text(uri.Get()), keywords);
+    ASSERT_EQ(S_OK, dom.GetPrefixUri(option.Get(), u"psk:X", uri.ReleaseAndGetAddressOf()));
+    EXPECT_EQ(Text(uri.Get()), kOther);
+  }
+  {
+    SCOPED_TRACE("a claim moves a prefix already used");
+    dom.Detach();
+    Open(Ticket(u"", Declare(u"p", kOther.c_str())));
+    ComBstr before, moved, claimed;
+    ASSERT_EQ(S_OK, dom.GetQualifiedName(Root(), kOther.c_str(), u"A", before.ReleaseAndGetAddressOf()));
+    EXPECT_EQ(Text(before.Get()), u"p:A");
+    ASSERT_EQ(S_OK, dom.ClaimPrefix(u"p", PrivateNamespace));
+    ASSERT_EQ(S_OK, dom.GetQualifiedName(Root(), kOther.c_str(), u"B", moved.ReleaseAndGetAddressOf()));
+    ASSERT_EQ(S_OK, dom.GetQualifiedName(Root(), PrivateNamespace, u"C", claimed.ReleaseAndGetAddressOf()));
+    EXPECT_FALSE(Text(moved.Get()).starts_with(u"p:"))
+        << std::string(Text(moved.Get()).begin(), Text(moved.Get()).end());
+    EXPECT_EQ(Text(claimed.Get()), u"p:C");
+    ComBstr uri;
+    ASSERT_EQ(S_OK, dom.GetPrefixUri(Root(), moved.Get(), uri.ReleaseAndGetAddressOf()));
+    EXPECT_EQ(Text(uri.Get()), kOther);
+    ASSERT_EQ(S_OK, dom.GetPrefixUri(Root(), u"p:C", uri.ReleaseAndGetAddressOf()));
+    EXPECT_EQ(Text(uri.Get()), kPriv);
+  }
+}
+
 TEST_F(Psd, DefaultNamespaceGivesUnprefixedNames) {
   Open(u"<PrintCapabilities xmlns=\"" + std::u16string(PrintSchemaKeywordsNamespace) + u"\"" +
        Declare(u"f", PrintSchemaFrameworkNamespace) + u"/>");

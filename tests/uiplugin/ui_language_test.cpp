@@ -3,6 +3,7 @@
 #include "ui_language.h"
 #include "localized_resources.h"
 #include "machine_fixture.h"
+#include "model_helpers.h"
 
 #include <win/errors.h>
 #include <win/module.h>
@@ -150,6 +151,32 @@ TEST_F(LanguageTest, StringsInTheBestLanguage) {
     winplat::test::SetUserLocale(row.user);
     EXPECT_EQ(String(module, row.id), row.text);
   }
+  FreeLibrary(module);
+}
+
+// A document's strings and papers follow the locale it began with; the
+// next document sees a change made meanwhile.
+TEST_F(LanguageTest, LocaleScopeKeepsItsAnswersUntilItCloses) {
+  PlaceLibrary("TstLngLOC", "Drv", "TstLngLOC");
+  HMODULE module = LoadLibraryExW(u"C:\\Drv\\TstLngLOC.dll", nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  ASSERT_TRUE(module);
+  winplat::test::SetUserLocale(0x0407);
+  {
+    UserLocaleScope document;
+    winplat::test::SetUserLocale(0x0409);
+    EXPECT_EQ(String(module, 37), u"Siebenunddreissig");
+    EXPECT_EQ(CurrentUserCountry(), 49u);
+    EXPECT_FALSE(IsInchLocale());
+    {
+      UserLocaleScope inner;
+      EXPECT_EQ(String(module, 37), u"Siebenunddreissig");
+    }
+    // The inner scope closing leaves the document's answers in place.
+    EXPECT_EQ(String(module, 37), u"Siebenunddreissig");
+  }
+  EXPECT_EQ(String(module, 37), u"Thirty-seven");
+  EXPECT_EQ(CurrentUserCountry(), 1u);
+  EXPECT_TRUE(IsInchLocale());
   FreeLibrary(module);
 }
 

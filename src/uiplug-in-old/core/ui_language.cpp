@@ -39,7 +39,37 @@ class ListBuilder {
   size_t count_ = 0;
 };
 
+DWORD AskUserCountry() {
+  DWORD country = 0;
+  if (GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_ICOUNTRY | LOCALE_RETURN_NUMBER, reinterpret_cast<LPWSTR>(&country),
+                     sizeof(country) / sizeof(WCHAR)) == 0)
+    return 0;
+  return country;
+}
+
+struct ScopedLocale {
+  bool open = false;
+  WORD language = 0;
+  DWORD country = 0;
+};
+thread_local ScopedLocale scoped;
+
 }  // namespace
+
+UserLocaleScope::UserLocaleScope() : outermost_(!scoped.open) {
+  if (!outermost_) return;
+  scoped.language = GetUserDefaultLangID();
+  scoped.country = AskUserCountry();
+  scoped.open = true;
+}
+
+UserLocaleScope::~UserLocaleScope() {
+  if (outermost_) scoped.open = false;
+}
+
+WORD CurrentUserLanguage() { return scoped.open ? scoped.language : GetUserDefaultLangID(); }
+
+DWORD CurrentUserCountry() { return scoped.open ? scoped.country : AskUserCountry(); }
 
 BOOL GetLanguageAbbreviation(DWORD lcid, LPWSTR output, int length) {
   return GetLocaleInfoW(lcid, LOCALE_SABBREVLANGNAME, output, length) > 0;
@@ -51,7 +81,7 @@ int GetUILanguageList(UILanguageList& list) {
   ListBuilder builder(list);
   DWORD value = 0;
   if (ReadLanguageValue(key, u"LanguageID", &value)) builder.AddWithDefaultSublanguage(static_cast<WORD>(value));
-  builder.AddWithDefaultSublanguage(GetUserDefaultLangID());
+  builder.AddWithDefaultSublanguage(CurrentUserLanguage());
   if (ReadLanguageValue(key, u"DefaultLanguageID", &value)) builder.Add(static_cast<WORD>(value));
   builder.Add(kEnglishUnitedStates);
   if (key) RegCloseKey(key);
@@ -78,7 +108,7 @@ BOOL CALLBACK EnumResLangProc(HMODULE, LPCWSTR, LPCWSTR, WORD language, LONG_PTR
 }
 
 HRSRC FindBestLanguageResource(HMODULE module, LPCWSTR name, LPCWSTR type) {
-  LanguageMatch match{GetUserDefaultLangID(), 0, FALSE};
+  LanguageMatch match{CurrentUserLanguage(), 0, FALSE};
   EnumResourceLanguagesW(module, type, name, EnumResLangProc, reinterpret_cast<LONG_PTR>(&match));
   HRSRC found = match.chosen ? FindResourceExW(module, type, name, match.chosen) : nullptr;
   return found ? found : FindResourceW(module, name, type);

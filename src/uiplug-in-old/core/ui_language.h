@@ -34,3 +34,25 @@ BOOL CALLBACK EnumResLangProc(HMODULE module, LPCWSTR type, LPCWSTR name, WORD l
 // exact match, else the last one of the same primary language, else the
 // platform's own order.
 HRSRC FindBestLanguageResource(HMODULE module, LPCWSTR name, LPCWSTR type);
+
+// The user's language and country as the resource choice and the paper
+// units see them: read once when the scope opens and kept on this thread
+// until it closes. Asking the machine costs a database transaction, so work
+// that loads hundreds of strings and papers for one document (the
+// PrintCapabilities) asks once; scopes nest, an inner one keeping the
+// outer's answers.
+class UserLocaleScope {
+ public:
+  UserLocaleScope();
+  ~UserLocaleScope();
+  UserLocaleScope(const UserLocaleScope&) = delete;
+  UserLocaleScope& operator=(const UserLocaleScope&) = delete;
+
+ private:
+  bool outermost_;
+};
+
+// The scope's answers, or the machine's outside any scope.
+WORD CurrentUserLanguage();
+// The user's country code (LOCALE_ICOUNTRY); 0 when the locale has none.
+DWORD CurrentUserCountry();

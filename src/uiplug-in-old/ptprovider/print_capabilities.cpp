@@ -8,6 +8,7 @@
 #include "model_lookup.h"
 #include "model_sources.h"
 #include "print_schema_dom.h"
+#include "ui_language.h"
 
 #include <win/errors.h>
 #include <win/module.h>
@@ -107,6 +108,7 @@ HRESULT BuildPrintCapabilitiesFor(const PrintTicketBinding& provider, IXMLDOMDoc
   const PrinterInfoRecord* info = provider.info;
   // Without the model there are no lists to offer; nothing is added.
   if (!info) return S_OK;
+  UserLocaleScope locale;
   HMODULE strings = LoadStringResourceDll(info->szModelName);
   LoadPaperNames(strings);
   LoadSourceNames(strings);

@@ -75,17 +75,45 @@ HRESULT PrintSchemaDom::Attach(IXMLDOMDocument2* document, IPrintCoreHelper* hel
   if (SUCCEEDED(hr)) hr = document_->get_documentElement(root_.ReleaseAndGetAddressOf());
   // A document without a root (S_FALSE) has nothing to work on.
   if (hr == S_FALSE || (SUCCEEDED(hr) && !root_)) hr = E_FAIL;
-  if (FAILED(hr)) Detach();
-  return FAILED(hr) ? hr : S_OK;
+  if (FAILED(hr)) {
+    Detach();
+    return hr;
+  }
+  // A document that cannot be walked is still worked on, looking every
+  // namespace up where it is used.
+  rootDeclaresAll_ = FindDeclarationsBelowRoot() == S_FALSE;
+  return S_OK;
 }
 
 void PrintSchemaDom::Detach() {
   root_.Reset();
   document_.Reset();
   namespaces_.Reset();
+  rootDeclaresAll_ = false;
+  prefixOfUri_.clear();
+  uriOfPrefix_.clear();
+}
+
+const PrintSchemaDom::Binding* PrintSchemaDom::PrefixKnownFor(std::u16string_view uri) const {
+  if (!rootDeclaresAll_) return nullptr;
+  for (const Binding& b : prefixOfUri_)
+    if (b.uri == uri) return &b;
+  return nullptr;
+}
+
+const PrintSchemaDom::Binding* PrintSchemaDom::UriKnownFor(std::u16string_view prefix) const {
+  if (!rootDeclaresAll_) return nullptr;
+  for (const Binding& b : uriOfPrefix_)
+    if (b.prefix == prefix) return &b;
+  return nullptr;
+}
+
+void PrintSchemaDom::Remember(std::vector<Binding>& answers, std::u16string_view prefix, std::u16string_view uri) {
+  if (rootDeclaresAll_) answers.push_back({std::u16string(prefix), std::u16string(uri)});
 }
 
 HRESULT PrintSchemaDom::FindPrefixIn(IXMLDOMNode* context, LPCWSTR uri, BSTR* prefix) {
+  if (const Binding* known = PrefixKnownFor(View(uri))) return CopyOut(known->prefix, prefix);
   HRESULT hr = namespaces_->pushNodeContext(context, VARIANT_TRUE);
   if (FAILED(hr)) return hr;
   std::u16string text;
@@ -95,6 +123,7 @@ HRESULT PrintSchemaDom::FindPrefixIn(IXMLDOMNode* context, LPCWSTR uri, BSTR* pr
   if (hr == S_FALSE || hr == E_FAIL) return S_FALSE;
   if (FAILED(hr)) return hr;
   if (FAILED(popped)) return popped;
+  Remember(prefixOfUri_, text, View(uri));
   return CopyOut(text, prefix);
 }
 
@@ -107,11 +136,17 @@ HRESULT PrintSchemaDom::FindPrefixForUri(IXMLDOMNode* context, LPCWSTR uri, BSTR
 }
 
 HRESULT PrintSchemaDom::UriOfPrefix(IXMLDOMNode* context, const std::u16string& prefix, std::u16string* uri) {
+  if (const Binding* known = UriKnownFor(prefix)) {
+    *uri = known->uri;
+    return S_OK;
+  }
   uri->clear();
   HRESULT hr = ReadManagerText(
       [&](WCHAR* buffer, int* length) { return namespaces_->getURI(prefix.c_str(), context, buffer, length); }, uri);
   if (FAILED(hr)) return hr;
-  return hr == S_OK ? S_OK : S_FALSE;
+  if (hr != S_OK) return S_FALSE;
+  Remember(uriOfPrefix_, prefix, *uri);
+  return S_OK;
 }
 
 HRESULT PrintSchemaDom::IsPrefixBound(IXMLDOMNode* context, LPCWSTR prefix) {
@@ -149,6 +184,9 @@ HRESULT PrintSchemaDom::DeclareNamespacePrefix(IXMLDOMNode* context, LPCWSTR uri
   if (FAILED(hr)) return hr;
   hr = namespaces_->declarePrefix(candidate, uri);
   if (FAILED(hr)) return hr;
+  // The new prefix was bound nowhere and the namespace had none in scope.
+  Remember(prefixOfUri_, candidate, View(uri));
+  Remember(uriOfPrefix_, candidate, View(uri));
   return CopyOut(candidate, prefix);
 }
 
@@ -199,8 +237,7 @@ HRESULT PrintSchemaDom::GetPrefixUri(IXMLDOMNode* context, LPCWSTR qnameText, BS
   size_t colon = text.find(u':');
   std::u16string prefix(colon == std::u16string_view::npos ? std::u16string_view() : text.substr(0, colon));
   std::u16string found;
-  HRESULT hr = ReadManagerText(
-      [&](WCHAR* buffer, int* length) { return namespaces_->getURI(prefix.c_str(), context, buffer, length); }, &found);
+  HRESULT hr = UriOfPrefix(context, prefix, &found);
   if (FAILED(hr)) return hr;
   if (hr != S_OK || found.empty()) return S_FALSE;
   return CopyOut(found, uri);

@@ -15,6 +15,8 @@
 #include <win/xml.h>
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 class PrintSchemaDom {
  public:
@@ -123,9 +125,28 @@ class PrintSchemaDom {
   HRESULT CreateTypedChild(IXMLDOMNode* parent, LPCWSTR elementName, LPCWSTR uri, LPCWSTR name, LPCWSTR xsdType,
                            LPCWSTR valueUri, LPCWSTR text, IXMLDOMElement** created);
   HRESULT RemoveRootNamesake(LPCWSTR localName, LPCWSTR uri, LPCWSTR name);
+  // Whether any element below the root declares a namespace; S_FALSE when
+  // none does.
+  HRESULT FindDeclarationsBelowRoot();
+  // The namespace manager walks the context's ancestors on every lookup,
+  // and the builders ask for the same few namespaces for every element they
+  // make. While only the root declares namespaces, every element sees the
+  // root's bindings, so an answer found once holds for the whole document.
+  struct Binding {
+    std::u16string prefix;
+    std::u16string uri;
+  };
+  // The manager's answers kept each way: the prefix it gives for a
+  // namespace, the namespace it gives for a prefix.
+  const Binding* PrefixKnownFor(std::u16string_view uri) const;
+  const Binding* UriKnownFor(std::u16string_view prefix) const;
+  void Remember(std::vector<Binding>& answers, std::u16string_view prefix, std::u16string_view uri);
 
   ComPtr<IXMLDOMDocument2> document_;
   ComPtr<IXMLDOMElement> root_;
   ComPtr<IMXNamespaceManager> namespaces_;
   UINT32 prefixCounter_ = 0;
+  bool rootDeclaresAll_ = false;
+  std::vector<Binding> prefixOfUri_;
+  std::vector<Binding> uriOfPrefix_;
 };

@@ -217,8 +217,35 @@ HRESULT PrintSchemaDom::MovePrefix(const PrefixMove& move) {
   return RemoveAttribute(root_.Get(), move.from.empty() ? std::u16string(u"xmlns") : u"xmlns:" + move.from);
 }
 
+HRESULT PrintSchemaDom::FindDeclarationsBelowRoot() {
+  std::vector<ComPtr<IXMLDOMElement>> elements;
+  HRESULT hr = CollectElements(root_.Get(), &elements);
+  for (size_t i = 1; SUCCEEDED(hr) && i < elements.size(); ++i) {
+    std::vector<AttributeText> attributes;
+    hr = AttributesOf(elements[i].Get(), &attributes);
+    for (const AttributeText& a : attributes)
+      if (IsDeclaration(a.name)) return S_OK;
+  }
+  return FAILED(hr) ? hr : S_FALSE;
+}
+
 HRESULT PrintSchemaDom::ClaimPrefix(LPCWSTR prefix, LPCWSTR uri) {
   if (!prefix || !*prefix || !uri || !*uri || !Attached()) return E_INVALIDARG;
+  // Prefixes move while the claim runs: nothing learnt before or during it
+  // holds afterwards. Declarations below the root stay as they were, so
+  // what held of them still does.
+  struct Suspended {
+    PrintSchemaDom* dom;
+    bool was;
+    ~Suspended() {
+      dom->prefixOfUri_.clear();
+      dom->uriOfPrefix_.clear();
+      dom->rootDeclaresAll_ = was;
+    }
+  } suspended{this, rootDeclaresAll_};
+  prefixOfUri_.clear();
+  uriOfPrefix_.clear();
+  rootDeclaresAll_ = false;
   const std::u16string wanted(prefix), target(uri);
   std::u16string holder;
   HRESULT hr = UriOfPrefix(root_.Get(), wanted, &holder);

@@ -5,6 +5,7 @@
 
 #include "model_lookup.h"
 #include "private_devmode.h"
+#include "ui_language.h"
 
 #include <win/errors.h>
 #include <win/memory.h>
@@ -15,11 +16,7 @@
 #include <cstdint>
 
 BOOL IsInchLocale() {
-  DWORD country = 0;
-  if (GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_ICOUNTRY | LOCALE_RETURN_NUMBER, reinterpret_cast<LPWSTR>(&country),
-                     sizeof(country) / sizeof(WCHAR)) == 0) {
-    return FALSE;
-  }
+  DWORD country = CurrentUserCountry();
   switch (country) {
     case 1:
     case 2:
