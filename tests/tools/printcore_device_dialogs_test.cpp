@@ -2,11 +2,13 @@
 // properties with the real plug-in: the spool check from the device page
 // (its choice kept by OK and stored by Apply, put back by Cancel), the
 // version dialog with its lines and logo, the internal version shown by a
-// Ctrl+Shift double click, and the device page's picture of the printer
-// with each tray count.
+// Ctrl+Shift double click, the device page's picture of the printer with
+// each tray count, and the document sheet's information page with its
+// pictures and the address its button opens.
 #include "host_fixture.h"
 #include "xps_pages.h"
 
+#include <win/profile.h>
 #include <win/spooler.h>
 
 #include <gtest/gtest.h>
@@ -148,6 +150,45 @@ TEST_F(SheetDialogs, TheDevicePageShowsAPrinterWithEachTrayCount) {
   EXPECT_GT(trays[0], 100) << "one tray drawn";
   EXPECT_GT(trays[1], trays[0] + 100) << "a second tray below it";
   EXPECT_GT(trays[2], trays[1] + 100) << "and a third";
+}
+
+TEST_F(SheetDialogs, TheDocumentSheetHasTheInformationPageAndItsButtonOpensTheConfiguredAddress) {
+  const std::string script = "tab 3\nsnapshot info\nclick 1002\ncancel\n";
+  brnt::testing::HostResult r = Sheet(script, false);
+  ASSERT_EQ(r.rc, 0) << r.err << r.out;
+  EXPECT_NE(r.out.find("page 4: template 800, flags 0x22"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("pages: 4"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("would open https://www.velnora.example/ask (open)"), std::string::npos) << r.out;
+  xpspages::Image info = Shot("info");
+  ASSERT_GT(info.width, 300);
+  // The logo's blue band and orange dot, and the picture's blue mark with
+  // the page's face, not magenta, round the bubble.
+  EXPECT_GT(PixelsLike(info, {0, 0, info.width, info.height}, 52, 96, 168, 8), 2000) << "the logo";
+  EXPECT_GT(PixelsLike(info, {0, 0, info.width, info.height}, 236, 140, 32, 8), 40) << "the logo's dot";
+  EXPECT_EQ(PixelsLike(info, {0, 0, info.width, info.height}, 255, 0, 255, 8), 0) << "magenta is transparent";
+
+  struct Row {
+    const char* what;
+    const char16_t* address;
+    std::string opened;  // empty: nothing opened
+  } rows[] = {
+      {"another configured address", u"https://help.example.org/brnt", "would open https://help.example.org/brnt"},
+      {"an address of 261 characters", nullptr, ""},
+  };
+  const std::u16string overlong = u"https://www.velnora.example/" + std::u16string(233, u'a');
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    std::u16string file = u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\BRNT.CAP";
+    ASSERT_TRUE(WritePrivateProfileStringW(u"BRNT_SAMPLE", u"AskZemURL", row.address ? row.address : overlong.c_str(),
+                                           file.c_str()));
+    brnt::testing::HostResult again = Sheet(script, false);
+    ASSERT_EQ(again.rc, 0) << again.err << again.out;
+    if (row.opened.empty()) {
+      EXPECT_EQ(again.out.find("would open http"), std::string::npos) << again.out;
+    } else {
+      EXPECT_NE(again.out.find(row.opened), std::string::npos) << again.out;
+    }
+  }
 }
 
 }  // namespace
