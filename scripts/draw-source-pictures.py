@@ -141,6 +141,9 @@ pictures("reference", [446, 447, 448], [449, 450, 451])
 pictures("mono", [468, 469], [470, 471])
 pictures("mono_plus", [472, 473], [474, 475])
 pictures("tall", [476, 477, 478, 479], [480, 481, 482, 483])
+# The device page shows the same bodies by installed tray count; the three
+# trays of the front-panel body are a count no source row uses.
+PICTURES_DRAWN[323] = ("front_panel", 2, False)
 
 # Rows of the selection table, as the C++ side names them: the pictures of
 # options 0-3 and 8-11 (None where the option falls back to option 0) and

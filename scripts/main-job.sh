@@ -50,13 +50,13 @@ echo "== default DEVMODE (first fields)"
 echo "== device capabilities"
 "${printcore[@]}" device-caps "$printer" BINS BINNAMES DUPLEX PAPERNAMES COLORDEVICE STAPLE
 echo "== the printing-preferences sheet and the printer-properties sheet, each page to PNG"
-printf 'snapshot sheet-setup\ntab 1\nsnapshot sheet-job-options\ntab 2\nsnapshot sheet-colour\ncancel\n' \
+printf 'snapshot sheet-setup\ntab 1\nsnapshot sheet-job-options\ntab 2\nsnapshot sheet-colour\ntab 3\nsnapshot sheet-info\ncancel\n' \
   >out/sheet-document.txt
 printf 'snapshot sheet-device\ncancel\n' >out/sheet-device.txt
 rm -f out/sheet-*.png
 "${printcore[@]}" properties "$printer" --script out/sheet-document.txt --snapshot out
 "${printcore[@]}" properties "$printer" --device --script out/sheet-device.txt --snapshot out
-echo "(snapshots of the document sheet's three pages and the device sheet's page:)"
+echo "(snapshots of the document sheet's four pages and the device sheet's page:)"
 ls out/sheet-*.png
 echo "== print the sample document"
 gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=xpswrite -o out/sample.xps data/samples/sample.ps

@@ -1,5 +1,5 @@
 // printcore properties on the sample printer with the real plug-in: the
-// document sheet's three pages and the device sheet's one, in their order
+// document sheet's four pages and the device sheet's one, in their order
 // with their templates, flags and titles, each written to PNG; OK stores
 // the DEVMODE the sheet committed as the user's default, Cancel stores
 // nothing.
@@ -72,13 +72,15 @@ TEST_F(PluginSheets, TheSheetsShowTheirPagesInOrderAndEachIsDrawn) {
   } rows[] = {
       {"document sheet",
        {"properties", "Office", "--script",
-        Script("document", "snapshot setup\ntab 1\nsnapshot job-options\ntab 2\nsnapshot colour\ncancel\n"),
+        Script("document",
+               "snapshot setup\ntab 1\nsnapshot job-options\ntab 2\nsnapshot colour\ntab 3\nsnapshot info\ncancel\n"),
         "--snapshot", shots.string()},
        "page 1: template 100, flags 0x28, title Setup\n"
        "page 2: template 200, flags 0x28, title Job Options\n"
        "page 3: template 301, flags 0x28, title Colour\n"
-       "pages: 3 (info header title: OEM UI Page)\n",
-       {"setup", "job-options", "colour"}},
+       "page 4: template 800, flags 0x22, title (the template's), with an icon\n"
+       "pages: 4 (info header title: OEM UI Page)\n",
+       {"setup", "job-options", "colour", "info"}},
       {"device sheet",
        {"properties", "Office", "--device", "--script", Script("device", "snapshot device\ncancel\n"), "--snapshot",
         shots.string()},

@@ -65,7 +65,7 @@ class Dialogs : public UiTest {
  protected:
   void SetUp() override {
     UiTest::SetUp();
-    library_ = LoadLibraryExW(u"BRNTRLOC.DLL", nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    library_ = LoadLibraryExW(u"TstVersionShape.DLL", nullptr, LOAD_LIBRARY_AS_DATAFILE);
     ASSERT_NE(library_, nullptr);
   }
   void TearDown() override {

@@ -97,7 +97,7 @@ std::string QueueLine(const std::string& line, const ScriptContext& context) {
   if (verb == "click" || verb == "double-click" || verb == "hover") {
     if (!(in >> a) || !Number(a, &n)) return verb + " needs a control id";
     if (verb == "click") winplat::ui::ClickControl(n);
-    if (verb == "double-click") winplat::ui::DoubleClickControl(n);
+    if (verb == "double-click") winplat::ui::DoubleClickControl(n, Modifiers(in));
     if (verb == "hover") winplat::ui::HoverControl(n);
   } else if (verb == "click-at") {
     if (!(in >> a >> b) || !Number(a, &n) || !Number(b, &m)) return "click-at needs x and y";
@@ -162,7 +162,7 @@ std::string QueueScript(const std::vector<std::string>& lines, const ScriptConte
 
 const char* ScriptHelp() {
   return "  script actions, one a line (# starts a comment):\n"
-         "    click ID | double-click ID | hover ID | click-at X Y\n"
+         "    click ID | double-click ID [shift] [ctrl] | hover ID | click-at X Y\n"
          "    type TEXT | key NAME [shift] [ctrl] [alt]\n"
          "    pick ID INDEX (combo box) | pick-list ID INDEX | pick-row ID INDEX\n"
          "    tab INDEX | answer ok|cancel|yes|no|... (the next message box)\n"

@@ -3,7 +3,10 @@
 #include "bitmap_control.h"
 #include "driver_data.h"
 #include "localized_resources.h"
+#include "module_paths.h"
 #include "property_pages.h"
+#include "spool_check.h"
+#include "version_dialog.h"
 
 #include <option_extensions.h>
 
@@ -88,7 +91,7 @@ void UpdatePicture(HWND page, const UiContext* context) {
   UINT id =
       GetPrinterPictureId(context->model.wModelID, TrayCount(context->deviceOptions), context->model.dwCapabilityFlags);
   SendMessageW(picture, BMPCTL_SETCHECK, 1, 0);
-  SendMessageW(picture, BMPCTL_SETBITMAP, id, 0);
+  SendMessageW(picture, BMPCTL_SETBITMAP, reinterpret_cast<WPARAM>(context->dialogLibrary), id);
 }
 
 void InitExtensionColumns(HWND page, const UiContext* context) {
@@ -147,7 +150,7 @@ void InitDeviceOptionsPage(HWND page, UiContext* context) {
     UINT bitmap = GetCapabilityInt(context->params->hPrinter, context->driverName, u"NewLogo") == 1 ? kNewLogoBitmap
                                                                                                     : kLogoBitmap;
     SendMessageW(logo, BMPCTL_SETCHECK, 1, 0);
-    SendMessageW(logo, BMPCTL_SETBITMAP, bitmap, 0);
+    SendMessageW(logo, BMPCTL_SETBITMAP, reinterpret_cast<WPARAM>(context->dialogLibrary), bitmap);
   }
 }
 
@@ -284,9 +287,36 @@ BOOL OnTrayCountChanged(HWND page, UiContext* context) {
 
 void Invert(WORD& word, WORD bit) { word ^= bit; }
 
+// The dialogs the page's buttons open, each modal with the sheet's context.
+struct PageDialog {
+  int buttonId;
+  UINT templateId;
+  DLGPROC procedure;
+};
+constexpr PageDialog kDialogs[] = {
+    {kSpoolCheckButton, kSpoolCheckTemplate, SpoolCheckDlgProc},
+    {kVersionButton, kVersionDialogTemplate, VersionInfoDlgProc},
+};
+
+// TRUE when the button opens a dialog and the dialog ran to an end (a
+// template that cannot be found is no result).
+BOOL OpenPageDialog(HWND page, UiContext* context, int id, BOOL* ran) {
+  for (const PageDialog& d : kDialogs) {
+    if (d.buttonId != id) continue;
+    INT_PTR result = LocalizedDialogBoxParam(GetPluginModule(), context->dialogLibrary, d.templateId, page, d.procedure,
+                                             reinterpret_cast<LPARAM>(context));
+    *ran = result > 0;
+    return TRUE;
+  }
+  return FALSE;
+}
+
 // TRUE when the command changed something the page stores.
 BOOL OnCommand(HWND page, UiContext* context, int id, UINT notification) {
   DeviceOptionRecord& options = context->deviceOptions;
+  if (BOOL ran = FALSE; notification == BN_CLICKED && OpenPageDialog(page, context, id, &ran)) {
+    return ran;
+  }
   switch (id) {
     case kTrayEdit: {
       const SpinTableRow& row = kTrayRows[gTrayRow];

@@ -79,7 +79,6 @@ namespace {
 constexpr PageConvention kSetupPage{kSetupPageHelp, true, nullptr};
 constexpr PageConvention kJobOptionsPage{kJobOptionsPageHelp, true, nullptr};
 constexpr PageConvention kColorPage{kColorPageHelp, true, nullptr};
-constexpr PageConvention kInfoPage{kInfoPageHelp, false, nullptr};
 }  // namespace
 
 INT_PTR CALLBACK SetupPageDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -90,7 +89,4 @@ INT_PTR CALLBACK JobOptionsPageDlgProc(HWND page, UINT message, WPARAM wParam, L
 }
 INT_PTR CALLBACK ColorPageDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
   return HandlePageConvention(page, message, wParam, lParam, kColorPage);
-}
-INT_PTR CALLBACK InfoPageDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
-  return HandlePageConvention(page, message, wParam, lParam, kInfoPage);
 }

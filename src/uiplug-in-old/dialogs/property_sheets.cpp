@@ -12,6 +12,7 @@
 #include <win/compstui.h>
 #include <win/errors.h>
 #include <win/module.h>
+#include <win/resource.h>
 
 namespace {
 
@@ -62,6 +63,13 @@ void AddInfoPage(UiContext* context) {
   if (!GetAskZemURL(printer, context->driverName, url) || !GetAskZemRES(printer, context->driverName, library)) return;
   context->infoPageLibrary = LoadLibraryExW(library, nullptr, LOAD_LIBRARY_AS_DATAFILE);
   if (!context->infoPageLibrary) return;
+  // A library without the page's template would give a tab that cannot
+  // show; the sheet goes without it.
+  if (!FindResourceW(context->infoPageLibrary, MAKEINTRESOURCEW(kInfoPageTemplate), RT_DIALOG)) {
+    FreeLibrary(context->infoPageLibrary);
+    context->infoPageLibrary = nullptr;
+    return;
+  }
   PROPSHEETPAGEW page{};
   page.dwSize = sizeof page;
   page.dwFlags = PSP_USEHICON | PSP_HASHELP;

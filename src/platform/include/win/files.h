@@ -116,3 +116,14 @@ WINPLAT_API UINT GetWindowsDirectoryW(LPWSTR lpBuffer, UINT uSize);
 WINPLAT_API UINT GetSystemDirectoryW(LPWSTR lpBuffer, UINT uSize);
 // The user's temporary folder, ending in a backslash; it is created.
 WINPLAT_API DWORD GetTempPathW(DWORD nBufferLength, LPWSTR lpBuffer);
+
+// The space of the volume that holds the folder (drive C's for a null
+// folder). The folder must exist: a missing one or a file gives
+// ERROR_PATH_NOT_FOUND or ERROR_DIRECTORY. Any output may be null. The
+// caller's share is what an unprivileged user may still fill.
+WINPLAT_API BOOL GetDiskFreeSpaceExW(LPCWSTR lpDirectoryName, PULARGE_INTEGER lpFreeBytesAvailableToCaller,
+                                     PULARGE_INTEGER lpTotalNumberOfBytes, PULARGE_INTEGER lpTotalNumberOfFreeBytes);
+// The same volume in clusters of 512-byte sectors; counts beyond 32 bits
+// are cut to 0xFFFFFFFF, as Windows cuts them.
+WINPLAT_API BOOL GetDiskFreeSpaceW(LPCWSTR lpRootPathName, LPDWORD lpSectorsPerCluster, LPDWORD lpBytesPerSector,
+                                   LPDWORD lpNumberOfFreeClusters, LPDWORD lpTotalNumberOfClusters);

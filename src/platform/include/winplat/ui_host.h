@@ -21,7 +21,8 @@ enum Modifiers : UINT { kNone = 0, kShift = 1, kControl = 2, kAlt = 4 };
 WINPLAT_API void ClickAt(POINT screen);
 WINPLAT_API void RightClickAt(POINT screen);
 WINPLAT_API void ClickControl(int id);
-WINPLAT_API void DoubleClickControl(int id);
+// The modifiers are held through both clicks (MK_SHIFT, MK_CONTROL).
+WINPLAT_API void DoubleClickControl(int id, UINT modifiers = kNone);
 WINPLAT_API void ClickWindow(HWND hwnd);
 // Moves the pointer to the centre of the control (or off every window when
 // id is 0).

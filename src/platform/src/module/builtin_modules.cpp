@@ -3,6 +3,7 @@
 #include "module/module_files.h"
 #include "strings/unicode.h"
 
+#include <win/files.h>
 #include <win/resource.h>
 #include <winplat/testctl.h>
 
@@ -38,7 +39,8 @@ BuiltinModule* FindLocked(Builtins& b, std::u16string_view stem) {
 }
 
 // kernel32.dll is always there on Windows; programs that look up the
-// loader's own functions through it find them.
+// loader's own functions, or the disk-space queries that older systems
+// lack, through it find them.
 const BuiltinExport kKernel32[] = {
     {"LoadLibraryW", ExportOf(&LoadLibraryW)},
     {"LoadLibraryExW", ExportOf(&LoadLibraryExW)},
@@ -54,6 +56,8 @@ const BuiltinExport kKernel32[] = {
     {"LockResource", ExportOf(&LockResource)},
     {"SizeofResource", ExportOf(&SizeofResource)},
     {"FreeResource", ExportOf(&FreeResource)},
+    {"GetDiskFreeSpaceExW", ExportOf(&GetDiskFreeSpaceExW)},
+    {"GetDiskFreeSpaceW", ExportOf(&GetDiskFreeSpaceW)},
 };
 const bool kKernel32Registered = (RegisterBuiltinModule(u"kernel32.dll", kKernel32), true);
 

@@ -275,11 +275,12 @@ void ClickControl(int id) {
   }));
 }
 
-void DoubleClickControl(int id) {
-  Queue(WithControl(id, [](HWND h) {
+void DoubleClickControl(int id, UINT modifiers) {
+  const WPARAM keys = MK_LBUTTON | ((modifiers & kShift) ? MK_SHIFT : 0) | ((modifiers & kControl) ? MK_CONTROL : 0);
+  Queue(WithControl(id, [keys](HWND h) {
     POINT p = CentreOf(h);
-    PostClick(p, WM_LBUTTONDOWN, WM_LBUTTONUP, MK_LBUTTON);
-    PostClick(p, WM_LBUTTONDOWN, WM_LBUTTONUP, MK_LBUTTON, true);
+    PostClick(p, WM_LBUTTONDOWN, WM_LBUTTONUP, keys);
+    PostClick(p, WM_LBUTTONDOWN, WM_LBUTTONUP, keys, true);
     return true;
   }));
 }
