@@ -59,8 +59,6 @@ OverlayRecord g_working;
 DWORD g_state = 0;
 bool g_showing = false;  // the controls are being filled, not edited
 
-UiContext* ContextOf(HWND dialog) { return reinterpret_cast<UiContext*>(GetWindowLongPtrW(dialog, DWLP_USER)); }
-
 int Message(HWND dialog, const UiContext* context, UINT caption, UINT text, UINT style = MB_ICONEXCLAMATION) {
   return ShowOverlayMessage(dialog, context->stringLibrary, caption, text, style);
 }
@@ -275,7 +273,7 @@ void OnCommand(HWND dialog, UiContext* context, int id, int code) {
 }  // namespace
 
 INT_PTR CALLBACK OverlayEditDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  UiContext* context = ContextOf(dialog);
+  UiContext* context = OverlayDialogContext(dialog);
   switch (message) {
     case WM_INITDIALOG:
       if (!lParam || !PrivatePartOf(reinterpret_cast<UiContext*>(lParam))) {
@@ -292,14 +290,6 @@ INT_PTR CALLBACK OverlayEditDlgProc(HWND dialog, UINT message, WPARAM wParam, LP
       if (context && header && header->idFrom == kDefinedList && header->code == NM_CLICK) OnListClick(dialog, context);
       return TRUE;
     }
-    case WM_HELP: {
-      const auto* info = reinterpret_cast<const HELPINFO*>(lParam);
-      if (info && context) ShowContextHelp(static_cast<HWND>(info->hItemHandle), context->helpFile, kHelp);
-      return TRUE;
-    }
-    case WM_CONTEXTMENU:
-      if (context) ShowContextHelp(reinterpret_cast<HWND>(wParam), context->helpFile, kHelp);
-      return TRUE;
   }
-  return FALSE;
+  return HandleOverlayDialogHelp(dialog, message, wParam, lParam, kHelp) ? TRUE : FALSE;
 }

@@ -51,8 +51,6 @@ constexpr ContextHelpTable kHelp[] = {{1310, 5220}, {1311, 5221}, {1312, 5221}, 
                                       {1314, 5223}, {1320, 5224}, {1321, 5224}, {1322, 5248},
                                       {1323, 5226}, {20, 5027},   {50, 5047},   {0, 0}};
 
-UiContext* ContextOf(HWND dialog) { return reinterpret_cast<UiContext*>(GetWindowLongPtrW(dialog, DWLP_USER)); }
-
 // Cancel puts back the whole job as the dialog found it: the in-use slots
 // and the flags word, and whatever the Default buttons restored.
 constexpr const char16_t* kCancelCopyProperty = u"BrntOverlayCancelCopy";
@@ -246,7 +244,7 @@ void OnNotify(HWND dialog, UiContext* context, const NMHDR* header) {
 }  // namespace
 
 INT_PTR CALLBACK OverlayListDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  UiContext* context = ContextOf(dialog);
+  UiContext* context = OverlayDialogContext(dialog);
   switch (message) {
     case WM_INITDIALOG:
       if (!lParam || !PrivatePartOf(reinterpret_cast<UiContext*>(lParam))) {
@@ -265,14 +263,6 @@ INT_PTR CALLBACK OverlayListDlgProc(HWND dialog, UINT message, WPARAM wParam, LP
     case WM_NOTIFY:
       if (context && lParam) OnNotify(dialog, context, reinterpret_cast<const NMHDR*>(lParam));
       return TRUE;
-    case WM_HELP: {
-      const auto* info = reinterpret_cast<const HELPINFO*>(lParam);
-      if (info && context) ShowContextHelp(static_cast<HWND>(info->hItemHandle), context->helpFile, kHelp);
-      return TRUE;
-    }
-    case WM_CONTEXTMENU:
-      if (context) ShowContextHelp(reinterpret_cast<HWND>(wParam), context->helpFile, kHelp);
-      return TRUE;
   }
-  return FALSE;
+  return HandleOverlayDialogHelp(dialog, message, wParam, lParam, kHelp) ? TRUE : FALSE;
 }

@@ -134,3 +134,21 @@ int ShowOverlayMessage(HWND owner, HMODULE stringLibrary, UINT captionId, UINT t
   std::u16string text = Text(stringLibrary, textId);
   return MessageBoxW(owner, text.c_str(), caption.c_str(), style);
 }
+
+UiContext* OverlayDialogContext(HWND dialog) {
+  return reinterpret_cast<UiContext*>(GetWindowLongPtrW(dialog, DWLP_USER));
+}
+
+bool HandleOverlayDialogHelp(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, const ContextHelpTable* table) {
+  const UiContext* context = OverlayDialogContext(dialog);
+  if (message == WM_HELP) {
+    const auto* info = reinterpret_cast<const HELPINFO*>(lParam);
+    if (info && context) ShowContextHelp(static_cast<HWND>(info->hItemHandle), context->helpFile, table);
+    return true;
+  }
+  if (message == WM_CONTEXTMENU) {
+    if (context) ShowContextHelp(reinterpret_cast<HWND>(wParam), context->helpFile, table);
+    return true;
+  }
+  return false;
+}

@@ -2,6 +2,7 @@
 // selection in them and their message boxes.
 #pragma once
 
+#include "dialog_helpers.h"
 #include "ui_context.h"
 
 #include <win/types.h>
@@ -22,5 +23,10 @@ std::vector<DWORD> SelectedOverlayIds(HWND list);
 bool SelectOverlayItem(HWND list, DWORD id);
 // A copy of the definition with this id; false when there is none.
 bool CopyOverlayDefinition(UiContext* context, DWORD id, OverlayRecord* record);
+// The context both dialogs keep as their window data.
+UiContext* OverlayDialogContext(HWND dialog);
+// WM_HELP and WM_CONTEXTMENU: the control's topic from the table. TRUE
+// when the message was one of them.
+bool HandleOverlayDialogHelp(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, const ContextHelpTable* table);
 // The string `textId` in a message box captioned with string `captionId`.
 int ShowOverlayMessage(HWND owner, HMODULE stringLibrary, UINT captionId, UINT textId, UINT style);
