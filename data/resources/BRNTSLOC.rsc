@@ -731,3 +731,6 @@ include "sloc/setting_conflicts.rsc"
 
 # The spool check dialog's texts.
 include "sloc/spool_version.rsc"
+
+# The overlay dialogs' texts.
+include "sloc/overlays.rsc"

@@ -179,6 +179,26 @@ TEST_F(GdiPrinterTest, ATestPrintPassesItsBytesThrough) {
   DeleteDC(dc);
 }
 
+// A test can make each step of a print fail as a printer that is gone or
+// out of paper would.
+TEST_F(GdiPrinterTest, EachDocumentStepCanBeMadeToFail) {
+  DOCINFOW info{sizeof(DOCINFOW), u"doc", nullptr, nullptr, 0};
+  winplat::test::FailCall("CreateDCW", 1, ERROR_INVALID_PRINTER_NAME);
+  EXPECT_EQ(Printer(Devmode(DMPAPER_A4)), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PRINTER_NAME));
+  HDC dc = Printer(Devmode(DMPAPER_A4));
+  ASSERT_NE(dc, nullptr) << "only the armed call fails";
+  winplat::test::FailCall("StartDocW", 1, ERROR_ACCESS_DENIED);
+  EXPECT_EQ(StartDocW(dc, &info), SP_ERROR);
+  ASSERT_GT(StartDocW(dc, &info), 0);
+  winplat::test::FailCall("StartPage", 1, ERROR_NOT_ENOUGH_MEMORY);
+  EXPECT_EQ(StartPage(dc), SP_ERROR);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
+  EXPECT_GT(AbortDoc(dc), 0) << "the document is still open after a failed page";
+  DeleteDC(dc);
+  winplat::test::ResetFaults();
+}
+
 TEST_F(GdiPrinterTest, InformationDcsMeasureButDoNotPrint) {
   auto dm = Devmode(DMPAPER_A4);
   HDC ic = CreateICW(nullptr, kPrinter.c_str(), nullptr, reinterpret_cast<const DEVMODEW*>(dm.data()));

@@ -415,3 +415,49 @@ TEST_F(UiTest, AStaticDrawsInTheFontItsParentSelectsForTheColours) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the overlay dialogs ask of a list view: whether its columns are made
+// yet, and a chosen row brought into sight however far down it is.
+TEST_F(Controls, ListViewColumnsReadBackAndRowsComeIntoView) {
+  HWND view = Item(311);
+  WCHAR text[8] = {};
+  LVCOLUMNW probe{};
+  probe.mask = LVCF_TEXT | LVCF_WIDTH;
+  probe.pszText = text;
+  probe.cchTextMax = 5;
+  ASSERT_TRUE(SendMessageW(view, LVM_GETCOLUMNW, 0, reinterpret_cast<LPARAM>(&probe)));
+  EXPECT_EQ(std::u16string(text), u"Sett") << "cut to the buffer, terminated";
+  EXPECT_EQ(probe.cx, 100);
+  EXPECT_FALSE(SendMessageW(view, LVM_GETCOLUMNW, 1, reinterpret_cast<LPARAM>(&probe))) << "no second column";
+  LVCOLUMNW rename{};
+  rename.mask = LVCF_TEXT;
+  rename.pszText = const_cast<LPWSTR>(u"Name");
+  ASSERT_TRUE(SendMessageW(view, LVM_SETCOLUMNW, 0, reinterpret_cast<LPARAM>(&rename)));
+  probe.cchTextMax = 8;
+  SendMessageW(view, LVM_GETCOLUMNW, 0, reinterpret_cast<LPARAM>(&probe));
+  EXPECT_EQ(std::u16string(text), u"Name");
+
+  for (int i = 3; i < 60; ++i) {
+    LVITEMW item{};
+    item.mask = LVIF_TEXT;
+    item.iItem = i;
+    item.pszText = const_cast<LPWSTR>(u"More");
+    SendMessageW(view, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+  }
+  int page = static_cast<int>(SendMessageW(view, LVM_GETCOUNTPERPAGE, 0, 0));
+  ASSERT_LT(page, 59);
+  struct Row {
+    int item;
+    int top;
+  } rows[] = {{59, 60 - page}, {40, 40}, {40 + page - 1, 40}, {0, 0}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.item);
+    EXPECT_TRUE(SendMessageW(view, LVM_ENSUREVISIBLE, r.item, FALSE));
+    EXPECT_EQ(SendMessageW(view, LVM_GETTOPINDEX, 0, 0), r.top);
+  }
+  EXPECT_FALSE(SendMessageW(view, LVM_ENSUREVISIBLE, 60, FALSE)) << "no such row";
+}
+
+}  // namespace

@@ -7,6 +7,10 @@
 
 language 0x0409  # English (United States)
 strings {
+  # The buttons every page and dialog shares.
+  2207  "&Default"
+  2208  "Default for &all"
+  2209  "&Help"
   1702  "(No watermark)"
   2010  "Overlays"
   2012  "Spool Check"
@@ -173,6 +177,9 @@ strings {
 
 language 0x0407  # German (Germany)
 strings {
+  2207  "&Standard"
+  2208  "&Alle Standard"
+  2209  "&Hilfe"
   1702  "(Kein Wasserzeichen)"
   2010  "Overlays"
   2012  "Spool-Pr\u00FCfung"

@@ -3,8 +3,6 @@
 
 language 0x0409  # English (United States)
 strings {
-  2207  "&Default"
-  2209  "&Help"
   10003 "Read from the printer over the network:"
   10200 "There are enough free resources to spool."
   10201 "There is not enough free disk space to spool."
@@ -14,8 +12,6 @@ strings {
 
 language 0x0407  # German (Germany)
 strings {
-  2207  "&Standard"
-  2209  "&Hilfe"
   10003 "Vom Drucker \u00FCber das Netzwerk lesen:"
   10200 "Es sind gen\u00FCgend freie Ressourcen zum Spoolen vorhanden."
   10201 "Der freie Speicherplatz reicht zum Spoolen nicht aus."

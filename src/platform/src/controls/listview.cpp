@@ -152,6 +152,30 @@ LRESULT Messages(HWND hwnd, ListViewState* s, UINT msg, WPARAM wParam, LPARAM lP
       InvalidateRect(hwnd, nullptr, TRUE);
       return at;
     }
+    case LVM_GETCOLUMNW: {
+      auto* col = reinterpret_cast<LVCOLUMNW*>(lParam);
+      if (!col || wParam >= s->columns.size()) return FALSE;
+      const Column& c = s->columns[wParam];
+      if ((col->mask & LVCF_TEXT) && col->pszText && col->cchTextMax > 0) {
+        size_t n = std::min(c.text.size(), static_cast<size_t>(col->cchTextMax - 1));
+        std::copy_n(c.text.data(), n, col->pszText);
+        col->pszText[n] = 0;
+      }
+      if (col->mask & LVCF_WIDTH) col->cx = c.width;
+      if (col->mask & LVCF_FMT) col->fmt = c.fmt;
+      if (col->mask & LVCF_SUBITEM) col->iSubItem = static_cast<int>(wParam);
+      return TRUE;
+    }
+    case LVM_SETCOLUMNW: {
+      auto* col = reinterpret_cast<LVCOLUMNW*>(lParam);
+      if (!col || wParam >= s->columns.size()) return FALSE;
+      Column& c = s->columns[wParam];
+      if (col->mask & LVCF_TEXT) c.text = col->pszText ? col->pszText : u"";
+      if (col->mask & LVCF_WIDTH) c.width = col->cx;
+      if (col->mask & LVCF_FMT) c.fmt = col->fmt;
+      InvalidateRect(hwnd, nullptr, TRUE);
+      return TRUE;
+    }
     case LVM_DELETECOLUMN:
       if (wParam >= s->columns.size()) return FALSE;
       s->columns.erase(s->columns.begin() + wParam);
@@ -262,10 +286,17 @@ LRESULT Messages(HWND hwnd, ListViewState* s, UINT msg, WPARAM wParam, LPARAM lP
     }
     case LVM_GETEXTENDEDLISTVIEWSTYLE:
       return s->exStyle;
-    case LVM_ENSUREVISIBLE:
-      if (static_cast<int>(wParam) < s->top) s->top = static_cast<int>(wParam);
+    case LVM_ENSUREVISIBLE: {
+      int i = static_cast<int>(wParam);
+      if (i < 0 || i >= n) return FALSE;
+      RECT r;
+      GetClientRect(hwnd, &r);
+      int page = std::max(1, (static_cast<int>(r.bottom) - HeaderHeight(hwnd, s)) / RowHeight(s));
+      if (i < s->top) s->top = i;
+      if (i >= s->top + page) s->top = i - page + 1;
       InvalidateRect(hwnd, nullptr, TRUE);
       return TRUE;
+    }
     case LVM_GETTOPINDEX:
       return s->top;
     case LVM_GETCOUNTPERPAGE: {

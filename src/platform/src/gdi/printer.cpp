@@ -136,6 +136,7 @@ bool IsPrinter(const DeviceContext& dc) { return dc.kind == DcKind::kPrinter || 
 }  // namespace
 
 HDC WINAPI CreateDCW(LPCWSTR pwszDriver, LPCWSTR pwszDevice, LPCWSTR, const DEVMODEW* pdm) {
+  if (winplat::detail::FailNow("CreateDCW")) return nullptr;
   return CreatePrinterDc(pwszDriver, pwszDevice, pdm, DcKind::kPrinter);
 }
 
@@ -320,6 +321,7 @@ int WithPrinter(HDC hdc, F&& f) {
 }  // namespace
 
 int WINAPI StartDocW(HDC hdc, const DOCINFOW* lpdi) {
+  if (winplat::detail::FailNow("StartDocW")) return SP_ERROR;
   return WithPrinter(hdc, [&](PrinterSetupData& p) {
     if (p.inDoc || !lpdi) {
       SetLastError(ERROR_INVALID_PARAMETER);
@@ -365,7 +367,10 @@ int DocumentStep(HDC hdc, Step step) {
 
 }  // namespace
 
-int WINAPI StartPage(HDC hdc) { return DocumentStep(hdc, {true, false, true, true, true}); }
+int WINAPI StartPage(HDC hdc) {
+  if (winplat::detail::FailNow("StartPage")) return SP_ERROR;
+  return DocumentStep(hdc, {true, false, true, true, true});
+}
 int WINAPI EndPage(HDC hdc) { return DocumentStep(hdc, {true, true, false, false, true}); }
 int WINAPI EndDoc(HDC hdc) { return DocumentStep(hdc, {true, false, false, false, false}); }
 int WINAPI AbortDoc(HDC hdc) { return DocumentStep(hdc, {true, false, false, false, false}); }
