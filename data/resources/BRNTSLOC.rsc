@@ -728,3 +728,6 @@ strings {
 
 # The settings-conflict dialog's texts.
 include "sloc/setting_conflicts.rsc"
+
+# The print options dialog's own texts.
+include "sloc/print_options.rsc"
