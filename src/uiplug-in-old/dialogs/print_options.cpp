@@ -82,10 +82,6 @@ constexpr ContextHelpTable kHelp[] = {
 
 UiContext* DialogContext(HWND dialog) { return reinterpret_cast<UiContext*>(GetWindowLongPtrW(dialog, DWLP_USER)); }
 
-PrivateDevmode* PrivatePart(const UiContext* context) {
-  return context && context->params ? static_cast<PrivateDevmode*>(context->params->pOEMDM) : nullptr;
-}
-
 bool HasMatte(const UiContext* context) { return (context->model.dwCapabilityFlags & kCapMKK) != 0; }
 
 WORD& WordOf(PrintOptionsSnapshot& snapshot, Word word) {

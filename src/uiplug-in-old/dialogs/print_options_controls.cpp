@@ -47,10 +47,6 @@ constexpr SpinTableRow kOffsetSpins[] = {
 // offset box.
 WCHAR gKeptOffsetText[2][kKeptTextLength + 1];
 
-PrivateDevmode* PrivatePart(const UiContext* context) {
-  return context && context->params ? static_cast<PrivateDevmode*>(context->params->pOEMDM) : nullptr;
-}
-
 bool IsScrollBar(HWND control) {
   WCHAR name[32] = {};
   GetClassNameW(control, name, 32);
@@ -120,6 +116,10 @@ BOOL ReadOffset(LPCWSTR text, BOOL inch, DWORD* tenths) {
 }
 
 }  // namespace
+
+PrivateDevmode* PrivatePart(const UiContext* context) {
+  return context && context->params ? static_cast<PrivateDevmode*>(context->params->pOEMDM) : nullptr;
+}
 
 BOOL ShowsInches(const UiContext* context) { return context && context->measurementSystem == 1; }
 

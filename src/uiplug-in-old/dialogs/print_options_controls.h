@@ -2,6 +2,7 @@
 // dialog procedure in print_options.cpp.
 #pragma once
 
+#include "private_devmode.h"
 #include "ui_context.h"
 
 #include <win/types.h>
@@ -26,6 +27,9 @@ enum : int {
 
 // The largest offset, in 0.1 mm.
 inline constexpr WORD kMaximumOffset = 300;
+
+// The sheet's private part, or null when the context has none.
+PrivateDevmode* PrivatePart(const UiContext* context);
 
 // Offsets are shown in inches for users of the U.S. measurement system.
 BOOL ShowsInches(const UiContext* context);
