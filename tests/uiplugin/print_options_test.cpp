@@ -443,6 +443,20 @@ TEST_F(PrintOptionsDialog, DefaultTakesTheModelsDefaults) {
   EXPECT_EQ(got.wHbrMode, 1);
 }
 
+TEST_F(PrintOptionsDialog, HelpOpensTheDialogsTopicInTheModelsHelpFile) {
+  Start(base_);
+  winplat::ui::ClearOpenRequests();
+  winplat::ui::ClickControl(50);
+  winplat::ui::ClickControl(IDCANCEL);
+  EXPECT_EQ(Run(), IDCANCEL);
+  auto requests = winplat::ui::OpenRequests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].kind, "help");
+  EXPECT_EQ(requests[0].target, std::u16string(context_->helpFile));
+  EXPECT_EQ(requests[0].data, kPrintOptionsHelp);
+  ExpectSameDevmode(base_, s_.dm);
+}
+
 TEST_F(PrintOptionsDialog, WithoutAPrivatePartTheDialogEndsAtOnce) {
   OEMUIPSPARAM* params = context_->params;
   OEMUIPSPARAM none = *params;
