@@ -222,6 +222,37 @@ TEST_F(PrintOptionsDialog, EachControlChangedAndOkStoresThatChangeAlone) {
   }
 }
 
+TEST_F(PrintOptionsDialog, TheDarknessBoxTurnsTheSignAndTheBarFollowsIt) {
+  struct Row {
+    const char* what;
+    SHORT stored;
+    int clicks;
+    SHORT after;
+    bool barEnabled;
+  } rows[] = {
+      {"on, unticked", 3, 1, -3, false},
+      {"off, ticked again", -3, 1, 3, true},
+      {"off, left alone", -2, 0, -2, false},
+      {"on, unticked and ticked", 5, 2, 5, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    FullDevmode dm = base_;
+    dm.part.sDarkness = row.stored;
+    Start(dm);
+    for (int i = 0; i < row.clicks; ++i) winplat::ui::ClickControl(1236);
+    std::map<int, bool> enabled;
+    winplat::ui::Step([&] {
+      for (int id : {1237, 1238, 1239}) enabled[id] = IsWindowEnabled(GetDlgItem(GetActiveWindow(), id)) != 0;
+      return true;
+    });
+    winplat::ui::ClickControl(IDOK);
+    EXPECT_EQ(Run(), IDOK);
+    EXPECT_EQ(s_.dm.part.sDarkness, row.after);
+    for (int id : {1237, 1238, 1239}) EXPECT_EQ(enabled[id], row.barEnabled) << id;
+  }
+}
+
 TEST_F(PrintOptionsDialog, ShowsTheStoredValues) {
   struct Row {
     const char* what;
