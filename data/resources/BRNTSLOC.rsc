@@ -734,3 +734,6 @@ include "sloc/spool_version.rsc"
 
 # The overlay dialogs' texts.
 include "sloc/overlays.rsc"
+
+# The print options dialog's own texts.
+include "sloc/print_options.rsc"

@@ -37,6 +37,26 @@ struct DialogSavedValues {
   WORD paperOptionsDevmode[6];
 };
 
+// The print options dialog edits these and writes them into the private
+// part only on OK. Cancel puts back what the dialog stored at once (the
+// thinning value and the saved-settings choice), so that a cancelled dialog
+// leaves the part as it found it.
+struct PrintOptionsSnapshot {
+  WORD jobFlags;
+  WORD colorFlags;
+  WORD overprint;
+  WORD reservedNumber;  // taken, never written back
+  WORD hbrMode;         // the stored word less one
+  WORD greyscale;       // bit 0 of the greyscale flags
+  WORD darkness;        // the magnitude
+  DWORD darknessOn;     // 0 when the stored darkness is negative
+  WORD offsetX;         // 0.1 mm
+  WORD offsetY;
+  WORD thinningAtOpen;
+  SHORT savedSettingIndexAtOpen;
+  WCHAR savedSettingNameAtOpen[32];
+};
+
 struct UiContext {
   HANDLE sheet;          // hComPropSheet, passed back to the sheet function
   POEMUIPSPARAM params;  // the sheet's lParamInit
@@ -74,4 +94,5 @@ struct UiContext {
   // the registration is counted, and a sheet that did not add to the count
   // must not take from it, or the classes vanish under another open sheet.
   DWORD controlsRegistered;
+  PrintOptionsSnapshot printOptions;
 };
