@@ -728,3 +728,6 @@ strings {
 
 # The settings-conflict dialog's texts.
 include "sloc/setting_conflicts.rsc"
+
+# The watermark dialogs' texts.
+include "sloc/watermark_dialogs.rsc"
