@@ -737,3 +737,6 @@ include "sloc/overlays.rsc"
 
 # The print options dialog's own texts.
 include "sloc/print_options.rsc"
+
+# The watermark dialogs' texts.
+include "sloc/watermark_dialogs.rsc"

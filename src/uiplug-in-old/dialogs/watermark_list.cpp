@@ -74,6 +74,25 @@ int StoreWatermarkRecord(GlobalMemList* list, WatermarkRecord& record) {
   return 1;
 }
 
+BOOL GetWatermarkRecordAt(GlobalMemList* list, int index, WatermarkRecord* out) {
+  if (!list || !out || index < 0) return FALSE;
+  for (HGLOBAL node = list->first; node;) {
+    auto* r = static_cast<WatermarkRecord*>(GlobalLock(node));
+    if (!r) return FALSE;
+    HGLOBAL next = r->links.next;
+    if (index-- == 0) *out = *r;
+    GlobalUnlock(node);
+    if (index < 0) return TRUE;
+    node = next;
+  }
+  return FALSE;
+}
+
+BOOL RemoveWatermarkRecord(GlobalMemList* list, const WCHAR* id) {
+  HGLOBAL node = list && id ? FindById(list, id) : nullptr;
+  return node ? ListRemove(list, node) : FALSE;
+}
+
 int LoadWatermarkList(GlobalMemList* list, const WatermarkListSource& source) {
   ListClear(list);
   list->nodeSize = sizeof(WatermarkRecord);

@@ -29,6 +29,10 @@ void SaveWatermarkList(GlobalMemList* list, LPCWSTR iniPath);
 // 1 when the list changed: the record with the same id updated, or, for a
 // record without an id, appended under a new one (written into `record`).
 int StoreWatermarkRecord(GlobalMemList* list, WatermarkRecord& record);
+// A copy of the record at `index` in list order; FALSE past the end.
+BOOL GetWatermarkRecordAt(GlobalMemList* list, int index, WatermarkRecord* out);
+// Removes the record with this id (exact comparison); FALSE when none has it.
+BOOL RemoveWatermarkRecord(GlobalMemList* list, const WCHAR* id);
 
 // The private part's watermark-on bit; bit 1 (first page only) belongs to
 // the list dialog's check box and is left alone.
