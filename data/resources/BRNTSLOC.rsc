@@ -728,3 +728,6 @@ strings {
 
 # The settings-conflict dialog's texts.
 include "sloc/setting_conflicts.rsc"
+
+# The layout options and poster detail dialogs.
+include "sloc/layout_options.rsc"
