@@ -469,6 +469,57 @@ TEST_F(LayoutOptions, TypedLengthsConvertFromTheUsersUnit) {
   }
 }
 
+TEST_F(LayoutOptions, BindingEdgesFollowTheSheet) {
+  struct Row {
+    const char* what;
+    DWORD layout;
+    short duplex;
+    short paper;
+    int width, length;
+    DWORD staple;
+    std::vector<int> edges;
+  } rows[] = {
+      {"one-sided", kLayoutPagesPerSheet, DMDUP_SIMPLEX, DMPAPER_A4, 2100, 2970, 0, {0, 1, 2, 3, 4}},
+      {"long edge", kLayoutPagesPerSheet, DMDUP_VERTICAL, DMPAPER_A4, 2100, 2970, 0, {0, 1, 3}},
+      {"long edge, wide custom paper", kLayoutPagesPerSheet, DMDUP_VERTICAL, 256, 3000, 2000, 0, {0, 2, 4}},
+      {"short edge", kLayoutPagesPerSheet, DMDUP_HORIZONTAL, DMPAPER_A4, 2100, 2970, 0, {0, 2, 4}},
+      {"short edge, wide user paper", kLayoutPagesPerSheet, DMDUP_HORIZONTAL, 356, 3000, 2000, 0, {0, 1, 3}},
+      {"booklet", kLayoutBooklet, DMDUP_SIMPLEX, DMPAPER_A4, 2100, 2970, 0, {0, 5}},
+      {"stapled at the left", kLayoutPagesPerSheet, DMDUP_SIMPLEX, DMPAPER_A4, 2100, 2970, 0x10000, {0, 1}},
+      {"stapled at the top", kLayoutPagesPerSheet, DMDUP_SIMPLEX, DMPAPER_A4, 2100, 2970, 0x20000, {0, 2}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    SetLayout(row.layout);
+    sheet_.dm.pub.dmDuplex = row.duplex;
+    sheet_.dm.pub.dmPaperSize = row.paper;
+    sheet_.dm.pub.dmPaperWidth = static_cast<short>(row.width);
+    sheet_.dm.pub.dmPaperLength = static_cast<short>(row.length);
+    Part().dwStapleChoice = row.staple;
+    EXPECT_EQ(LayoutBindingEdges(sheet_.context()), row.edges);
+  }
+}
+
+TEST_F(LayoutOptions, TwoPagesPerSheetOfferOneLandscapeOrder) {
+  Part().dwPagesPerSheetChoice = 1;
+  Part().dwPagesPerSheet = 2;
+  Part().dwPagesDown = 2;
+  Part().dwPageOrder = 0x20002;
+  LRESULT portrait = 0, landscape = 0;
+  BOOL landscapeEnabled = TRUE;
+  ui::Step([&] {
+    portrait = SendMessageW(ui::FindControl(727), CB_GETCOUNT, 0, 0);
+    landscape = SendMessageW(ui::FindControl(728), CB_GETCOUNT, 0, 0);
+    landscapeEnabled = IsWindowEnabled(ui::FindControl(728));
+    return true;
+  });
+  ui::ClickControl(2);
+  EXPECT_EQ(Open(), IDCANCEL);
+  EXPECT_EQ(portrait, 2);
+  EXPECT_EQ(landscape, 1);
+  EXPECT_FALSE(landscapeEnabled);
+}
+
 // Each group of the dialog and the detail dialog as pictures, to be looked
 // at; the preview must change with the choice it shows.
 TEST_F(LayoutOptions, EachStateIsPictured) {

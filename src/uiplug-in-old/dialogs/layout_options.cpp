@@ -408,6 +408,17 @@ BOOL SelectComboData(HWND dialog, int id, LPARAM value) {
   return FALSE;
 }
 
+BOOL OnContextHelp(UINT message, WPARAM wParam, LPARAM lParam, const UiContext* context,
+                   const ContextHelpTable* table) {
+  HWND control = reinterpret_cast<HWND>(wParam);
+  if (message == WM_HELP) {
+    const auto* info = reinterpret_cast<const HELPINFO*>(lParam);
+    control = info ? static_cast<HWND>(info->hItemHandle) : nullptr;
+  }
+  if (control) ShowContextHelp(control, context->helpFile, table);
+  return TRUE;
+}
+
 LPARAM SelectedComboData(HWND dialog, int id) {
   LRESULT index = SendDlgItemMessageW(dialog, id, CB_GETCURSEL, 0, 0);
   if (index < 0) return -1;
@@ -436,14 +447,9 @@ INT_PTR CALLBACK LayoutOptionsDlgProc(HWND dialog, UINT message, WPARAM wParam, 
     case WM_VSCROLL:
       OnLengthSpin(dialog, context, reinterpret_cast<HWND>(lParam), wParam);
       return TRUE;
-    case WM_HELP: {
-      const auto* info = reinterpret_cast<const HELPINFO*>(lParam);
-      if (info) ShowContextHelp(static_cast<HWND>(info->hItemHandle), context->helpFile, kHelp);
-      return TRUE;
-    }
+    case WM_HELP:
     case WM_CONTEXTMENU:
-      ShowContextHelp(reinterpret_cast<HWND>(wParam), context->helpFile, kHelp);
-      return TRUE;
+      return OnContextHelp(message, wParam, lParam, context, kHelp);
     case WM_DESTROY:
       OnDestroy(dialog);
       return FALSE;

@@ -8,6 +8,7 @@
 
 namespace {
 
+using layout_options::OnContextHelp;
 using layout_options::Part;
 
 enum : int {
@@ -134,14 +135,9 @@ INT_PTR CALLBACK LayoutDetailDlgProc(HWND dialog, UINT message, WPARAM wParam, L
     case WM_COMMAND:
       OnCommand(dialog, context, LOWORD(wParam), HIWORD(wParam));
       return TRUE;
-    case WM_HELP: {
-      const auto* info = reinterpret_cast<const HELPINFO*>(lParam);
-      if (info) ShowContextHelp(static_cast<HWND>(info->hItemHandle), context->helpFile, kHelp);
-      return TRUE;
-    }
+    case WM_HELP:
     case WM_CONTEXTMENU:
-      ShowContextHelp(reinterpret_cast<HWND>(wParam), context->helpFile, kHelp);
-      return TRUE;
+      return OnContextHelp(message, wParam, lParam, context, kHelp);
   }
   return FALSE;
 }

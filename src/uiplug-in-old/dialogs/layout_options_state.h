@@ -3,6 +3,7 @@
 // beside their controls.
 #pragma once
 
+#include "dialog_helpers.h"
 #include "layout_options.h"
 #include "private_devmode.h"
 
@@ -70,6 +71,9 @@ void Enable(HWND dialog, int id, BOOL enable);
 // Selects the combo's item whose data is `value`; FALSE when none is.
 BOOL SelectComboData(HWND dialog, int id, LPARAM value);
 LPARAM SelectedComboData(HWND dialog, int id);
+// WM_HELP (the item of the HELPINFO) and WM_CONTEXTMENU (the window
+// clicked): the control's What's-this topic.
+BOOL OnContextHelp(UINT message, WPARAM wParam, LPARAM lParam, const UiContext* context, const ContextHelpTable* table);
 
 // The binding-edge combo for the current settings, with its item selected.
 void FillBindingCombo(HWND dialog, UiContext* context);
