@@ -740,3 +740,6 @@ include "sloc/print_options.rsc"
 
 # The watermark dialogs' texts.
 include "sloc/watermark_dialogs.rsc"
+
+# The layout options and poster detail dialogs.
+include "sloc/layout_options.rsc"
