@@ -37,6 +37,15 @@ struct DialogSavedValues {
   WORD paperOptionsDevmode[6];
 };
 
+// What a conflict resolution confirmed inside the paper options dialog may
+// change besides the dialog's own values; Cancel puts these back too.
+struct ConflictSavedValues {
+  SHORT outputBin;
+  DWORD stapleChoice;
+  WORD colorDensity;
+  WORD lumakrom;
+};
+
 struct UiContext {
   HANDLE sheet;          // hComPropSheet, passed back to the sheet function
   POEMUIPSPARAM params;  // the sheet's lParamInit
@@ -74,4 +83,5 @@ struct UiContext {
   // the registration is counted, and a sheet that did not add to the count
   // must not take from it, or the classes vanish under another open sheet.
   DWORD controlsRegistered;
+  ConflictSavedValues paperOptionsConflict;
 };
