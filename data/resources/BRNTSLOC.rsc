@@ -728,3 +728,6 @@ strings {
 
 # The settings-conflict dialog's texts.
 include "sloc/setting_conflicts.rsc"
+
+# The setup page and its paper options dialog.
+include "sloc/setup_page.rsc"
