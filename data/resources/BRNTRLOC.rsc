@@ -14,3 +14,5 @@ include "rloc/layout_preview.rsc"
 include "rloc/paper_source.rsc"
 include "rloc/watermark_preview.rsc"
 include "rloc/device_dialogs.rsc"
+
+include "rloc/setup_page.rsc"

@@ -743,3 +743,6 @@ include "sloc/watermark_dialogs.rsc"
 
 # The layout options and poster detail dialogs.
 include "sloc/layout_options.rsc"
+
+# The setup page and its paper options dialog.
+include "sloc/setup_page.rsc"

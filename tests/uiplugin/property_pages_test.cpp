@@ -195,7 +195,12 @@ TEST_F(PagesTest, EveryControlAPageReadsIsOnItsPageInBothLanguages) {
           WCHAR text[64] = {};
           GetWindowTextW(control, text, 64);
           bool labelled = text[0] && (SameClass(ClassOf(control), u"Static") || SameClass(ClassOf(control), u"Button"));
-          if (labelled) {
+          if (labelled && GetDlgCtrlID(control) == kTabLinkItem) {
+            // The tab link is drawn in the link colour.
+            EXPECT_TRUE(AnyPixel(page, control, [](COLORREF c) {
+              return GetBValue(c) > 150 && GetRValue(c) < 100 && GetGValue(c) < 100;
+            })) << "its link is drawn";
+          } else if (labelled) {
             EXPECT_TRUE(HasDarkPixel(page, control)) << "its text is drawn";
           }
         }
@@ -328,6 +333,9 @@ TEST_F(ConventionTest, AReadOnlySheetsPagesDisableTheirControlsWhenTheyComeToThe
         EXPECT_EQ(IsWindowEnabled(GetDlgItem(page, id)) != FALSE, row.enabled);
       }
       DestroyWindow(page);
+      // What the sheet's closing does: a page with the tab link made the
+      // link font when it came to the front.
+      DeleteLinkFont();
       Destroy(s, false);
     }
   }

@@ -1,9 +1,8 @@
-# BRNTSLOC: the texts of the spool check dialog and the device page's
-# network label. Included by BRNTSLOC.rsc.
+# BRNTSLOC: the texts of the spool check dialog.
+# Included by BRNTSLOC.rsc.
 
 language 0x0409  # English (United States)
 strings {
-  10003 "Read from the printer over the network:"
   10200 "There are enough free resources to spool."
   10201 "There is not enough free disk space to spool."
   10202 "There is not enough free memory to spool."
@@ -12,7 +11,6 @@ strings {
 
 language 0x0407  # German (Germany)
 strings {
-  10003 "Vom Drucker \u00FCber das Netzwerk lesen:"
   10200 "Es sind gen\u00FCgend freie Ressourcen zum Spoolen vorhanden."
   10201 "Der freie Speicherplatz reicht zum Spoolen nicht aus."
   10202 "Der freie Arbeitsspeicher reicht zum Spoolen nicht aus."

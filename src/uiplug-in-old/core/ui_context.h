@@ -57,6 +57,15 @@ struct PrintOptionsSnapshot {
   WCHAR savedSettingNameAtOpen[32];
 };
 
+// What a conflict resolution confirmed inside the paper options dialog may
+// change besides the dialog's own values; Cancel puts these back too.
+struct ConflictSavedValues {
+  SHORT outputBin;
+  DWORD stapleChoice;
+  WORD colorDensity;
+  WORD lumakrom;
+};
+
 struct UiContext {
   HANDLE sheet;          // hComPropSheet, passed back to the sheet function
   POEMUIPSPARAM params;  // the sheet's lParamInit
@@ -95,4 +104,5 @@ struct UiContext {
   // must not take from it, or the classes vanish under another open sheet.
   DWORD controlsRegistered;
   PrintOptionsSnapshot printOptions;
+  ConflictSavedValues paperOptionsConflict;
 };

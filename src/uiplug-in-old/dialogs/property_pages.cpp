@@ -76,14 +76,10 @@ INT_PTR HandlePageConvention(HWND page, UINT message, WPARAM, LPARAM lParam, con
 // The pages' own controls come with their pages' work; until then each
 // page keeps to the conventions.
 namespace {
-constexpr PageConvention kSetupPage{kSetupPageHelp, true, nullptr};
 constexpr PageConvention kJobOptionsPage{kJobOptionsPageHelp, true, nullptr};
 constexpr PageConvention kColorPage{kColorPageHelp, true, nullptr};
 }  // namespace
 
-INT_PTR CALLBACK SetupPageDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
-  return HandlePageConvention(page, message, wParam, lParam, kSetupPage);
-}
 INT_PTR CALLBACK JobOptionsPageDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
   return HandlePageConvention(page, message, wParam, lParam, kJobOptionsPage);
 }
