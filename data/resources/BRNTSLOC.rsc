@@ -728,3 +728,6 @@ strings {
 
 # The settings-conflict dialog's texts.
 include "sloc/setting_conflicts.rsc"
+
+# The colour page's texts.
+include "sloc/color_page.rsc"

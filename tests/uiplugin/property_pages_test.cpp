@@ -195,7 +195,11 @@ TEST_F(PagesTest, EveryControlAPageReadsIsOnItsPageInBothLanguages) {
           WCHAR text[64] = {};
           GetWindowTextW(control, text, 64);
           bool labelled = text[0] && (SameClass(ClassOf(control), u"Static") || SameClass(ClassOf(control), u"Button"));
-          if (labelled) {
+          if (labelled && id == kTabLinkItem) {
+            // The tab link is drawn in the link's blue.
+            EXPECT_TRUE(AnyPixel(page, control, [](COLORREF c) { return GetRValue(c) < 96 && GetBValue(c) > 160; }))
+                << "its text is drawn";
+          } else if (labelled) {
             EXPECT_TRUE(HasDarkPixel(page, control)) << "its text is drawn";
           }
         }

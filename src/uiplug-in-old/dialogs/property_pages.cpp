@@ -78,7 +78,6 @@ INT_PTR HandlePageConvention(HWND page, UINT message, WPARAM, LPARAM lParam, con
 namespace {
 constexpr PageConvention kSetupPage{kSetupPageHelp, true, nullptr};
 constexpr PageConvention kJobOptionsPage{kJobOptionsPageHelp, true, nullptr};
-constexpr PageConvention kColorPage{kColorPageHelp, true, nullptr};
 constexpr PageConvention kInfoPage{kInfoPageHelp, false, nullptr};
 }  // namespace
 
@@ -87,9 +86,6 @@ INT_PTR CALLBACK SetupPageDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM
 }
 INT_PTR CALLBACK JobOptionsPageDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
   return HandlePageConvention(page, message, wParam, lParam, kJobOptionsPage);
-}
-INT_PTR CALLBACK ColorPageDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
-  return HandlePageConvention(page, message, wParam, lParam, kColorPage);
 }
 INT_PTR CALLBACK InfoPageDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
   return HandlePageConvention(page, message, wParam, lParam, kInfoPage);
