@@ -31,6 +31,7 @@ constexpr size_t kColorTableB = 1146;
 constexpr size_t kColorTableBLength = 1402;
 constexpr size_t kLumakrom = 1416;
 constexpr size_t kColorDensity = 1414;
+constexpr size_t kColorBrightness = 622;
 
 // What the first Apply stored: the "changed" lines under its "stored as".
 std::string FirstStoredChanges(const std::string& out) {
@@ -221,6 +222,20 @@ TEST_F(ColorPageSheet, TypedAdjustmentsAreHeldToTheRangeAndStoredBackToZero) {
     ASSERT_EQ(r.rc, 0) << r.err << r.out;
     EXPECT_NE(FirstStoredChanges(r.out).find(row.changed), std::string::npos) << r.out;
   }
+}
+
+// A stored adjustment the sliders cannot show (validation lets colour
+// brightness reach 100) is shown and stored as 0 once the page is filled.
+TEST_F(ColorPageSheet, AStoredAdjustmentOutOfTheSlidersRangeBecomesZero) {
+  ASSERT_EQ(Sheet("Office", "first", "tab 2\nclick 312\napply\nok\n").rc, 0);
+  std::vector<BYTE> dm = StoredDevmode("Office");
+  size_t part = PrivatePartAt(dm);
+  ASSERT_NE(part, 0u);
+  dm[part + kColorBrightness] = 60;
+  StoreDevmode("Office", dm);
+  auto r = Sheet("Office", "sixty", "tab 2\nclick 342\napply\nok\n");
+  ASSERT_EQ(r.rc, 0) << r.err << r.out;
+  EXPECT_NE(FirstStoredChanges(r.out).find("  changed sColorBrightness @622: 60 -> 0\n"), std::string::npos) << r.out;
 }
 
 // The mean of red, green and blue over the sample picture in a snapshot
