@@ -42,6 +42,32 @@ std::string FirstStoredChanges(const std::string& out) {
   return out.substr(at, end == std::string::npos ? std::string::npos : end - at);
 }
 
+// Where the private part starts in a stored DEVMODE: its size and then its
+// signature, "ZMUI" with the Z in the most significant byte.
+size_t PrivatePartAt(const std::vector<BYTE>& dm) {
+  const BYTE mark[] = {0xB4, 0x05, 0, 0, 'I', 'U', 'M', 'Z'};
+  for (size_t i = sizeof(DEVMODEW); i + sizeof mark <= dm.size(); ++i)
+    if (!std::memcmp(dm.data() + i, mark, sizeof mark)) return i;
+  return 0;
+}
+WORD WordAt(const std::vector<BYTE>& dm, size_t offset) {
+  size_t at = PrivatePartAt(dm) + offset;
+  return at + 2 <= dm.size() ? static_cast<WORD>(dm[at] | dm[at + 1] << 8) : 0xFFFF;
+}
+// Table bytes with their check byte, as the part holds them.
+std::vector<BYTE> Table(const std::vector<BYTE>& dm, size_t table, size_t length) {
+  size_t at = PrivatePartAt(dm) + table;
+  WORD n = WordAt(dm, length);
+  if (!PrivatePartAt(dm) || at + n + 1 > dm.size()) return {};
+  return std::vector<BYTE>(dm.begin() + at, dm.begin() + at + n + 1);
+}
+std::vector<BYTE> WithCheckByte(std::vector<BYTE> data) {
+  BYTE sum = 0;
+  for (BYTE b : data) sum = static_cast<BYTE>(sum + b);
+  data.push_back(static_cast<BYTE>(0x55 - sum));
+  return data;
+}
+
 class ColorPageSheet : public SamplePrinterHost {
  protected:
   std::string Script(const std::string& name, const std::string& text) {
@@ -79,6 +105,16 @@ class ColorPageSheet : public SamplePrinterHost {
     ClosePrinter(handle);
     return bytes;
   }
+  // Stores what the script's sheet stored, with one byte of the private
+  // part set by hand.
+  void StoreWithPartByte(const std::string& script, size_t offset, BYTE value) {
+    ASSERT_EQ(Sheet("Office", "first", script).rc, 0);
+    std::vector<BYTE> dm = StoredDevmode("Office");
+    size_t part = PrivatePartAt(dm);
+    ASSERT_NE(part, 0u);
+    dm[part + offset] = value;
+    StoreDevmode("Office", dm);
+  }
   void StoreDevmode(const std::string& printer, std::vector<BYTE> bytes) {
     HANDLE handle = nullptr;
     std::u16string name(printer.begin(), printer.end());
@@ -88,32 +124,6 @@ class ColorPageSheet : public SamplePrinterHost {
     ClosePrinter(handle);
   }
 };
-
-// Where the private part starts in a stored DEVMODE: its size and then its
-// signature, "ZMUI" with the Z in the most significant byte.
-size_t PrivatePartAt(const std::vector<BYTE>& dm) {
-  const BYTE mark[] = {0xB4, 0x05, 0, 0, 'I', 'U', 'M', 'Z'};
-  for (size_t i = sizeof(DEVMODEW); i + sizeof mark <= dm.size(); ++i)
-    if (!std::memcmp(dm.data() + i, mark, sizeof mark)) return i;
-  return 0;
-}
-WORD WordAt(const std::vector<BYTE>& dm, size_t offset) {
-  size_t at = PrivatePartAt(dm) + offset;
-  return at + 2 <= dm.size() ? static_cast<WORD>(dm[at] | dm[at + 1] << 8) : 0xFFFF;
-}
-// Table bytes with their check byte, as the part holds them.
-std::vector<BYTE> Table(const std::vector<BYTE>& dm, size_t table, size_t length) {
-  size_t at = PrivatePartAt(dm) + table;
-  WORD n = WordAt(dm, length);
-  if (!PrivatePartAt(dm) || at + n + 1 > dm.size()) return {};
-  return std::vector<BYTE>(dm.begin() + at, dm.begin() + at + n + 1);
-}
-std::vector<BYTE> WithCheckByte(std::vector<BYTE> data) {
-  BYTE sum = 0;
-  for (BYTE b : data) sum = static_cast<BYTE>(sum + b);
-  data.push_back(static_cast<BYTE>(0x55 - sum));
-  return data;
-}
 
 TEST_F(ColorPageSheet, ScriptedChangesAreStoredFieldByFieldAndFillTheColourTables) {
   // Every row on a printer of its own, so each starts from the defaults:
@@ -227,12 +237,8 @@ TEST_F(ColorPageSheet, TypedAdjustmentsAreHeldToTheRangeAndStoredBackToZero) {
 // A stored adjustment the sliders cannot show (validation lets colour
 // brightness reach 100) is shown and stored as 0 once the page is filled.
 TEST_F(ColorPageSheet, AStoredAdjustmentOutOfTheSlidersRangeBecomesZero) {
-  ASSERT_EQ(Sheet("Office", "first", "tab 2\nclick 312\napply\nok\n").rc, 0);
-  std::vector<BYTE> dm = StoredDevmode("Office");
-  size_t part = PrivatePartAt(dm);
-  ASSERT_NE(part, 0u);
-  dm[part + kColorBrightness] = 60;
-  StoreDevmode("Office", dm);
+  StoreWithPartByte("tab 2\nclick 312\napply\nok\n", kColorBrightness, 60);
+  if (HasFatalFailure()) return;
   auto r = Sheet("Office", "sixty", "tab 2\nclick 342\napply\nok\n");
   ASSERT_EQ(r.rc, 0) << r.err << r.out;
   EXPECT_NE(FirstStoredChanges(r.out).find("  changed sColorBrightness @622: 60 -> 0\n"), std::string::npos) << r.out;
@@ -306,12 +312,8 @@ TEST_F(ColorPageSheet, CancelLeavesTheStoredDevmodeAsItWas) {
 }
 
 TEST_F(ColorPageSheet, ColourDensityAgainstColourEnhancement) {
-  ASSERT_EQ(Sheet("Office", "first", "tab 2\nclick 312\nclick 311\napply\nok\n").rc, 0);
-  std::vector<BYTE> dm = StoredDevmode("Office");
-  size_t part = PrivatePartAt(dm);
-  ASSERT_NE(part, 0u);
-  dm[part + kLumakrom] = 1;
-  StoreDevmode("Office", dm);
+  StoreWithPartByte("tab 2\nclick 312\nclick 311\napply\nok\n", kLumakrom, 1);
+  if (HasFatalFailure()) return;
   struct Row {
     const char* what;
     const char* answer;  // the conflict dialog's button
