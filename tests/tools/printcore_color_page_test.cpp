@@ -244,6 +244,21 @@ TEST_F(ColorPageSheet, AStoredAdjustmentOutOfTheSlidersRangeBecomesZero) {
   EXPECT_NE(FirstStoredChanges(r.out).find("  changed sColorBrightness @622: 60 -> 0\n"), std::string::npos) << r.out;
 }
 
+// Default puts the colour group back as the model has it, the colour
+// mode's copy with the mode.
+TEST_F(ColorPageSheet, DefaultRestoresTheColourGroup) {
+  ASSERT_EQ(Sheet("Office", "mono", "tab 2\nclick 313\nclick 2629\napply\nok\n").rc, 0);
+  auto r = Sheet("Office", "default", "tab 2\nclick 20\napply\nok\n");
+  ASSERT_EQ(r.rc, 0) << r.err << r.out;
+  const std::string changes = FirstStoredChanges(r.out);
+  for (const char* line : {"  changed dmColor: 1 -> 2\n", "  changed wGreyFlags @232: 3 (0x0003) -> 1 (0x0001)\n",
+                           "  changed wColorPrinting @602: 0 (0x0000) -> 1 (0x0001)\n",
+                           "  changed wColorMode @640: 0 (0x0000) -> 3 (0x0003)\n",
+                           "  changed wColorModeCopy @1428: 0 (0x0000) -> 3 (0x0003)\n"}) {
+    EXPECT_NE(changes.find(line), std::string::npos) << line << r.out;
+  }
+}
+
 // The mean of red, green and blue over the sample picture in a snapshot
 // of the sheet, how far the channels of a pixel lie apart, and how far the
 // pixels lie from the mean.

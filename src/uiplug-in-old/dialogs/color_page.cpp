@@ -190,6 +190,8 @@ void OnNoGreyscale(HWND page, UiContext* context) {
 }
 
 void AfterDefaults(HWND page, UiContext* context) {
+  // The restore sets the colour mode alone; its copy follows it here.
+  PrivatePartOf(context)->wColorModeCopy = PrivatePartOf(context)->wColorMode;
   ForgetLastGreyAdjustments();
   InitColorPage(page, context);
   if (PrivatePartOf(context)->sSavedSettingIndex > 0) SelectCurrentDriverSetting(page, context);
