@@ -16,3 +16,5 @@ include "rloc/watermark_preview.rsc"
 include "rloc/device_dialogs.rsc"
 
 include "rloc/setup_page.rsc"
+
+include "rloc/color_page.rsc"

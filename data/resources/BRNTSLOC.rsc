@@ -746,3 +746,6 @@ include "sloc/layout_options.rsc"
 
 # The setup page and its paper options dialog.
 include "sloc/setup_page.rsc"
+
+# The colour page's texts.
+include "sloc/color_page.rsc"

@@ -74,3 +74,17 @@ dialog 200 {
   control 70 static "link" 7 80 120 10 style WS_CHILD | WS_VISIBLE | SS_NOTIFY
   control 1 button "OK" 143 99 50 14 style WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON
 }
+
+# The colour page's adjustment sliders: a scroll bar and a trackbar, each
+# with its edit.
+language 0x0409
+dialog 3010 {
+  position 0 0 200 60
+  style WS_POPUP | WS_VISIBLE | DS_SETFONT
+  font 8 400 0 1 "MS Shell Dlg"
+  control 352 edit "0" 110 7 26 12 style WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER
+  control 353 scrollbar "" 7 7 90 10 style WS_CHILD | WS_VISIBLE
+  control 357 edit "0" 110 27 26 12 style WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER
+  control 358 "msctls_trackbar32" "" 7 27 90 14 style WS_CHILD | WS_VISIBLE | 0x0001
+  control 320 static "" 150 7 40 40
+}

@@ -128,7 +128,7 @@ dialog 301 {
   control 316 static "" 12 76 100 8 style WS_CHILD
   control 327 button "Colour &density" 12 76 100 10 style WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX
   control 1224 button "Black o&verprint" 12 88 100 10 style WS_CHILD | WS_VISIBLE | WS_DISABLED | BS_AUTOCHECKBOX
-  control 320 "ZEMBITMAP_CTL" "" 128 8 56 44 style WS_CHILD | WS_VISIBLE | WS_BORDER
+  control 320 "ZEMBITMAP_CTL" "" 128 8 56 44 style WS_CHILD | WS_VISIBLE | WS_BORDER | 0x4000
   control 330 button "Halftone" 188 4 58 48 style WS_CHILD | WS_VISIBLE | BS_GROUPBOX
   control 331 button "&Text" 192 14 52 10 style WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON
   control 332 button "&Photo" 192 26 52 10 style WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON
@@ -157,25 +157,25 @@ dialog 301 {
   control 361 "ZEMBITMAP_CTL" "" 134 158 8 14 style WS_CHILD | WS_VISIBLE
   control 358 "msctls_trackbar32" "" 142 158 90 14 style WS_CHILD | WS_VISIBLE | WS_TABSTOP | 0x0001
   control 362 "ZEMBITMAP_CTL" "" 232 158 8 14 style WS_CHILD | WS_VISIBLE
-  control 2606 button "Greyscale adjustment" 6 104 240 76 style WS_CHILD | BS_GROUPBOX
-  control 2607 static "&Brightness:" 12 116 60 8 style WS_CHILD
-  control 2609 edit "0" 92 114 26 12 style WS_CHILD | WS_TABSTOP | WS_BORDER
-  control 359 "ZEMBITMAP_CTL" "" 12 128 8 14 style WS_CHILD
-  control 2610 "msctls_trackbar32" "" 20 128 90 14 style WS_CHILD | WS_TABSTOP | 0x0001
-  control 360 "ZEMBITMAP_CTL" "" 110 128 8 14 style WS_CHILD
-  control 2611 static "&Contrast:" 12 146 60 8 style WS_CHILD
-  control 2613 edit "0" 92 144 26 12 style WS_CHILD | WS_TABSTOP | WS_BORDER
-  control 2616 "ZEMBITMAP_CTL" "" 12 158 8 14 style WS_CHILD
-  control 2614 "msctls_trackbar32" "" 20 158 90 14 style WS_CHILD | WS_TABSTOP | 0x0001
-  control 2617 "ZEMBITMAP_CTL" "" 110 158 8 14 style WS_CHILD
-  control 2621 static "Dithering:" 128 116 60 8 style WS_CHILD
-  control 2624 button "Fine" 134 128 50 10 style WS_CHILD | WS_DISABLED | WS_GROUP | BS_AUTORADIOBUTTON
-  control 2625 button "Smooth" 134 140 50 10 style WS_CHILD | WS_DISABLED | BS_AUTORADIOBUTTON
-  control 2626 button "Standard" 190 128 50 10 style WS_CHILD | WS_DISABLED | WS_GROUP | BS_AUTORADIOBUTTON
-  control 2627 button "Light" 190 140 50 10 style WS_CHILD | WS_DISABLED | BS_AUTORADIOBUTTON
-  control 2628 button "Dark" 190 152 50 10 style WS_CHILD | WS_DISABLED | BS_AUTORADIOBUTTON
-  control 2615 static "-" 12 172 8 8 style WS_CHILD
-  control 2618 static "+" 110 172 8 8 style WS_CHILD
+  control 2606 button "Greyscale adjustment" 128 104 118 76 style WS_CHILD | BS_GROUPBOX
+  control 2607 static "&Brightness:" 134 116 60 8 style WS_CHILD
+  control 2609 edit "0" 214 114 26 12 style WS_CHILD | WS_TABSTOP | WS_BORDER
+  control 359 "ZEMBITMAP_CTL" "" 134 158 8 14 style WS_CHILD
+  control 2610 "msctls_trackbar32" "" 142 128 90 14 style WS_CHILD | WS_TABSTOP | 0x0001
+  control 360 "ZEMBITMAP_CTL" "" 232 158 8 14 style WS_CHILD
+  control 2611 static "&Contrast:" 134 146 60 8 style WS_CHILD
+  control 2613 edit "0" 214 144 26 12 style WS_CHILD | WS_TABSTOP | WS_BORDER
+  control 2616 "ZEMBITMAP_CTL" "" 12 172 8 14 style WS_CHILD
+  control 2614 "msctls_trackbar32" "" 142 158 90 14 style WS_CHILD | WS_TABSTOP | 0x0001
+  control 2617 "ZEMBITMAP_CTL" "" 110 172 8 14 style WS_CHILD
+  control 2621 static "Dithering:" 12 116 60 8 style WS_CHILD
+  control 2624 button "Fine" 12 128 50 10 style WS_CHILD | WS_DISABLED | WS_GROUP | BS_AUTORADIOBUTTON
+  control 2625 button "Smooth" 12 140 50 10 style WS_CHILD | WS_DISABLED | BS_AUTORADIOBUTTON
+  control 2626 button "Standard" 66 128 54 10 style WS_CHILD | WS_DISABLED | WS_GROUP | BS_AUTORADIOBUTTON
+  control 2627 button "Light" 66 140 54 10 style WS_CHILD | WS_DISABLED | BS_AUTORADIOBUTTON
+  control 2628 button "Dark" 66 152 54 10 style WS_CHILD | WS_DISABLED | BS_AUTORADIOBUTTON
+  control 2615 static "-" 134 172 8 8 style WS_CHILD
+  control 2618 static "+" 232 172 8 8 style WS_CHILD
   control 2593 button "Dithering" 6 184 76 42 style WS_CHILD | WS_VISIBLE | BS_GROUPBOX
   control 2594 button "F&ine" 12 196 64 10 style WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON
   control 2595 button "S&mooth" 12 210 64 10 style WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON
@@ -191,6 +191,7 @@ dialog 301 {
   control 50 button "&Help" 198 196 48 13 style WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON
   control 20 button "&Default" 166 211 80 13 style WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON
   control 21 button "Defaults for &All" 166 226 80 13 style WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON
+  control 141 combobox "" 6 230 80 60 style WS_CHILD | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST
   control 70 static "" 6 230 80 8 style WS_CHILD | SS_NOTIFY
 }
 
@@ -340,7 +341,7 @@ dialog 301 {
   control 316 static "" 12 76 100 8 style WS_CHILD
   control 327 button "Farb&dichte" 12 76 100 10 style WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX
   control 1224 button "Schwarz über&drucken" 12 88 100 10 style WS_CHILD | WS_VISIBLE | WS_DISABLED | BS_AUTOCHECKBOX
-  control 320 "ZEMBITMAP_CTL" "" 128 8 56 44 style WS_CHILD | WS_VISIBLE | WS_BORDER
+  control 320 "ZEMBITMAP_CTL" "" 128 8 56 44 style WS_CHILD | WS_VISIBLE | WS_BORDER | 0x4000
   control 330 button "Halbton" 188 4 58 48 style WS_CHILD | WS_VISIBLE | BS_GROUPBOX
   control 331 button "&Text" 192 14 52 10 style WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON
   control 332 button "&Foto" 192 26 52 10 style WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON
@@ -369,25 +370,25 @@ dialog 301 {
   control 361 "ZEMBITMAP_CTL" "" 134 158 8 14 style WS_CHILD | WS_VISIBLE
   control 358 "msctls_trackbar32" "" 142 158 90 14 style WS_CHILD | WS_VISIBLE | WS_TABSTOP | 0x0001
   control 362 "ZEMBITMAP_CTL" "" 232 158 8 14 style WS_CHILD | WS_VISIBLE
-  control 2606 button "Graustufenanpassung" 6 104 240 76 style WS_CHILD | BS_GROUPBOX
-  control 2607 static "&Helligkeit:" 12 116 60 8 style WS_CHILD
-  control 2609 edit "0" 92 114 26 12 style WS_CHILD | WS_TABSTOP | WS_BORDER
-  control 359 "ZEMBITMAP_CTL" "" 12 128 8 14 style WS_CHILD
-  control 2610 "msctls_trackbar32" "" 20 128 90 14 style WS_CHILD | WS_TABSTOP | 0x0001
-  control 360 "ZEMBITMAP_CTL" "" 110 128 8 14 style WS_CHILD
-  control 2611 static "&Kontrast:" 12 146 60 8 style WS_CHILD
-  control 2613 edit "0" 92 144 26 12 style WS_CHILD | WS_TABSTOP | WS_BORDER
-  control 2616 "ZEMBITMAP_CTL" "" 12 158 8 14 style WS_CHILD
-  control 2614 "msctls_trackbar32" "" 20 158 90 14 style WS_CHILD | WS_TABSTOP | 0x0001
-  control 2617 "ZEMBITMAP_CTL" "" 110 158 8 14 style WS_CHILD
-  control 2621 static "Rasterung:" 128 116 60 8 style WS_CHILD
-  control 2624 button "Fein" 134 128 50 10 style WS_CHILD | WS_DISABLED | WS_GROUP | BS_AUTORADIOBUTTON
-  control 2625 button "Glatt" 134 140 50 10 style WS_CHILD | WS_DISABLED | BS_AUTORADIOBUTTON
-  control 2626 button "Standard" 190 128 50 10 style WS_CHILD | WS_DISABLED | WS_GROUP | BS_AUTORADIOBUTTON
-  control 2627 button "Hell" 190 140 50 10 style WS_CHILD | WS_DISABLED | BS_AUTORADIOBUTTON
-  control 2628 button "Dunkel" 190 152 50 10 style WS_CHILD | WS_DISABLED | BS_AUTORADIOBUTTON
-  control 2615 static "-" 12 172 8 8 style WS_CHILD
-  control 2618 static "+" 110 172 8 8 style WS_CHILD
+  control 2606 button "Graustufenanpassung" 128 104 118 76 style WS_CHILD | BS_GROUPBOX
+  control 2607 static "&Helligkeit:" 134 116 60 8 style WS_CHILD
+  control 2609 edit "0" 214 114 26 12 style WS_CHILD | WS_TABSTOP | WS_BORDER
+  control 359 "ZEMBITMAP_CTL" "" 134 158 8 14 style WS_CHILD
+  control 2610 "msctls_trackbar32" "" 142 128 90 14 style WS_CHILD | WS_TABSTOP | 0x0001
+  control 360 "ZEMBITMAP_CTL" "" 232 158 8 14 style WS_CHILD
+  control 2611 static "&Kontrast:" 134 146 60 8 style WS_CHILD
+  control 2613 edit "0" 214 144 26 12 style WS_CHILD | WS_TABSTOP | WS_BORDER
+  control 2616 "ZEMBITMAP_CTL" "" 12 172 8 14 style WS_CHILD
+  control 2614 "msctls_trackbar32" "" 142 158 90 14 style WS_CHILD | WS_TABSTOP | 0x0001
+  control 2617 "ZEMBITMAP_CTL" "" 110 172 8 14 style WS_CHILD
+  control 2621 static "Rasterung:" 12 116 60 8 style WS_CHILD
+  control 2624 button "Fein" 12 128 50 10 style WS_CHILD | WS_DISABLED | WS_GROUP | BS_AUTORADIOBUTTON
+  control 2625 button "Glatt" 12 140 50 10 style WS_CHILD | WS_DISABLED | BS_AUTORADIOBUTTON
+  control 2626 button "Standard" 66 128 54 10 style WS_CHILD | WS_DISABLED | WS_GROUP | BS_AUTORADIOBUTTON
+  control 2627 button "Hell" 66 140 54 10 style WS_CHILD | WS_DISABLED | BS_AUTORADIOBUTTON
+  control 2628 button "Dunkel" 66 152 54 10 style WS_CHILD | WS_DISABLED | BS_AUTORADIOBUTTON
+  control 2615 static "-" 134 172 8 8 style WS_CHILD
+  control 2618 static "+" 232 172 8 8 style WS_CHILD
   control 2593 button "Rasterung" 6 184 76 42 style WS_CHILD | WS_VISIBLE | BS_GROUPBOX
   control 2594 button "F&ein" 12 196 64 10 style WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON
   control 2595 button "G&latt" 12 210 64 10 style WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON
@@ -403,6 +404,7 @@ dialog 301 {
   control 50 button "&Hilfe" 198 196 48 13 style WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON
   control 20 button "&Standard" 166 211 80 13 style WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON
   control 21 button "&Alle auf Standard" 166 226 80 13 style WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON
+  control 141 combobox "" 6 230 80 60 style WS_CHILD | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST
   control 70 static "" 6 230 80 8 style WS_CHILD | SS_NOTIFY
 }
 

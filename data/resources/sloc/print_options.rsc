@@ -7,7 +7,6 @@ strings {
   2005  "Print Options"
   2416  "Dark"
   2600  "Greyscale"
-  7300  "Overprint black"
 }
 
 language 0x0407  # German (Germany)
@@ -15,5 +14,4 @@ strings {
   2005  "Druckoptionen"
   2416  "Dunkel"
   2600  "Graustufen"
-  7300  "Schwarz \u00FCberdrucken"
 }
