@@ -728,3 +728,6 @@ strings {
 
 # The settings-conflict dialog's texts.
 include "sloc/setting_conflicts.rsc"
+
+# The job options page and the job PIN messages.
+include "sloc/job_options.rsc"
