@@ -77,16 +77,12 @@ INT_PTR HandlePageConvention(HWND page, UINT message, WPARAM, LPARAM lParam, con
 // page keeps to the conventions.
 namespace {
 constexpr PageConvention kSetupPage{kSetupPageHelp, true, nullptr};
-constexpr PageConvention kJobOptionsPage{kJobOptionsPageHelp, true, nullptr};
 constexpr PageConvention kColorPage{kColorPageHelp, true, nullptr};
 constexpr PageConvention kInfoPage{kInfoPageHelp, false, nullptr};
 }  // namespace
 
 INT_PTR CALLBACK SetupPageDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
   return HandlePageConvention(page, message, wParam, lParam, kSetupPage);
-}
-INT_PTR CALLBACK JobOptionsPageDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
-  return HandlePageConvention(page, message, wParam, lParam, kJobOptionsPage);
 }
 INT_PTR CALLBACK ColorPageDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
   return HandlePageConvention(page, message, wParam, lParam, kColorPage);
