@@ -7,6 +7,7 @@
 // through the library the capability file names.
 #include "host_fixture.h"
 #include "private_devmode.h"
+#include "xps_pages.h"
 
 #include <win/devmode.h>
 #include <win/spooler.h>
@@ -343,8 +344,6 @@ TEST_F(JobOptionsSheet, APinNeverLeavesTheDevmode) {
   EXPECT_GT(scanned, 0) << "the run wrote no file";
 }
 
-}  // namespace
-
 // Copies or scaling that cannot be stored keep the sheet open with the
 // number error: OK is refused, and only Cancel closes the sheet.
 TEST_F(JobOptionsSheet, ANumberOutOfRangeKeepsThePage) {
@@ -380,3 +379,44 @@ TEST_F(JobOptionsSheet, TheWatermarkInformationToolIsCalledWithThePrinter) {
     if (data[i] != '\r') text += data[i];
   EXPECT_NE(text.find("[Office]\nCalls=2\n"), std::string::npos) << text;
 }
+
+// The scaling the page stores reaches the print path: the printer's
+// default ticket, made from the DEVMODE the sheet stored, has the filters
+// shrink a page that is black all over to a quarter of its width and
+// height, a sixteenth of its ink.
+TEST_F(JobOptionsSheet, TheScalingReachesThePrintedPage) {
+  fs::path in = machine_.root() / "black.xps";
+  xpspages::PagesPackage({xpspages::FixedPage(816, 1056, xpspages::Box(0, 0, 816, 1056, "#FF000000"))}, in);
+  auto printedInk = [&](const char* name) {
+    // The pipeline host prints with the printer's default: make the user's
+    // stored DEVMODE the printer's.
+    std::vector<BYTE> stored = Stored();
+    EXPECT_FALSE(stored.empty());
+    HANDLE printer = nullptr;
+    std::u16string office = u"Office";
+    PRINTER_DEFAULTSW access{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    EXPECT_TRUE(OpenPrinterW(office.data(), &printer, &access));
+    PRINTER_INFO_8W info{reinterpret_cast<DEVMODEW*>(stored.data())};
+    EXPECT_TRUE(SetPrinterW(printer, 8, reinterpret_cast<BYTE*>(&info), 0));
+    ClosePrinter(printer);
+    fs::path out = machine_.root() / (std::string(name) + ".xps");
+    brnt::testing::HostResult r = RunTool("xpspipeline", {"--printer", "Office", in.string(), out.string()});
+    EXPECT_EQ(r.rc, 0) << r.err;
+    std::vector<xpspages::Image> pages = xpspages::Render(out);
+    long ink = 0;
+    if (!pages.empty())
+      for (int y = 0; y < pages[0].height; ++y)
+        for (int x = 0; x < pages[0].width; ++x) ink += pages[0].At(x, y) == 'k';
+    return ink;
+  };
+  const long full = printedInk("full");
+  ASSERT_GT(full, 100000) << "the page at 100 % is mostly black";
+  // 100, then 10 as typed, which the box puts up to 25.
+  ASSERT_EQ(Sheet("quarter", "tab 1\nclick 252\nkey end\nkey backspace\nok\n").rc, 0);
+  ASSERT_EQ(View(Stored()).part.sScaling, 25);
+  const long quarter = printedInk("quarter");
+  EXPECT_GT(quarter, full / 20) << full;
+  EXPECT_LT(quarter, full / 12) << full;
+}
+
+}  // namespace

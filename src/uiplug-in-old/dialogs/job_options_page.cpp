@@ -443,6 +443,10 @@ INT_PTR CALLBACK JobOptionsPageDlgProc(HWND page, UINT message, WPARAM wParam, L
       if (reinterpret_cast<HWND>(lParam) == GetDlgItem(page, kTabLinkItem))
         return reinterpret_cast<INT_PTR>(TabLinkCtlColor(reinterpret_cast<HDC>(wParam)));
       return FALSE;
+    case WM_DESTROY:
+      // A sheet closed without leaving the page still drops the link font.
+      DeleteLinkFont();
+      break;
     case WM_NCPAINT:
       InvalidateRect(page, nullptr, TRUE);
       [[fallthrough]];

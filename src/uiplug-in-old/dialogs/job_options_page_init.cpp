@@ -116,7 +116,14 @@ void InitQuality(HWND page, UiContext* context) {
     FollowPublicResolution(context, -2, -4);
     SHORT now = PrivatePartOf(context)->sUiQuality;
     now = now == 300 ? -2 : QualityCodeOf(context, now);
-    CheckQualityRadio(page, now == -4 ? 212 : now == -3 ? 213 : now == -2 ? 214 : 213, 212, 214);
+    if (now >= -4 && now <= -2) {
+      CheckQualityRadio(page, now == -4 ? 212 : now == -3 ? 213 : 214, 212, 214);
+    } else {
+      // A quality the three radios do not name shows as normal, with a
+      // picture of its own.
+      CheckRadioButton(page, 212, 214, 213);
+      ShowQualityPicture(page, 22);
+    }
   }
 }
 
