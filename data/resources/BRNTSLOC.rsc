@@ -749,3 +749,6 @@ include "sloc/setup_page.rsc"
 
 # The colour page's texts.
 include "sloc/color_page.rsc"
+
+# The job options page and the job PIN messages.
+include "sloc/job_options.rsc"

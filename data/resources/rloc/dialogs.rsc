@@ -291,7 +291,7 @@ dialog 1100 {
   control 1112 edit "" 72 30 151 12 style WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL
   control 1113 button "Use the Windows login name" 72 46 151 10 style WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX
   control 1120 static "PIN:" 7 64 60 8
-  control 1121 edit "" 72 62 40 12 style WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL
+  control 1121 edit "" 72 62 40 12 style WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL | ES_PASSWORD
   control 1122 static "Four digits" 118 64 105 8
   control 2808 button "Use this name and PIN for every job" 7 84 216 10 style WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX
   control 1 button "OK" 119 120 50 14 style WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON
@@ -638,7 +638,7 @@ dialog 1100 {
   control 1112 edit "" 72 30 151 12 style WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL
   control 1113 button "Windows-Anmeldenamen verwenden" 72 46 151 10 style WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX
   control 1120 static "PIN:" 7 64 60 8
-  control 1121 edit "" 72 62 40 12 style WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL
+  control 1121 edit "" 72 62 40 12 style WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL | ES_PASSWORD
   control 1122 static "Vier Ziffern" 118 64 105 8
   control 2808 button "Name und PIN f\u00FCr jeden Auftrag verwenden" 7 84 216 10 style WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX
   control 1 button "OK" 119 120 50 14 style WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON

@@ -72,13 +72,3 @@ INT_PTR HandlePageConvention(HWND page, UINT message, WPARAM, LPARAM lParam, con
   }
   return FALSE;
 }
-
-// The pages' own controls come with their pages' work; until then each
-// page keeps to the conventions.
-namespace {
-constexpr PageConvention kJobOptionsPage{kJobOptionsPageHelp, true, nullptr};
-}  // namespace
-
-INT_PTR CALLBACK JobOptionsPageDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
-  return HandlePageConvention(page, message, wParam, lParam, kJobOptionsPage);
-}
