@@ -379,6 +379,9 @@ INT_PTR Answer(HWND page, LONG_PTR result) {
 // readable and in range.
 INT_PTR OnKillActive(HWND page, UiContext* context) {
   DeleteLinkFont();
+  // A template without the two fields has nothing to check; refusing would
+  // keep the page at the front for good.
+  if (!GetDlgItem(page, kCopiesEdit) || !GetDlgItem(page, kScalingEdit)) return Answer(page, FALSE);
   int copies = EditNumber(page, kCopiesEdit);
   if (copies < 1 || copies > kCopiesMaximum) {
     ShowNumberError(context, page, kCopiesLabel, 1, kCopiesMaximum);
