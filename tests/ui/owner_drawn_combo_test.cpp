@@ -73,11 +73,16 @@ class OwnerDrawnCombo : public UiTest {
                            10, 10, 120, 120, owner_, reinterpret_cast<HMENU>(kComboId), nullptr, nullptr);
   }
 
-  void AddColours(HWND combo) {
-    for (size_t i = 0; i < std::size(kColours); ++i) {
+  // A combo of the three colours with `current` chosen, nothing drawn yet.
+  HWND ColourCombo(int current) {
+    HWND combo = MakeCombo(CBS_HASSTRINGS);
+    for (size_t i = 0; combo && i < std::size(kColours); ++i) {
       LRESULT at = SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"colour"));
       SendMessageW(combo, CB_SETITEMDATA, static_cast<WPARAM>(at), static_cast<LPARAM>(kColours[i]));
     }
+    SendMessageW(combo, CB_SETCURSEL, current, 0);
+    Owner().drawn.clear();
+    return combo;
   }
 
   // The pixel at the middle of a rectangle of `hwnd`'s client area.
@@ -112,11 +117,8 @@ TEST_F(OwnerDrawnCombo, TheOwnerMeasuresTheFieldAndTheItems) {
 }
 
 TEST_F(OwnerDrawnCombo, TheOwnerDrawsTheSelectionField) {
-  HWND combo = MakeCombo(CBS_HASSTRINGS);
+  HWND combo = ColourCombo(1);
   ASSERT_NE(combo, nullptr);
-  AddColours(combo);
-  SendMessageW(combo, CB_SETCURSEL, 1, 0);
-  Owner().drawn.clear();
   InvalidateRect(combo, nullptr, TRUE);
   UpdateWindow(combo);
   ASSERT_EQ(Owner().drawn.size(), 1u);
@@ -145,11 +147,8 @@ TEST_F(OwnerDrawnCombo, TheOwnerDrawsTheSelectionField) {
 }
 
 TEST_F(OwnerDrawnCombo, TheOwnerDrawsEachItemOfTheDroppedList) {
-  HWND combo = MakeCombo(CBS_HASSTRINGS);
+  HWND combo = ColourCombo(2);
   ASSERT_NE(combo, nullptr);
-  AddColours(combo);
-  SendMessageW(combo, CB_SETCURSEL, 2, 0);
-  Owner().drawn.clear();
   SendMessageW(combo, CB_SHOWDROPDOWN, TRUE, 0);
   HWND list = nullptr;
   EnumWindows(FindDroppedList, reinterpret_cast<LPARAM>(&list));
