@@ -136,6 +136,34 @@ TEST_F(HostHardeningTest, AStopAtAnyMomentLeavesTheOldOutputOrTheNewOneAndNothin
   }
 }
 
+// A stop taken at each stage of a job, from opening the packages through
+// loading and initialising the filters to letting them go, ends the job
+// with the stop's one line and leaves the old output and nothing else.
+TEST_F(HostHardeningTest, AStopAtEachStageOfTheJobEndsItCleanly) {
+  MakeDocument(3);
+  const struct {
+    const char* stage;
+    bool stopped;
+  } rows[] = {{"", false},     {"opened", true},   {"loading", true},  {"initialising", true},
+              {"ready", true}, {"filtered", true}, {"released", true}, {"no such stage", false}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string("stop at \"") + row.stage + "\"");
+    WriteHostFile(out_, "an earlier job");
+    Result r = Tool("xpspipeline", {"--printer", kPrinter, "--job-id", "7", in_.string(), out_.string()},
+                    std::string("BRNT_HOST_STOP_AT=") + Quote(row.stage));
+    EXPECT_EQ(Leftovers(outDir_), std::vector<std::string>{"long.xps"});
+    if (!row.stopped) {
+      EXPECT_EQ(r.rc, 0) << r.err;
+      EXPECT_TRUE(IsWholePackage(out_, 3));
+      continue;
+    }
+    EXPECT_EQ(r.rc, 1) << r.err;
+    EXPECT_EQ(ReadHostFile(out_), "an earlier job");
+    EXPECT_NE(r.err.find("the job was stopped (SIGTERM)"), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  }
+}
+
 // --pipeline-config looks for its modules in the driver folder and then
 // where the loader looks: the sample's stand-in configuration runs on a
 // printer whose driver holds none of its modules.

@@ -275,6 +275,84 @@ TEST_F(Controls, NotificationsForInput) {
   }
 }
 
+// A click on either arrow, whatever order the owner set the range and the
+// position in: the parent hears where the position went, and a page that
+// counts for itself from the dummy range -1..0 reads the direction from it.
+TEST_F(Controls, UpDownArrowsMoveThePositionWithinTheRange) {
+  enum Order { kRangeFirst, kPositionFirst };
+  struct Row {
+    const char* what;
+    Order order;
+    int minimum, maximum, position;
+    DWORD style;
+    int arrow;  // +1 the up (or right) arrow, -1 the down (or left) one
+    std::string heard;
+    int after;
+  } rows[] = {
+      {"dummy range after the position, down", kPositionFirst, -1, 0, 36, 0, -1, "WM_VSCROLL THUMBPOSITION -1", -1},
+      {"dummy range after the position, up", kPositionFirst, -1, 0, 36, 0, +1, "WM_VSCROLL THUMBPOSITION 0", 0},
+      {"dummy range before the position, down", kRangeFirst, -1, 0, 36, 0, -1, "WM_VSCROLL THUMBPOSITION -1", -1},
+      {"dummy range at its bottom, down again", kRangeFirst, -1, 0, -1, 0, -1, "WM_VSCROLL THUMBPOSITION -1", -1},
+      {"a range below the position, down", kPositionFirst, 0, 10, 50, 0, -1, "WM_VSCROLL THUMBPOSITION 9", 9},
+      {"a range above the position, up", kPositionFirst, 20, 30, 5, 0, +1, "WM_VSCROLL THUMBPOSITION 21", 21},
+      {"up within the range", kRangeFirst, 0, 10, 5, 0, +1, "WM_VSCROLL THUMBPOSITION 6", 6},
+      {"down within the range", kRangeFirst, 0, 10, 5, 0, -1, "WM_VSCROLL THUMBPOSITION 4", 4},
+      {"up at the maximum stays", kRangeFirst, 0, 10, 10, 0, +1, "WM_VSCROLL THUMBPOSITION 10", 10},
+      {"down at the minimum stays", kRangeFirst, 0, 10, 0, 0, -1, "WM_VSCROLL THUMBPOSITION 0", 0},
+      {"up at the maximum wraps", kRangeFirst, 0, 10, 10, UDS_WRAP, +1, "WM_VSCROLL THUMBPOSITION 0", 0},
+      {"down at the minimum wraps", kRangeFirst, 0, 10, 0, UDS_WRAP, -1, "WM_VSCROLL THUMBPOSITION 10", 10},
+      {"a reversed range: up counts down", kRangeFirst, 10, 0, 5, 0, +1, "WM_VSCROLL THUMBPOSITION 4", 4},
+      {"a reversed range: down counts up", kRangeFirst, 10, 0, 5, 0, -1, "WM_VSCROLL THUMBPOSITION 6", 6},
+      {"a reversed range wraps from its maximum to its minimum", kRangeFirst, 10, 0, 0, UDS_WRAP, +1,
+       "WM_VSCROLL THUMBPOSITION 10", 10},
+      {"the default range 100..0 counts down on up", kPositionFirst, 100, 0, 40, 0, +1, "WM_VSCROLL THUMBPOSITION 39",
+       39},
+      {"a horizontal one: the right arrow is up", kRangeFirst, 0, 10, 5, UDS_HORZ, +1, "WM_HSCROLL THUMBPOSITION 6", 6},
+      {"a horizontal one: the left arrow is down", kRangeFirst, 0, 10, 5, UDS_HORZ, -1, "WM_HSCROLL THUMBPOSITION 4",
+       4},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    HWND ud = CreateWindowExW(0, UPDOWN_CLASSW, u"", WS_CHILD | WS_VISIBLE | row.style, 0, 0, 24, 24, dlg_,
+                              reinterpret_cast<HMENU>(400), nullptr, nullptr);
+    ASSERT_NE(ud, nullptr);
+    bool defaultRange = row.minimum == 100 && row.maximum == 0;
+    auto setRange = [&] {
+      if (!defaultRange) SendMessageW(ud, UDM_SETRANGE32, row.minimum, row.maximum);
+    };
+    if (row.order == kRangeFirst) setRange();
+    SendMessageW(ud, UDM_SETPOS, 0, MAKELPARAM(static_cast<WORD>(row.position), 0));
+    if (row.order == kPositionFirst) setRange();
+    Journal::Get().Clear();
+    bool horizontal = row.style & UDS_HORZ;
+    int near = row.arrow > 0 ? (horizontal ? 20 : 3) : (horizontal ? 3 : 20);
+    LPARAM at = horizontal ? MAKELPARAM(near, 12) : MAKELPARAM(12, near);
+    SendMessageW(ud, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    SendMessageW(ud, WM_LBUTTONUP, 0, at);
+    std::vector<std::string> heard = Journal::Get().Take({"WM_VSCROLL", "WM_HSCROLL"});
+    std::string scroll = horizontal ? "WM_HSCROLL" : "WM_VSCROLL";
+    std::string ended = scroll + " ENDSCROLL " + std::to_string(row.after);
+    EXPECT_EQ(heard, (std::vector<std::string>{"dlg " + row.heard, "dlg " + ended}));
+    EXPECT_EQ(SendMessageW(ud, UDM_GETPOS32, 0, 0), row.after);
+    DestroyWindow(ud);
+  }
+}
+
+// The range takes the position in as it is set, as UDM_SETPOS does.
+TEST_F(Controls, UpDownRangeHoldsThePosition) {
+  HWND ud = CreateWindowExW(0, UPDOWN_CLASSW, u"", WS_CHILD, 0, 0, 24, 24, dlg_, reinterpret_cast<HMENU>(400), nullptr,
+                            nullptr);
+  ASSERT_NE(ud, nullptr);
+  SendMessageW(ud, UDM_SETPOS32, 0, 8);
+  SendMessageW(ud, UDM_SETRANGE, 0, MAKELPARAM(0, static_cast<WORD>(-1)));
+  EXPECT_EQ(SendMessageW(ud, UDM_GETPOS32, 0, 0), 0);
+  SendMessageW(ud, UDM_SETRANGE32, 3, 6);
+  EXPECT_EQ(SendMessageW(ud, UDM_GETPOS32, 0, 0), 3);
+  SendMessageW(ud, UDM_SETRANGE32, 9, 1);
+  EXPECT_EQ(SendMessageW(ud, UDM_GETPOS32, 0, 0), 3) << "a reversed range holds it too";
+  DestroyWindow(ud);
+}
+
 TEST_F(Controls, OwnerDrawnButtonsAreDrawnByTheirParent) {
   Journal::Get().Clear();
   InvalidateRect(Item(315), nullptr, TRUE);

@@ -10,6 +10,7 @@
 #include <win/com.h>
 #include <winplat/host.h>
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -17,6 +18,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <sstream>
@@ -94,6 +96,28 @@ int Failed(const std::string& message) {
 int Failed(StopSignals* stops, const std::string& message) {
   stops->Conclude();
   return Failed(message);
+}
+
+// BRNT_HOST_STOP_AT names a stage of the job at which the host stops
+// itself as SIGTERM would, and goes on only once the stop is taken, so that
+// a test reaches each moment of the job every time instead of by luck.
+std::function<void(JobStage)> StopAtStageFromEnvironment(StopSignals* stops) {
+  const char* wanted = std::getenv("BRNT_HOST_STOP_AT");
+  if (!wanted || !*wanted) return {};
+  static const struct {
+    JobStage stage;
+    const char* name;
+  } kNames[] = {
+      {JobStage::kOpened, "opened"}, {JobStage::kLoading, "loading"},   {JobStage::kInitialising, "initialising"},
+      {JobStage::kReady, "ready"},   {JobStage::kFiltered, "filtered"}, {JobStage::kReleased, "released"}};
+  std::string name = wanted;
+  return [stops, name](JobStage stage) {
+    for (const auto& n : kNames) {
+      if (n.stage != stage || name != n.name) continue;
+      kill(getpid(), SIGTERM);
+      stops->AwaitStop();
+    }
+  };
 }
 
 bool ParseJobId(const char* text, DWORD* id) {
@@ -238,6 +262,7 @@ int Run(const Options& o, StopSignals* stops) {
   }
   job.progress = isatty(STDERR_FILENO) == 1;
   job.stops = stops;
+  job.atStage = StopAtStageFromEnvironment(stops);
   SequenceTicketEvents events;
   if (events.Start(printer.handle(), job.jobId)) job.sequenceEvents = &events;
   bool done = RunJob(job, &error);

@@ -149,11 +149,18 @@ class Job {
     std::unique_ptr<XpsPackageReader> reader;
     if (FAILED(winplat::pipeline::OpenXpsPackageReader(settings_.input, &reader, &why))) return Fail(error, why);
     if (FAILED(winplat::pipeline::CreateXpsPackageWriter(settings_.output, &writer_, &why))) return Fail(error, why);
-    if (!Prepare(&why)) return Fail(error, why);
+    for (size_t i = 0; i <= count_; ++i) queues_.push_back(std::make_shared<WatchedQueue>());
+    At(JobStage::kOpened);
 
+    // From here on every way out goes through Finish: the stop holds this
+    // job until Conclude lets it go. A stop that came before is taken now.
     if (settings_.stops)
       settings_.stops->OnStop(
           [this](const std::string& message) { Stop(HRESULT_FROM_WIN32(ERROR_CANCELLED), message); });
+    // Prepare says nothing when a stop cut it short.
+    if (!Prepare(&why)) return Finish(error, why.empty() ? StopMessage() : why);
+    At(JobStage::kReady);
+    if (Stopped()) return Finish(error, StopMessage());
     std::thread feeder([&] { Guarded("reading " + settings_.input, [&] { Feed(reader.get()); }); });
     std::vector<std::thread> threads;
     for (size_t i = 0; i < count_; ++i)
@@ -161,7 +168,9 @@ class Job {
     Guarded("writing " + settings_.output, [&] { Drain(writer_.get()); });
     feeder.join();
     for (auto& t : threads) t.join();
-    filters_.clear();
+    At(JobStage::kFiltered);
+    ReleaseFilters();
+    At(JobStage::kReleased);
 
     std::string message;
     {
@@ -180,13 +189,37 @@ class Job {
   }
 
   ~Job() {
-    for (auto& f : filters_) f.Reset();
+    ReleaseFilters();
     for (auto& c : communicators_) c.Reset();
     for (auto& c : controls_) c.Reset();
     bag_.Reset();
   }
 
  private:
+  void At(JobStage stage) {
+    if (settings_.atStage) settings_.atStage(stage);
+  }
+
+  bool Stopped() {
+    std::lock_guard lock(mutex_);
+    return FAILED(failure_);
+  }
+
+  std::string StopMessage() {
+    std::lock_guard lock(mutex_);
+    return message_;
+  }
+
+  // A stop must not reach a filter that is being let go: it is taken out
+  // of the stop's reach first, under the lock the stop reads it under.
+  void ReleaseFilters() {
+    {
+      std::lock_guard lock(mutex_);
+      reachable_.clear();
+    }
+    filters_.clear();
+  }
+
   static bool Fail(std::string* error, const std::string& message) {
     *error = message;
     return false;
@@ -221,7 +254,6 @@ class Job {
   // Loads the filters and hands each its communicator, the bag and its
   // control object, before any of them runs.
   bool Prepare(std::string* why) {
-    for (size_t i = 0; i <= count_; ++i) queues_.push_back(std::make_shared<WatchedQueue>());
     HRESULT hr = winplat::pipeline::CreatePropertyBag(bag_.ReleaseAndGetAddressOf());
     if (SUCCEEDED(hr)) hr = FillPropertyBag(settings_, bag_.Get());
     if (FAILED(hr)) {
@@ -239,6 +271,8 @@ class Job {
         *why = FilterName(i) + ": " + error;
         return false;
       }
+      if (i == 0) At(JobStage::kLoading);
+      if (Stopped()) return false;
     }
     for (size_t i = 0; i < count_; ++i) {
       winplat::pipeline::ManagerCallbacks callbacks;
@@ -253,20 +287,32 @@ class Job {
         *why = FilterName(i) + " could not be initialised: " + DescribeHresult(hr);
         return false;
       }
+      // Only an initialised filter can be told to shut down.
+      {
+        std::lock_guard lock(mutex_);
+        reachable_.push_back(filters_[i]);
+      }
+      if (i == 0) At(JobStage::kInitialising);
+      if (Stopped()) return false;
     }
     return true;
   }
 
   // The first failure is the job's; everything after it follows from the
-  // stop and is not reported.
+  // stop and is not reported. A stop may come from the stop signals' thread
+  // at any moment of the job, so it reaches only the filters the job holds
+  // out to it, and holds each while it tells it, out of the lock: a filter
+  // may call back into the job as it shuts down.
   void Stop(HRESULT reason, const std::string& message) {
+    std::vector<ComPtr<IPrintPipelineFilter>> reach;
     {
       std::lock_guard lock(mutex_);
       if (FAILED(failure_)) return;
       failure_ = reason;
       message_ = message;
+      reach = reachable_;
     }
-    for (auto& f : filters_) f->ShutdownOperation();
+    for (auto& f : reach) f->ShutdownOperation();
     for (auto& q : queues_) q->Shutdown(reason);
     if (writer_) writer_->Cancel();
   }
@@ -363,6 +409,7 @@ class Job {
   std::vector<std::shared_ptr<WatchedQueue>> queues_;  // queue i feeds filter i
   ComPtr<IPrintPipelinePropertyBag> bag_;
   std::vector<ComPtr<IPrintPipelineFilter>> filters_;
+  std::vector<ComPtr<IPrintPipelineFilter>> reachable_;  // under mutex_: what a stop tells
   std::vector<ComPtr<IInterFilterCommunicator>> communicators_;
   std::vector<ComPtr<IPrintPipelineManagerControl>> controls_;
   std::unique_ptr<XpsPackageWriter> writer_;

@@ -9,10 +9,21 @@
 
 #include <win/filterpipeline.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace xpspipeline {
+
+// The moments of a job at which a test may step in.
+enum class JobStage {
+  kOpened,        // the package reader and writer are open, no stop is taken yet
+  kLoading,       // the first filter's module is loaded, the others not
+  kInitialising,  // the first filter is initialised, the others not
+  kReady,         // every filter is ready, none runs yet
+  kFiltered,      // every filter has ended and is still held
+  kReleased,      // the filters are let go, the package not yet made
+};
 
 struct JobSettings {
   std::string input;   // host path of the XPS package
@@ -27,6 +38,8 @@ struct JobSettings {
   StopSignals* stops = nullptr;  // the host's stop signals, which end the job
   // The plug-in's events for the job ticket, or null for none.
   SequenceTicketEvents* sequenceEvents = nullptr;
+  // Called at each stage on the job's own thread, or empty.
+  std::function<void(JobStage)> atStage;
 };
 
 // Runs the job. On failure returns false with one message saying what

@@ -80,6 +80,11 @@ bool StopSignals::Stopped(std::string* why) const {
   return stopped_;
 }
 
+void StopSignals::AwaitStop() {
+  std::unique_lock lock(mutex_);
+  ended_.wait(lock, [this] { return (stopped_ && !calling_) || done_ || concluded_; });
+}
+
 void StopSignals::Watch() {
   sigset_t set = WatchedSignals();
   for (;;) {
@@ -102,6 +107,7 @@ void StopSignals::Watch() {
       }
       why = why_;
     }
+    ended_.notify_all();
     // A second stop: the user will not wait for the first.
     if (again) ForceExit(why + "; stopped again");
     if (!stop) continue;

@@ -34,6 +34,9 @@ class StopSignals {
   void OnForcedExit(std::function<void()> cleanUp);
   // Whether a stop came, and its message.
   bool Stopped(std::string* why) const;
+  // Until a stop has come and the job has been told of it (when it had
+  // said what a stop does), or the host is leaving.
+  void AwaitStop();
 
   static constexpr int kGraceSeconds = 10;
 

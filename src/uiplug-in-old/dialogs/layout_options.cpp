@@ -447,6 +447,8 @@ INT_PTR CALLBACK LayoutOptionsDlgProc(HWND dialog, UINT message, WPARAM wParam, 
     case WM_VSCROLL:
       OnLengthSpin(dialog, context, reinterpret_cast<HWND>(lParam), wParam);
       return TRUE;
+    case WM_DRAWITEM:
+      return OnDrawComboItem(context, reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
     case WM_HELP:
     case WM_CONTEXTMENU:
       return OnContextHelp(message, wParam, lParam, context, kHelp);

@@ -88,5 +88,8 @@ void OnLengthEdit(HWND dialog, UiContext* context, int id, UINT notification);
 BOOL StoreLengthsOnOk(HWND dialog, UiContext* context, const DialogState* state);
 // WM_VSCROLL of either spin control.
 void OnLengthSpin(HWND dialog, UiContext* context, HWND control, WPARAM wParam);
+// WM_DRAWITEM of the owner-drawn combos (border style, page orders);
+// FALSE for any other item.
+BOOL OnDrawComboItem(const UiContext* context, const DRAWITEMSTRUCT* item);
 
 }  // namespace layout_options

@@ -395,6 +395,7 @@ typedef const SCROLLINFO* LPCSCROLLINFO;
 #define ODS_DEFAULT 0x0020
 #define ODS_NOACCEL 0x0100
 #define ODS_NOFOCUSRECT 0x0200
+#define ODS_COMBOBOXEDIT 0x1000
 
 // Virtual keys.
 #define VK_LBUTTON 0x01

@@ -3,6 +3,11 @@
 // them. Picking from the dropped list sends CBN_SELCHANGE, CBN_SELENDOK and
 // CBN_CLOSEUP, in that order; a cancelled drop sends CBN_SELENDCANCEL and
 // CBN_CLOSEUP.
+//
+// An owner-drawn one (CBS_OWNERDRAWFIXED) asks its owner for the heights of
+// its selection field and its items (WM_MEASUREITEM, item -1 and 0) as it is
+// made, and has the owner draw both (WM_DRAWITEM, ODT_COMBOBOX; the field
+// with ODS_COMBOBOXEDIT); without CBS_HASSTRINGS an item is its data alone.
 #include "controls/control.h"
 #include "controls/listbox.h"
 #include "controls/painter.h"
@@ -23,6 +28,7 @@ struct ComboState {
   int current = -1;
   int droppedHeight = 100;  // the height the template gave: the closed box plus its list
   int itemHeight = 0;
+  int fieldHeight = 0;  // the selection field's, when its owner said
   HWND edit = nullptr;
   HWND list = nullptr;  // while dropped
   bool focused = false;
@@ -31,8 +37,33 @@ struct ComboState {
 };
 
 bool DropList(HWND hwnd) { return (StyleOf(hwnd) & 3) == CBS_DROPDOWNLIST; }
+bool OwnerDrawn(HWND hwnd) { return StyleOf(hwnd) & CBS_OWNERDRAWFIXED; }
+bool KeepsStrings(HWND hwnd) { return !OwnerDrawn(hwnd) || (StyleOf(hwnd) & CBS_HASSTRINGS); }
 
-int ClosedHeight(ComboState* s) { return LineHeight(s->font) + 8; }
+int FieldHeight(const ComboState* s) { return s->fieldHeight ? s->fieldHeight : LineHeight(s->font) + 2; }
+int ItemHeight(const ComboState* s) { return s->itemHeight ? s->itemHeight : LineHeight(s->font); }
+int ClosedHeight(const ComboState* s) { return FieldHeight(s) + 6; }
+
+// The owner's word on a height: item -1 is the selection field.
+int Measure(HWND hwnd, UINT item, int height) {
+  RECT r;
+  GetClientRect(hwnd, &r);
+  MEASUREITEMSTRUCT mis{
+      ODT_COMBOBOX, static_cast<UINT>(IdOf(hwnd)), item, static_cast<UINT>(r.right), static_cast<UINT>(height), 0};
+  SendMessageW(GetParent(hwnd), WM_MEASUREITEM, mis.CtlID, reinterpret_cast<LPARAM>(&mis));
+  return static_cast<int>(mis.itemHeight);
+}
+
+// An item for the owner to draw: the selection field's, or one of the
+// dropped list's, which the list hands up as its own.
+void DrawItem(HWND hwnd, ComboState* s, DRAWITEMSTRUCT dis) {
+  dis.CtlType = ODT_COMBOBOX;
+  dis.CtlID = static_cast<UINT>(IdOf(hwnd));
+  dis.hwndItem = hwnd;
+  int i = static_cast<int>(dis.itemID);
+  dis.itemData = i >= 0 && i < static_cast<int>(s->items.size()) ? s->items[i].data : 0;
+  SendMessageW(GetParent(hwnd), WM_DRAWITEM, dis.CtlID, reinterpret_cast<LPARAM>(&dis));
+}
 
 void SyncEdit(HWND hwnd, ComboState* s) {
   if (s->edit) {
@@ -79,17 +110,20 @@ void Drop(HWND hwnd, ComboState* s) {
   Command(hwnd, CBN_DROPDOWN);
   RECT r;
   GetWindowRect(hwnd, &r);
-  int itemH = s->itemHeight ? s->itemHeight : LineHeight(s->font);
+  int itemH = ItemHeight(s);
   int listH = std::max(itemH + 2, s->droppedHeight - ClosedHeight(s));
   int wanted = static_cast<int>(std::max<size_t>(s->items.size(), 1)) * itemH + 2;
   listH = std::min(listH, wanted);
-  s->list = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, u"ComboLBox", u"", WS_POPUP | WS_BORDER | LBS_NOTIFY,
-                            r.left, r.bottom, r.right - r.left, listH, hwnd, nullptr, nullptr, nullptr);
+  DWORD listStyle = WS_POPUP | WS_BORDER | LBS_NOTIFY | (OwnerDrawn(hwnd) ? LBS_OWNERDRAWFIXED | LBS_HASSTRINGS : 0);
+  s->list = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, u"ComboLBox", u"", listStyle, r.left, r.bottom,
+                            r.right - r.left, listH, hwnd, nullptr, nullptr, hwnd);
   if (!s->list) return;
   SendMessageW(s->list, kDroppedAttach, 0, reinterpret_cast<LPARAM>(hwnd));
   SendMessageW(s->list, WM_SETFONT, reinterpret_cast<WPARAM>(s->font), FALSE);
-  for (const ListItem& item : s->items)
-    SendMessageW(s->list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.text.c_str()));
+  for (const ListItem& item : s->items) {
+    LRESULT at = SendMessageW(s->list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.text.c_str()));
+    SendMessageW(s->list, LB_SETITEMDATA, static_cast<WPARAM>(at), static_cast<LPARAM>(item.data));
+  }
   SendMessageW(s->list, LB_SETCURSEL, s->current, 0);
   ShowWindow(s->list, SW_SHOWNA);
   InvalidateRect(hwnd, nullptr, TRUE);
@@ -109,6 +143,11 @@ void Paint(HWND hwnd, HDC dc, ComboState* s) {
   if (s->edit) return;
   RECT field{e.left + 1, e.top + 1, button.left - 1, e.bottom - 1};
   bool highlight = s->focused && !s->list;
+  if (OwnerDrawn(hwnd) && s->current >= 0) {
+    UINT state = ODS_COMBOBOXEDIT | (highlight ? ODS_SELECTED | ODS_FOCUS : 0u) | (enabled ? 0u : ODS_DISABLED);
+    DrawItem(hwnd, s, DRAWITEMSTRUCT{0, 0, static_cast<UINT>(s->current), ODA_DRAWENTIRE, state, hwnd, dc, field, 0});
+    return;
+  }
   if (highlight) FillRect(dc, &field, GetSysColorBrush(COLOR_HIGHLIGHT));
   SetTextColor(dc, !enabled ? GetSysColor(COLOR_GRAYTEXT) : highlight ? GetSysColor(COLOR_HIGHLIGHTTEXT) : text);
   if (s->current >= 0) {
@@ -120,7 +159,12 @@ void Paint(HWND hwnd, HDC dc, ComboState* s) {
 }
 
 LRESULT Insert(HWND hwnd, ComboState* s, int at, LPCWSTR text, bool sorted) {
-  at = InsertItem(s->items, s->current, at, ListItem{text ? text : u"", 0, false}, sorted);
+  ListItem item;
+  if (KeepsStrings(hwnd))
+    item.text = text ? text : u"";
+  else
+    item.data = reinterpret_cast<ULONG_PTR>(text);
+  at = InsertItem(s->items, s->current, at, std::move(item), sorted);
   InvalidateRect(hwnd, nullptr, TRUE);
   return at;
 }
@@ -183,10 +227,15 @@ LRESULT ItemMessages(HWND hwnd, ComboState* s, UINT msg, WPARAM wParam, LPARAM l
     case CB_GETDROPPEDSTATE:
       return s->list != nullptr;
     case CB_GETITEMHEIGHT:
-      return wParam == static_cast<WPARAM>(-1) ? ClosedHeight(s) - 6
-                                               : (s->itemHeight ? s->itemHeight : LineHeight(s->font));
+      return wParam == static_cast<WPARAM>(-1) ? FieldHeight(s) : ItemHeight(s);
     case CB_SETITEMHEIGHT:
-      if (wParam != static_cast<WPARAM>(-1)) s->itemHeight = static_cast<int>(lParam);
+      if (static_cast<int>(lParam) <= 0 || lParam > 255) return CB_ERR;
+      if (wParam == static_cast<WPARAM>(-1)) {
+        s->fieldHeight = static_cast<int>(lParam);
+        Layout(hwnd, s);
+      } else {
+        s->itemHeight = static_cast<int>(lParam);
+      }
       return 0;
     case CB_GETDROPPEDCONTROLRECT: {
       if (!lParam) return CB_ERR;
@@ -278,8 +327,19 @@ LRESULT CALLBACK ComboProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
                                   reinterpret_cast<HMENU>(static_cast<ULONG_PTR>(kEditId)),
                                   reinterpret_cast<CREATESTRUCTW*>(lParam)->hInstance, nullptr);
       }
+      if (OwnerDrawn(hwnd)) {
+        s->fieldHeight = Measure(hwnd, static_cast<UINT>(-1), FieldHeight(s));
+        s->itemHeight = Measure(hwnd, 0, ItemHeight(s));
+      }
       Layout(hwnd, s);
       return 0;
+    case WM_MEASUREITEM:
+      // The dropped list's question, answered with what the owner said.
+      reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)->itemHeight = static_cast<UINT>(ItemHeight(s));
+      return TRUE;
+    case WM_DRAWITEM:
+      DrawItem(hwnd, s, *reinterpret_cast<DRAWITEMSTRUCT*>(lParam));
+      return TRUE;
     case WM_NCDESTROY:
       FreeState<ComboState>(hwnd);
       return DefWindowProcW(hwnd, msg, wParam, lParam);

@@ -33,6 +33,16 @@ std::u16string Folded(const std::u16string& s) {
 }
 
 bool MultiSel(HWND hwnd) { return StyleOf(hwnd) & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL); }
+bool IsDroppedList(HWND hwnd) {
+  WCHAR name[16] = {};
+  GetClassNameW(hwnd, name, 16);
+  return std::u16string(name) == u"ComboLBox";
+}
+
+// Who measures and draws an owner-drawn list's items: a dropped list's
+// combo box, which answers for its own owner, else the parent.
+HWND DrawerOf(HWND hwnd, const ListBoxState* s) { return s->combo ? s->combo : GetParent(hwnd); }
+
 bool Notifies(HWND hwnd, const ListBoxState* s) { return s->combo || (StyleOf(hwnd) & LBS_NOTIFY); }
 
 int ItemHeight(const ListBoxState* s) { return s->itemHeight ? s->itemHeight : LineHeight(s->font); }
@@ -88,7 +98,7 @@ void PaintItem(HWND hwnd, HDC dc, ListBoxState* s, int i, RECT r) {
                        dc,
                        r,
                        item.data};
-    SendMessageW(GetParent(hwnd), WM_DRAWITEM, dis.CtlID, reinterpret_cast<LPARAM>(&dis));
+    SendMessageW(DrawerOf(hwnd, s), WM_DRAWITEM, dis.CtlID, reinterpret_cast<LPARAM>(&dis));
     return;
   }
   if (item.selected) {
@@ -274,10 +284,13 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
       AttachState<ListBoxState>(hwnd);
       return DefWindowProcW(hwnd, msg, wParam, lParam);
     case WM_CREATE:
+      // A combo box names itself when it drops its list, before the list
+      // asks for its height.
+      if (IsDroppedList(hwnd)) s->combo = static_cast<HWND>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
       if (StyleOf(hwnd) & LBS_OWNERDRAWFIXED) {
         MEASUREITEMSTRUCT mis{ODT_LISTBOX, static_cast<UINT>(IdOf(hwnd)), 0, 0, 0, 0};
         mis.itemHeight = static_cast<UINT>(ItemHeight(s));
-        SendMessageW(GetParent(hwnd), WM_MEASUREITEM, mis.CtlID, reinterpret_cast<LPARAM>(&mis));
+        SendMessageW(DrawerOf(hwnd, s), WM_MEASUREITEM, mis.CtlID, reinterpret_cast<LPARAM>(&mis));
         s->itemHeight = static_cast<int>(mis.itemHeight);
       }
       return 0;

@@ -82,8 +82,19 @@ void Tell(HWND hwnd, WORD code, int pos) {
                  reinterpret_cast<LPARAM>(hwnd));
 }
 
+// A new range takes the position in with it: a dialog that sets its dummy
+// range after the position must not have its first click measured from a
+// position the range no longer holds, where a step either way lands on the
+// same limit.
+void SetRange(UpDownState* s, int minimum, int maximum) {
+  s->min = minimum;
+  s->max = maximum;
+  s->pos = std::clamp(s->pos, Lowest(s), Highest(s));
+}
+
 // One step towards the maximum (up) or the minimum (down).
 void Step(HWND hwnd, UpDownState* s, int direction) {
+  s->pos = std::clamp(s->pos, Lowest(s), Highest(s));
   if (s->buddy && (StyleOf(hwnd) & UDS_SETBUDDYINT)) {
     int typed;
     if (ReadBuddy(s->buddy, &typed)) s->pos = std::clamp(typed, Lowest(s), Highest(s));
@@ -230,12 +241,10 @@ LRESULT CALLBACK UpDownProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       InvalidateRect(hwnd, nullptr, FALSE);
       return 0;
     case UDM_SETRANGE:
-      s->min = static_cast<SHORT>(HIWORD(lParam));
-      s->max = static_cast<SHORT>(LOWORD(lParam));
+      SetRange(s, static_cast<SHORT>(HIWORD(lParam)), static_cast<SHORT>(LOWORD(lParam)));
       return 0;
     case UDM_SETRANGE32:
-      s->min = static_cast<int>(wParam);
-      s->max = static_cast<int>(lParam);
+      SetRange(s, static_cast<int>(wParam), static_cast<int>(lParam));
       return 0;
     case UDM_GETRANGE:
       return MAKELONG(static_cast<WORD>(s->max), static_cast<WORD>(s->min));
