@@ -2,7 +2,8 @@
 // printcore properties: what a script chooses is what OK stores, field by
 // field; a confirmed conflict changes the other setting and a declined one
 // changes nothing; Cancel in the paper options dialog puts back every byte;
-// and a layout chosen on the page is what the pipeline then prints.
+// a layout chosen on the page or in its layout options dialog is what the
+// pipeline then prints.
 #include "host_fixture.h"
 #include "xps_pages.h"
 
@@ -16,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -48,11 +50,18 @@ enum : size_t {
   kPagesPerSheet = 24,
   kPagesAcross = 28,
   kPagesDown = 32,
+  kPageOrder = 36,
+  kPageBorder = 40,
   kNupCode = 44,
+  kBookletSignature = 52,
+  kBookletFlags = 56,
   kFitPaper = 68,
   kFitFlags = 72,
   kFitWidth = 76,
   kFitLength = 78,
+  kPosterPages = 88,
+  kPosterFlags = 100,
+  kPosterChoice = 112,
   kMedia = 242,
   kAutoTray = 248,
   kLandscapeDirection = 506,
@@ -370,6 +379,152 @@ TEST_F(SetupPageSheet, TheCoverPageControlsShowOnlyWithTheCoverPage) {
   };
   EXPECT_EQ(white(Shots() / "cover-off.png"), 0);
   EXPECT_GT(white(Shots() / "cover-on.png"), 2000);
+}
+
+// Pages that each hold one box of a solid colour (red, green, blue, black)
+// `height` pixels high from near their top, made with the project's own
+// package builder.
+fs::path ColouredPages(const fs::path& at, const std::vector<const char*>& fills, int height) {
+  std::vector<std::string> pages;
+  for (const char* fill : fills)
+    pages.push_back(xpspages::FixedPage(794, 1123, xpspages::Box(48, 48, 698, height, fill)));
+  xpspages::PagesPackage(pages, at);
+  return at;
+}
+
+// The colour ('r', 'g', 'b', 'k') that covers most of the part of a sheet,
+// '-' when none covers a tenth of it.
+char Dominant(const xpspages::Image& image, int left, int top, int right, int bottom) {
+  std::map<char, int> seen;
+  for (int y = top; y < bottom; ++y)
+    for (int x = left; x < right; ++x) ++seen[image.At(x, y)];
+  char best = '-';
+  int most = (right - left) * (bottom - top) / 10;
+  for (char c : {'r', 'g', 'b', 'k'})
+    if (seen[c] > most) best = c, most = seen[c];
+  return best;
+}
+
+// The dominant colours of a sheet's quarters: top left, top right, bottom
+// left, bottom right.
+std::string Quarters(const xpspages::Image& image) {
+  const int w = image.width, h = image.height;
+  return {Dominant(image, 0, 0, w / 2, h / 2), Dominant(image, w / 2, 0, w, h / 2), Dominant(image, 0, h / 2, w / 2, h),
+          Dominant(image, w / 2, h / 2, w, h)};
+}
+
+// A booklet side as the reader holds it once folded: its two pages, the
+// left one first. The pages are coloured over their upper half only, so
+// the side of each half where the colour lies is where that page's top
+// points; the side is turned so that the tops point up.
+std::string BookletSide(const xpspages::Image& image) {
+  const int w = image.width, h = image.height;
+  if (w >= h) return "landscape side";
+  const std::string halves{Dominant(image, 0, 0, w, h / 2), Dominant(image, 0, h / 2, w, h)};
+  // Tops to the right: a quarter turn to the left brings the upper half
+  // to the left; tops to the left the other way round.
+  const bool topsRight = Dominant(image, w / 2, 0, w, h / 2) == halves[0];
+  return topsRight ? halves : std::string{halves[1], halves[0]};
+}
+
+TEST_F(SetupPageSheet, TheLayoutOptionsDialogsChoicesAreStoredAndPrinted) {
+  const std::vector<const char*> fills{"#FFFF0000", "#FF00FF00", "#FF0000FF", "#FF000000"};
+  const fs::path four = ColouredPages(machine_.root() / "four.xps", fills, 1027);
+  const fs::path tops = ColouredPages(machine_.root() / "tops.xps", fills, 500);
+  // One page of four coloured quarters, for the poster's tiles.
+  const fs::path quarters = machine_.root() / "quarters.xps";
+  xpspages::PagesPackage(
+      {xpspages::FixedPage(794, 1123,
+                           xpspages::Box(0, 0, 397, 561, "#FFFF0000") + xpspages::Box(397, 0, 397, 561, "#FF00FF00") +
+                               xpspages::Box(0, 561, 397, 562, "#FF0000FF") +
+                               xpspages::Box(397, 561, 397, 562, "#FF000000"))},
+      quarters);
+  struct Row {
+    const char* what;
+    std::string script;
+    std::function<void(const Stored&)> check;
+    fs::path in;
+    // What each printed sheet shows, by its quarters or halves.
+    std::function<std::string(const xpspages::Image&)> look;
+    std::vector<std::string> sheets;
+  } rows[] = {
+      {"4 pages per sheet across then down, dashed border",
+       "pick 121 4\nclick 122\npick 723 2\npick 727 0\nclick 1\nok\n",
+       [](const Stored& s) {
+         EXPECT_EQ(s.Dword(kLayoutType), 0u);
+         EXPECT_EQ(s.Dword(kNupCode), 2u);
+         EXPECT_EQ(s.Dword(kPagesPerSheet), 4u);
+         EXPECT_EQ(s.Dword(kPageBorder), 2u);
+         EXPECT_EQ(s.Dword(kPageOrder) & 0xF, 1u);
+       },
+       four,
+       Quarters,
+       {"rgbk"}},
+      {"4 pages per sheet down then across",
+       "pick 121 4\nclick 122\npick 727 1\nclick 1\nok\n",
+       [](const Stored& s) {
+         EXPECT_EQ(s.Dword(kPagesAcross), 2u);
+         EXPECT_EQ(s.Dword(kPagesDown), 2u);
+         EXPECT_EQ(s.Dword(kPageOrder) & 0xF, 2u);
+       },
+       four,
+       Quarters,
+       {"rbgk"}},
+      {"4 pages per sheet right to left then down",
+       "pick 121 4\nclick 122\npick 727 2\nclick 1\nok\n",
+       [](const Stored& s) { EXPECT_EQ(s.Dword(kPageOrder) & 0xF, 4u); },
+       four,
+       Quarters,
+       {"grkb"}},
+      // Folded, the sheet's outer side holds the last page and the first,
+      // its inner side the two middle ones.
+      {"booklet without a signature limit",
+       "pick 121 1\nclick 122\nclick 1\nok\n",
+       [](const Stored& s) {
+         EXPECT_EQ(s.Dword(kLayoutType), 1u);
+         EXPECT_EQ(static_cast<LONG>(s.Dword(kBookletSignature)), -1);
+         EXPECT_EQ(s.Dword(kBookletFlags) & 0x22, 0u);
+       },
+       tops,
+       BookletSide,
+       {"kr", "gb"}},
+      {"booklet right to left",
+       "pick 121 1\nclick 122\nclick 745\nclick 1\nok\n",
+       [](const Stored& s) { EXPECT_EQ(s.Dword(kBookletFlags) & 0x2, 0x2u); },
+       tops,
+       BookletSide,
+       {"rk", "bg"}},
+      {"poster of 4 sheets",
+       "pick 121 2\nclick 122\npick 761 1\nclick 1\nok\n",
+       [](const Stored& s) {
+         EXPECT_EQ(s.Dword(kLayoutType), 2u);
+         EXPECT_EQ(s.Dword(kPosterChoice), 1u);
+         EXPECT_EQ(s.Dword(kPosterPages), 4u);
+       },
+       quarters,
+       Quarters,
+       {"r", "g", "b", "k"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    std::string printer;
+    Stored s = PlayOnNewPrinter(row.script, &printer);
+    ASSERT_TRUE(s.ok()) << "no private part stored";
+    row.check(s);
+    const fs::path out = machine_.root() / (printer + ".xps");
+    brnt::testing::HostResult r = RunTool("xpspipeline", {"--printer", printer, row.in.string(), out.string()});
+    ASSERT_EQ(r.rc, 0) << r.err;
+    std::vector<xpspages::Image> sheets = xpspages::Render(out);
+    ASSERT_EQ(sheets.size(), row.sheets.size());
+    for (size_t i = 0; i < sheets.size(); ++i) {
+      SCOPED_TRACE("sheet " + std::to_string(i + 1));
+      std::string shown = row.look(sheets[i]);
+      // A poster tile is one colour all over.
+      if (row.sheets[i].size() == 1)
+        shown = std::string(1, Dominant(sheets[i], 0, 0, sheets[i].width, sheets[i].height));
+      EXPECT_EQ(shown, row.sheets[i]);
+    }
+  }
 }
 
 }  // namespace

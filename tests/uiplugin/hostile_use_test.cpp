@@ -123,8 +123,9 @@ class HostileUse : public DevmodeTest {
     return u"W" + W(std::to_string(1000000 + i)) + u"=\"USER " + W(std::to_string(i)) + u" \u03A9\"";
   }
   static std::vector<std::u16string> PredefinedWatermarks() {
-    return {u"W0000001=\"CONFIDENTIAL\",72,45,0x0000C0,1", u"W0000002=\"DRAFT\",96,45,0xC0C0C0,1",
-            u"W0000003=\"COPY\",80,0,0x808080,0"};
+    return {u"W0000001=72,45,192,0,0,700,0,1,Arial,,CONFIDENTIAL,,,3,0,0",
+            u"W0000002=96,45,12632256,0,0,700,0,1,Arial,,DRAFT,,,3,0,0",
+            u"W0000003=80,0,8421504,0,0,400,0,1,Arial,,COPY,,,3,0,0"};
   }
 
   std::vector<std::vector<WORD>> TimeOuts(HANDLE printer) {

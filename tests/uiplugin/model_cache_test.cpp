@@ -296,7 +296,7 @@ TEST_F(ModelCache, PredefinedPapersAndWatermarksComeFirst) {
   std::string text = Narrow16(SharedIni());
   EXPECT_EQ(KeysOf(text, "Watermark"),
             (std::vector<std::string>{"W0000001", "W0000002", "W0000003", "W0000009", "W0000012"}));
-  EXPECT_EQ(Value(u"Watermark", u"W0000002"), "\"DRAFT\",96,45,0xC0C0C0,1");
+  EXPECT_EQ(Value(u"Watermark", u"W0000002"), "96,45,12632256,0,0,700,0,1,Arial,,DRAFT,,,3,0,0");
   EXPECT_EQ(KeysOf(text, ""), (std::vector<std::string>{"numDefine", "PaperEntry", "Paper2", "Paper7", "Paper1"}));
 }
 

@@ -15,9 +15,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace sheet_test {
 namespace {
@@ -186,6 +188,46 @@ TEST_F(WatermarkDialogs, CreateChangeAndDeleteReachTheDevmodeAndTheFile) {
   EXPECT_LT(preview_.printMarginY, preview_.wmMarginY);
   EXPECT_GT(preview_.paperHeight, preview_.paperWidth);
   EXPECT_GT(preview_.paperWidth, 500);
+}
+
+TEST_F(WatermarkDialogs, TheSamplesPredefinedWatermarksListByNameAndOkKeepsThem) {
+  struct Row {
+    const char16_t* text;
+    int size, angle;
+    COLORREF colour;
+    LONG weight;
+  } rows[] = {
+      {u"CONFIDENTIAL", 72, 45, 0x0000C0, 700}, {u"DRAFT", 96, 45, 0xC0C0C0, 700}, {u"COPY", 80, 0, 0x808080, 400}};
+  std::vector<std::u16string> listed;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.text, row.text + std::char_traits<char16_t>::length(row.text)));
+    WatermarkRecord r{};
+    bool found = false;
+    for (int i = 0; !found && GetWatermarkRecordAt(&sheet_.context()->watermarks, i, &r); ++i)
+      found = std::u16string(r.text) == row.text;
+    ASSERT_TRUE(found);
+    EXPECT_EQ(r.fontSize, row.size);
+    EXPECT_EQ(r.angle, row.angle);
+    EXPECT_EQ(r.color, row.colour);
+    EXPECT_EQ(r.weight, row.weight);
+    EXPECT_EQ(std::u16string(r.faceName), u"Arial");
+  }
+  const std::u16string section = WatermarkSection();
+  winplat::ui::Step([&listed] {
+    HWND list = winplat::ui::FindControl(911);
+    if (!list) return false;
+    WCHAR item[128];
+    for (LRESULT i = 0, n = SendMessageW(list, LB_GETCOUNT, 0, 0); i < n; ++i) {
+      SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(item));
+      listed.emplace_back(item);
+    }
+    return true;
+  });
+  Snapshot("predefined");
+  ClickControl(IDOK);
+  ASSERT_EQ(RunListDialog(), IDOK);
+  for (const Row& row : rows) EXPECT_NE(std::find(listed.begin(), listed.end(), row.text), listed.end());
+  EXPECT_EQ(WatermarkSection(), section);
 }
 
 TEST_F(WatermarkDialogs, CancelLeavesTheDevmodeAndTheFileAsTheyWere) {
