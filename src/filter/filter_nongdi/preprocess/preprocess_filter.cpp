@@ -80,6 +80,7 @@ HRESULT PreprocessFilter::StartOperation() {
     if (SUCCEEDED(hr)) {
       hr = RunPartLoop();
       DestroyWatermarkContext();
+      ticketAnswers.Clear();
       FreePrinterData();
     }
   }
@@ -143,7 +144,8 @@ HRESULT PreprocessFilter::ReadPageSettings() {
   IXMLDOMDocument2* ticket = nullptr;
   HRESULT hr = tickets.GetPageTicket(&ticket);
   if (SUCCEEDED(hr)) ReadPageWatermark(ticket);
-  return SUCCEEDED(hr) ? ::ReadPageSettings(*this, printerHandle, &printerDataFlags, ticket, job, &state, &current)
+  return SUCCEEDED(hr) ? ::ReadPageSettings(*this, printerHandle, &printerDataFlags, ticket, job, &state, &current,
+                                            nullptr, &ticketAnswers)
                        : hr;
 }
 
