@@ -19,7 +19,6 @@
 namespace {
 
 constexpr ULONGLONG kTraceJob = 0x8;
-constexpr INT32 kPageBufferBytes = 0x100000;
 
 // The folder of a part name, slash included; a part at the package root
 // lies in "/".
@@ -188,7 +187,7 @@ HRESULT PreprocessFilter::RewritePage(IFixedPage* page) {
   HRESULT hr = page->GetWriteStream(out.ReleaseAndGetAddressOf());
   if (FAILED(hr)) return hr;
   BufferedStreamWriter writer(out.Get(), true);
-  hr = writer.Allocate(kPageBufferBytes);
+  hr = writer.Allocate(kMarkupWriterBytes);
   std::u16string folder = u"/";
   if (SUCCEEDED(hr)) {
     ComBstr uri;
