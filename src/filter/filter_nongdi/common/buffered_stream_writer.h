@@ -6,6 +6,11 @@
 
 #include <win/printstreams.h>
 
+// What a page's writer holds before it writes to its stream. Pages go out
+// in pieces of this size whatever it is; a larger buffer saves nothing but
+// costs its room for every page (and every booklet side held open).
+inline constexpr INT32 kMarkupWriterBytes = 0x10000;
+
 class BufferedStreamWriter {
  public:
   // A writer over `stream` (not owned; may be null, the writer then grows

@@ -90,13 +90,6 @@ HRESULT PrintTicketManager::LoadTicket(IStream* stream, Ticket* ticket) {
   return S_OK;
 }
 
-HRESULT PrintTicketManager::CopyTicket(IXMLDOMDocument2* source, Ticket* copy) {
-  ComPtr<IStream> xml;
-  HRESULT hr = source->QueryInterface(IID_IStream, xml.ReleaseAndGetVoidAddress());
-  if (FAILED(hr)) return hr;
-  return LoadTicket(xml.Get(), copy);
-}
-
 HRESULT PrintTicketManager::LoadPartTicket(int scope, IPartPrintTicket* partTicket) {
   Ticket doc;
   HRESULT hr = NewDocument(&doc);
@@ -144,14 +137,16 @@ HRESULT PrintTicketManager::MergeTickets(int scope, IXMLDOMDocument2* delta, IXM
   return hr;
 }
 
+// A level without a ticket of its own shares its parent's document rather
+// than a copy of it: nobody edits a level's ticket (a new ticket replaces
+// the document), and readers keep what a document answered, which only
+// pays when the pages that inherit one ticket are handed the same one.
 HRESULT PrintTicketManager::FillMissingScopes(int scope) {
   if (!defaultTicket_) return E_UNEXPECTED;
-  HRESULT hr = S_OK;
-  if (!jobTicket_) hr = CopyTicket(defaultTicket_.Get(), &jobTicket_);
-  if (SUCCEEDED(hr) && scope <= kPTDocumentScope && !documentTicket_)
-    hr = CopyTicket(jobTicket_.Get(), &documentTicket_);
-  if (SUCCEEDED(hr) && scope == kPTPageScope && !pageTicket_) hr = CopyTicket(documentTicket_.Get(), &pageTicket_);
-  return hr;
+  if (!jobTicket_) jobTicket_ = defaultTicket_;
+  if (scope <= kPTDocumentScope && !documentTicket_) documentTicket_ = jobTicket_;
+  if (scope == kPTPageScope && !pageTicket_) pageTicket_ = documentTicket_;
+  return S_OK;
 }
 
 void PrintTicketManager::DropScopes(int scope) {

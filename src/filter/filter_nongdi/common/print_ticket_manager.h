@@ -31,7 +31,6 @@ class PrintTicketManager {
   template <class Part>
   HRESULT SetLevelTicket(Part* part, int scope);
   HRESULT LoadTicket(IStream* stream, Ticket* ticket);
-  HRESULT CopyTicket(IXMLDOMDocument2* source, Ticket* copy);
   HRESULT LoadPartTicket(int scope, IPartPrintTicket* partTicket);
   HRESULT MergeIntoScope(int scope, IXMLDOMDocument2* delta);
   HRESULT MergeTickets(int scope, IXMLDOMDocument2* delta, IXMLDOMDocument2* base, Ticket* result);

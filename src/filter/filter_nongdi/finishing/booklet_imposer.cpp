@@ -45,7 +45,7 @@ HRESULT BookletSheetSet::CreateSides() {
     if (SUCCEEDED(hr) && (!side.page || !side.stream)) hr = E_UNEXPECTED;
     if (SUCCEEDED(hr)) {
       side.writer.reset(new (std::nothrow) BufferedStreamWriter(side.stream.Get(), false));
-      hr = side.writer ? side.writer->Allocate(static_cast<INT32>(kPageChunkBytes)) : E_OUTOFMEMORY;
+      hr = side.writer ? side.writer->Allocate(kMarkupWriterBytes) : E_OUTOFMEMORY;
     }
     if (SUCCEEDED(hr))
       hr = side.writer->WriteFormatA("<FixedPage Width=\"%.2f\" Height=\"%.2f\" xml:lang=\"und\" xmlns=\"%s\">", width,

@@ -14,7 +14,6 @@
 namespace {
 
 constexpr ULONGLONG kTraceNup = 0x10;
-constexpr INT32 kSheetWriterBytes = 0x100000;
 constexpr double kBorderThickness = 0.32;
 constexpr double kBorderInset = kBorderThickness / 2;
 constexpr int kVerticalDashOffset = 80;
@@ -231,7 +230,7 @@ HRESULT NupImposer::StartSheet(IXpsDocumentConsumer* consumer, float b, float d,
   sheetPage = std::move(page);
   sheetStream = std::move(stream);
   writer.reset(new (std::nothrow) BufferedStreamWriter(sheetStream.Get(), false));
-  hr = writer ? writer->Allocate(kSheetWriterBytes) : E_OUTOFMEMORY;
+  hr = writer ? writer->Allocate(kMarkupWriterBytes) : E_OUTOFMEMORY;
   float width = landscapeSheet ? 2 * my + d : 2 * mx + b;
   float height = landscapeSheet ? 2 * mx + b : 2 * my + d;
   float dx = landscapeSheet ? my : mx, dy = landscapeSheet ? mx : my;

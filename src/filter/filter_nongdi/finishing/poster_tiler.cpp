@@ -98,7 +98,7 @@ PosterTile::~PosterTile() { writer.FreeBuffer(); }
 
 HRESULT PosterTile::Write() {
   if (!sourceStream || !tileStream) return E_POINTER;
-  HRESULT hr = writer.Allocate(static_cast<INT32>(kPageChunkBytes));
+  HRESULT hr = writer.Allocate(kMarkupWriterBytes);
   SourcePage page;
   if (SUCCEEDED(hr)) hr = page.Open(sourceStream.Get());
   size_t offset = 0;

@@ -80,6 +80,16 @@ HRESULT FixedPageSaxHandler::Write(const std::u16string& text) {
   return writer_->WriteWide(text.data(), text.size() * sizeof(char16_t));
 }
 
+HRESULT FixedPageSaxHandler::WriteAttributeText(const std::u16string& name, std::u16string_view value) {
+  if (!output_) return S_OK;
+  attributeText_.assign(u" ");
+  attributeText_ += name;
+  attributeText_ += u"=\"";
+  AppendEscapedAttributeValue(value, &attributeText_);
+  attributeText_ += u'"';
+  return Write(attributeText_);
+}
+
 HRESULT FixedPageSaxHandler::endDocument() {
   if (!rootSeen_) return Fail("no FixedPage or ResourceDictionary root");
   return S_OK;
@@ -93,19 +103,30 @@ HRESULT FixedPageSaxHandler::startElement(const WCHAR*, int, const WCHAR*, int, 
     return S_OK;
   }
   if (FAILED(namespaces_.EnterElement(attributes))) return Fail("markup-compatibility attributes");
-  std::vector<Attribute> list;
   int n = 0;
   if (attributes && FAILED(attributes->getLength(&n))) return E_FAIL;
+  // The element's attributes go into the strings of the element before,
+  // whose room is kept.
+  std::vector<Attribute>& list = attributes_;
+  try {
+    if (list.size() < static_cast<size_t>(n)) list.resize(static_cast<size_t>(n));
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
   for (int i = 0; i < n; ++i) {
     const WCHAR *q = nullptr, *v = nullptr;
     int nq = 0, nv = 0;
     if (FAILED(attributes->getQName(i, &q, &nq)) || FAILED(attributes->getValue(i, &v, &nv))) return E_FAIL;
-    Attribute a;
-    a.qName = Text(q, nq);
-    a.value = Text(v, nv);
-    SplitQName(a.qName, &a.prefix, &a.localName);
-    list.push_back(std::move(a));
+    Attribute& a = list[static_cast<size_t>(i)];
+    try {
+      a.qName.assign(q && nq > 0 ? q : u"", q && nq > 0 ? static_cast<size_t>(nq) : 0);
+      a.value.assign(v && nv > 0 ? v : u"", v && nv > 0 ? static_cast<size_t>(nv) : 0);
+      SplitQName(a.qName, &a.prefix, &a.localName);
+    } catch (const std::bad_alloc&) {
+      return E_OUTOFMEMORY;
+    }
   }
+  list.resize(static_cast<size_t>(n));
   std::u16string prefix, local;
   SplitQName(Text(qName, qNameLength), &prefix, &local);
   try {
@@ -322,9 +343,7 @@ HRESULT FixedPageSaxHandler::WriteRootAttribute(const Attribute& a) {
       return S_OK;
     }
   }
-  std::u16string value = a.value;
-  EscapeAttributeValue(&value);
-  return Write(u" " + a.qName + u"=\"" + value + u"\"");
+  return WriteAttributeText(a.qName, a.value);
 }
 
 HRESULT FixedPageSaxHandler::Resolve(const std::u16string& value, std::u16string* out) {
@@ -349,37 +368,37 @@ HRESULT FixedPageSaxHandler::RequireResource(const std::u16string& uri) {
 }
 
 HRESULT FixedPageSaxHandler::WriteResolvedValue(const Attribute& a) {
+  // Most attributes name no part and go out as they came.
+  bool named = a.localName == u"FontUri" || a.localName == u"ImageSource" || IsBrushValued(a.localName);
+  if (baseFolder_.empty() || !named) return WriteAttributeText(a.qName, a.value);
   std::u16string value = a.value;
   HRESULT hr = S_OK;
-  if (!baseFolder_.empty()) {
-    if (a.localName == u"FontUri") {
+  if (a.localName == u"FontUri") {
+    hr = Resolve(a.value, &value);
+    if (SUCCEEDED(hr)) hr = RequireResource(value);
+  } else if (a.localName == u"ImageSource") {
+    if (a.value.find(u'{') == std::u16string::npos) {
       hr = Resolve(a.value, &value);
       if (SUCCEEDED(hr)) hr = RequireResource(value);
-    } else if (a.localName == u"ImageSource") {
-      if (a.value.find(u'{') == std::u16string::npos) {
-        hr = Resolve(a.value, &value);
-        if (SUCCEEDED(hr)) hr = RequireResource(value);
-      } else if (std::vector<std::u16string> items = Items(a.value); items.size() == 3) {
-        std::u16string image, profile;
-        hr = Resolve(items[1], &image);
-        if (SUCCEEDED(hr)) hr = Resolve(items[2], &profile);
-        if (SUCCEEDED(hr)) hr = RequireResource(image);
-        if (SUCCEEDED(hr)) hr = RequireResource(profile);
-        value = items[0] + u" " + image + u" " + profile;
-      }
-    } else if (IsBrushValued(a.localName) && a.value.find(u"ContextColor") != std::u16string::npos) {
-      if (std::vector<std::u16string> items = Items(a.value); items.size() >= 2) {
-        std::u16string profile;
-        hr = Resolve(items[1], &profile);
-        if (SUCCEEDED(hr)) hr = RequireResource(profile);
-        value = items[0] + u" " + profile;
-        for (size_t i = 2; i < items.size(); ++i) value += u" " + items[i];
-      }
+    } else if (std::vector<std::u16string> items = Items(a.value); items.size() == 3) {
+      std::u16string image, profile;
+      hr = Resolve(items[1], &image);
+      if (SUCCEEDED(hr)) hr = Resolve(items[2], &profile);
+      if (SUCCEEDED(hr)) hr = RequireResource(image);
+      if (SUCCEEDED(hr)) hr = RequireResource(profile);
+      value = items[0] + u" " + image + u" " + profile;
+    }
+  } else if (IsBrushValued(a.localName) && a.value.find(u"ContextColor") != std::u16string::npos) {
+    if (std::vector<std::u16string> items = Items(a.value); items.size() >= 2) {
+      std::u16string profile;
+      hr = Resolve(items[1], &profile);
+      if (SUCCEEDED(hr)) hr = RequireResource(profile);
+      value = items[0] + u" " + profile;
+      for (size_t i = 2; i < items.size(); ++i) value += u" " + items[i];
     }
   }
   if (FAILED(hr)) return hr;
-  EscapeAttributeValue(&value);
-  return Write(u" " + a.qName + u"=\"" + value + u"\"");
+  return WriteAttributeText(a.qName, value);
 }
 
 HRESULT FixedPageSaxHandler::EndPageStartTag() {

@@ -77,9 +77,15 @@ class FixedPageSaxHandler : public ComObjectBase<ISAXContentHandler> {
   HRESULT Resolve(const std::u16string& value, std::u16string* out);
   HRESULT RequireResource(const std::u16string& uri);
   HRESULT Write(const std::u16string& text);
+  // Writes ` name="value"` with the value escaped.
+  HRESULT WriteAttributeText(const std::u16string& name, std::u16string_view value);
   HRESULT Fail(const char* why);
 
   std::u16string baseFolder_;
+  // Reused for every attribute written, so that a page's attributes do
+  // not each build strings of their own.
+  std::u16string attributeText_;
+  std::vector<Attribute> attributes_;
   bool rootSeen_ = false;
   NamespaceTable namespaces_;
   std::vector<Compat> compat_;

@@ -46,39 +46,50 @@ HRESULT ResolveRelativeUri(const std::u16string& baseFolder, const std::u16strin
   return S_OK;
 }
 
+void AppendEscapedAttributeValue(std::u16string_view text, std::u16string* out) {
+  // Most values need no escape: runs without one go in whole.
+  size_t run = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char16_t* escape;
+    switch (text[i]) {
+      case u'&':
+        escape = u"&amp;";
+        break;
+      case u'<':
+        escape = u"&lt;";
+        break;
+      case u'>':
+        escape = u"&gt;";
+        break;
+      case u'"':
+        escape = u"&quot;";
+        break;
+      case u'\'':
+        escape = u"&apos;";
+        break;
+      case u'\t':
+        escape = u"&#x9;";
+        break;
+      case u'\n':
+        escape = u"&#xA;";
+        break;
+      case u'\r':
+        escape = u"&#xD;";
+        break;
+      default:
+        continue;
+    }
+    out->append(text.substr(run, i - run));
+    out->append(escape);
+    run = i + 1;
+  }
+  out->append(text.substr(run));
+}
+
 void EscapeAttributeValue(std::u16string* text) {
   std::u16string out;
   out.reserve(text->size());
-  for (char16_t c : *text) {
-    switch (c) {
-      case u'&':
-        out += u"&amp;";
-        break;
-      case u'<':
-        out += u"&lt;";
-        break;
-      case u'>':
-        out += u"&gt;";
-        break;
-      case u'"':
-        out += u"&quot;";
-        break;
-      case u'\'':
-        out += u"&apos;";
-        break;
-      case u'\t':
-        out += u"&#x9;";
-        break;
-      case u'\n':
-        out += u"&#xA;";
-        break;
-      case u'\r':
-        out += u"&#xD;";
-        break;
-      default:
-        out += c;
-    }
-  }
+  AppendEscapedAttributeValue(*text, &out);
   *text = std::move(out);
 }
 

@@ -4,6 +4,7 @@
 #include <win/errors.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The absolute part name of a relative uri seen from baseFolder (which ends
@@ -14,6 +15,8 @@ HRESULT ResolveRelativeUri(const std::u16string& baseFolder, const std::u16strin
 // references so that a parser reading the value back does not normalise
 // them to blanks.
 void EscapeAttributeValue(std::u16string* text);
+// The same escaping, appended to out.
+void AppendEscapedAttributeValue(std::u16string_view text, std::u16string* out);
 // Splits at space, tab, line feed and carriage return; empty items stay.
 std::vector<std::u16string> SplitOnWhitespace(const std::u16string& text);
 // The text without leading whitespace.

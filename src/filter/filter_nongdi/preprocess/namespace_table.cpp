@@ -35,8 +35,8 @@ void SplitQName(const std::u16string& qName, std::u16string* prefix, std::u16str
     prefix->clear();
     *localName = qName;
   } else {
-    *prefix = qName.substr(0, colon);
-    *localName = qName.substr(colon + 1);
+    prefix->assign(qName, 0, colon);
+    localName->assign(qName, colon + 1);
   }
 }
 

@@ -29,7 +29,7 @@ void PreprocessFilter::DestroyWatermarkContext() {
 void PreprocessFilter::ReadPageWatermark(IXMLDOMDocument2* ticket) {
   watermarkSettings = WatermarkSettings{};
   try {
-    PrintTicketReader reader(ticket);
+    PrintTicketReader reader(ticket, &ticketAnswers);
     ReadWatermarkSettings(reader, &watermarkSettings);
   } catch (const CXDException& e) {
     TRACE_WARNING(kTraceWatermark, "page %d: ticket not readable for the watermark: 0x%08X", pageCounter + 1,

@@ -19,7 +19,6 @@
 namespace {
 
 constexpr ULONGLONG kTraceJob = 0x8;
-constexpr INT32 kPageBufferBytes = 0x100000;
 
 // The folder of a part name, slash included; a part at the package root
 // lies in "/".
@@ -80,6 +79,7 @@ HRESULT PreprocessFilter::StartOperation() {
     if (SUCCEEDED(hr)) {
       hr = RunPartLoop();
       DestroyWatermarkContext();
+      ticketAnswers.Clear();
       FreePrinterData();
     }
   }
@@ -143,7 +143,8 @@ HRESULT PreprocessFilter::ReadPageSettings() {
   IXMLDOMDocument2* ticket = nullptr;
   HRESULT hr = tickets.GetPageTicket(&ticket);
   if (SUCCEEDED(hr)) ReadPageWatermark(ticket);
-  return SUCCEEDED(hr) ? ::ReadPageSettings(*this, printerHandle, &printerDataFlags, ticket, job, &state, &current)
+  return SUCCEEDED(hr) ? ::ReadPageSettings(*this, printerHandle, &printerDataFlags, ticket, job, &state, &current,
+                                            nullptr, &ticketAnswers)
                        : hr;
 }
 
@@ -186,7 +187,7 @@ HRESULT PreprocessFilter::RewritePage(IFixedPage* page) {
   HRESULT hr = page->GetWriteStream(out.ReleaseAndGetAddressOf());
   if (FAILED(hr)) return hr;
   BufferedStreamWriter writer(out.Get(), true);
-  hr = writer.Allocate(kPageBufferBytes);
+  hr = writer.Allocate(kMarkupWriterBytes);
   std::u16string folder = u"/";
   if (SUCCEEDED(hr)) {
     ComBstr uri;

@@ -3,6 +3,7 @@
 // the filters after it, and rewrites every fixed page's mark-up.
 #pragma once
 
+#include "print_ticket_reader.h"
 #include "ticket_settings.h"
 #include "watermark_limits.h"
 
@@ -58,6 +59,9 @@ class PreprocessFilter : public XpsFilterBase {
   WatermarkSettings watermarkSettings{};
   // The previous page's values and the job's fit and cover settings.
   PageReadState state{};
+  // What the current page ticket answered; pages that share the ticket
+  // share the answers.
+  TicketAnswers ticketAnswers;
 
  private:
   HRESULT PublishRecords();

@@ -4,6 +4,7 @@
 
 #include <win/strings.h>
 
+#include <iterator>
 #include <limits>
 #include <new>
 #include <utility>
@@ -147,9 +148,24 @@ void XPathQuery::Option(LPCWSTR keywordPrefix) {
   text_ = BstrOf(both.Get());
 }
 
-PrintTicketReader::PrintTicketReader(IXMLDOMDocument2* ticket) {
+void TicketAnswers::Clear() {
+  document_.Reset();
+  for (std::u16string& prefix : prefixes_) prefix.clear();
+  answers_.clear();
+}
+
+PrintTicketReader::PrintTicketReader(IXMLDOMDocument2* ticket, TicketAnswers* answers) : answers_(answers) {
   if (!ticket) throw CXDException(E_UNEXPECTED);
   document = ComPtr<IXMLDOMDocument2>(ticket);
+  HeapStringW* prefixes[] = {&psfPrefix, &pskPrefix, &xsiPrefix, &xsdPrefix, &privatePrefix};
+  if (answers_ && answers_->document_.Get() == ticket) {
+    // The prefixes and the selection properties were set up by the reader
+    // that filled the store.
+    rootName.Assign(u"PrintTicket");
+    for (size_t i = 0; i < std::size(prefixes); ++i) prefixes[i]->Assign(answers_->prefixes_[i].c_str());
+    return;
+  }
+  if (answers_) answers_->Clear();
   try {
     rootName.Assign(u"PrintTicket");
     ComBstr language = BstrOf(u"SelectionLanguage");
@@ -176,10 +192,41 @@ PrintTicketReader::PrintTicketReader(IXMLDOMDocument2* ticket) {
     HeapStringW own(psfPrefix.Get());
     own.Delete(static_cast<INT_PTR>(own.GetLength()) - 1, 1);
     SetSelectionNamespace(own.Get());
+    if (answers_) {
+      for (size_t i = 0; i < std::size(prefixes); ++i) answers_->prefixes_[i] = prefixes[i]->Get();
+      answers_->document_ = document;
+    }
   } catch (...) {
+    if (answers_) answers_->Clear();
     document.Reset();
     throw;
   }
+}
+
+template <class Query>
+HRESULT PrintTicketReader::Answered(char16_t kind, std::initializer_list<LPCWSTR> names, HeapStringW* text,
+                                    Query query) {
+  if (!answers_) return query();
+  std::u16string key(1, kind);
+  for (LPCWSTR name : names) {
+    key += u'\x1f';
+    key += name;
+  }
+  auto found = answers_->answers_.find(key);
+  if (found != answers_->answers_.end()) {
+    // A query that found nothing left the text as it was.
+    if (found->second.hr == S_OK) {
+      if (found->second.text.empty())
+        text->Free();
+      else
+        text->Assign(found->second.text.c_str());
+    }
+    return found->second.hr;
+  }
+  HRESULT hr = query();
+  if (hr == S_OK || hr == E_TICKET_NOT_FOUND)
+    answers_->answers_.emplace(std::move(key), TicketAnswers::Answer{hr, hr == S_OK ? text->Get() : u""});
+  return hr;
 }
 
 PrintTicketReader::~PrintTicketReader() = default;
@@ -282,18 +329,20 @@ HRESULT PrintTicketReader::GetFeatureOption(LPCWSTR feature, LPCWSTR prefix, Hea
   if (IsEmpty(feature) || !prefix) return E_INVALIDARG;
   if (!*prefix) return E_TICKET_NOT_FOUND;
   return GuardedHResult([&] {
-    XPathQuery query(psfPrefix.Get());
-    query.Feature(prefix, feature);
-    query.Option(pskPrefix.Get());
-    ComPtr<IXMLDOMNode> node;
-    HRESULT hr = SelectOne(query.Text(), node.ReleaseAndGetAddressOf());
-    if (FAILED(hr)) return hr;
-    if (!NameAttribute(node.Get(), text)) {
-      hr = TypedText(node.Get(), text);
+    return Answered(u'O', {feature, prefix}, text, [&] {
+      XPathQuery query(psfPrefix.Get());
+      query.Feature(prefix, feature);
+      query.Option(pskPrefix.Get());
+      ComPtr<IXMLDOMNode> node;
+      HRESULT hr = SelectOne(query.Text(), node.ReleaseAndGetAddressOf());
       if (FAILED(hr)) return hr;
-    }
-    StripPrefix(text);
-    return S_OK;
+      if (!NameAttribute(node.Get(), text)) {
+        hr = TypedText(node.Get(), text);
+        if (FAILED(hr)) return hr;
+      }
+      StripPrefix(text);
+      return S_OK;
+    });
   });
 }
 
@@ -303,16 +352,18 @@ HRESULT PrintTicketReader::GetNestedFeatureOption(LPCWSTR feature, LPCWSTR featu
   if (IsEmpty(feature) || IsEmpty(sub) || !featurePrefix || !subPrefix) return E_INVALIDARG;
   if (!*featurePrefix || !*subPrefix) return E_TICKET_NOT_FOUND;
   return GuardedHResult([&] {
-    XPathQuery query(psfPrefix.Get());
-    query.Feature(featurePrefix, feature);
-    query.Feature(subPrefix, sub);
-    query.Option(pskPrefix.Get());
-    ComPtr<IXMLDOMNode> node;
-    HRESULT hr = SelectOne(query.Text(), node.ReleaseAndGetAddressOf());
-    if (FAILED(hr)) return hr;
-    if (!NameAttribute(node.Get(), text)) text->Free();
-    StripPrefix(text);
-    return S_OK;
+    return Answered(u'N', {feature, featurePrefix, sub, subPrefix}, text, [&] {
+      XPathQuery query(psfPrefix.Get());
+      query.Feature(featurePrefix, feature);
+      query.Feature(subPrefix, sub);
+      query.Option(pskPrefix.Get());
+      ComPtr<IXMLDOMNode> node;
+      HRESULT hr = SelectOne(query.Text(), node.ReleaseAndGetAddressOf());
+      if (FAILED(hr)) return hr;
+      if (!NameAttribute(node.Get(), text)) text->Free();
+      StripPrefix(text);
+      return S_OK;
+    });
   });
 }
 
@@ -322,12 +373,14 @@ HRESULT PrintTicketReader::GetScoredPropertyText(LPCWSTR feature, LPCWSTR featur
   if (IsEmpty(feature) || IsEmpty(property) || !featurePrefix || !propertyPrefix) return E_INVALIDARG;
   if (!*featurePrefix || !*propertyPrefix) return E_TICKET_NOT_FOUND;
   return GuardedHResult([&] {
-    XPathQuery query(psfPrefix.Get());
-    query.Feature(featurePrefix, feature);
-    query.ScoredProperty(propertyPrefix, property);
-    ComPtr<IXMLDOMNode> node;
-    HRESULT hr = SelectOne(query.Text(), node.ReleaseAndGetAddressOf());
-    return FAILED(hr) ? hr : ValueText(node.Get(), text);
+    return Answered(u'S', {feature, featurePrefix, property, propertyPrefix}, text, [&] {
+      XPathQuery query(psfPrefix.Get());
+      query.Feature(featurePrefix, feature);
+      query.ScoredProperty(propertyPrefix, property);
+      ComPtr<IXMLDOMNode> node;
+      HRESULT hr = SelectOne(query.Text(), node.ReleaseAndGetAddressOf());
+      return FAILED(hr) ? hr : ValueText(node.Get(), text);
+    });
   });
 }
 
@@ -350,13 +403,15 @@ HRESULT PrintTicketReader::GetNestedScoredPropertyText(LPCWSTR feature, LPCWSTR 
     return E_INVALIDARG;
   if (!*featurePrefix || !*subPrefix || !*propertyPrefix) return E_TICKET_NOT_FOUND;
   return GuardedHResult([&] {
-    XPathQuery query(psfPrefix.Get());
-    query.Feature(featurePrefix, feature);
-    query.Feature(subPrefix, sub);
-    query.ScoredProperty(propertyPrefix, property);
-    ComPtr<IXMLDOMNode> node;
-    HRESULT hr = SelectOne(query.Text(), node.ReleaseAndGetAddressOf());
-    return FAILED(hr) ? hr : ValueText(node.Get(), text);
+    return Answered(u'T', {feature, featurePrefix, sub, subPrefix, property, propertyPrefix}, text, [&] {
+      XPathQuery query(psfPrefix.Get());
+      query.Feature(featurePrefix, feature);
+      query.Feature(subPrefix, sub);
+      query.ScoredProperty(propertyPrefix, property);
+      ComPtr<IXMLDOMNode> node;
+      HRESULT hr = SelectOne(query.Text(), node.ReleaseAndGetAddressOf());
+      return FAILED(hr) ? hr : ValueText(node.Get(), text);
+    });
   });
 }
 
@@ -377,11 +432,13 @@ HRESULT PrintTicketReader::GetParameterInitText(LPCWSTR name, LPCWSTR prefix, He
   if (IsEmpty(name) || !prefix) return E_INVALIDARG;
   if (!*prefix) return E_TICKET_NOT_FOUND;
   return GuardedHResult([&] {
-    XPathQuery query(psfPrefix.Get());
-    query.ParameterInit(prefix, name);
-    ComPtr<IXMLDOMNode> node;
-    HRESULT hr = SelectOne(query.Text(), node.ReleaseAndGetAddressOf());
-    return FAILED(hr) ? hr : ValueText(node.Get(), text);
+    return Answered(u'P', {name, prefix}, text, [&] {
+      XPathQuery query(psfPrefix.Get());
+      query.ParameterInit(prefix, name);
+      ComPtr<IXMLDOMNode> node;
+      HRESULT hr = SelectOne(query.Text(), node.ReleaseAndGetAddressOf());
+      return FAILED(hr) ? hr : ValueText(node.Get(), text);
+    });
   });
 }
 

@@ -17,6 +17,10 @@
 #include <win/comptr.h>
 #include <win/xmldom.h>
 
+#include <initializer_list>
+#include <string>
+#include <unordered_map>
+
 // A query that selects nothing.
 inline constexpr HRESULT E_TICKET_NOT_FOUND = HRESULT_FROM_WIN32(ERROR_NOT_FOUND);
 
@@ -70,12 +74,39 @@ struct ResolutionSetting {
   INT32 level;
 };
 
+// What one ticket document answered, kept for the next reader of the same
+// document: the pages of a job without tickets of their own share one
+// merged ticket, and its queries give every page the same answers. A
+// reader of another document starts the store afresh. The document is held,
+// so that no later ticket can take its address while the answers last.
+class TicketAnswers {
+ public:
+  TicketAnswers() = default;
+  TicketAnswers(const TicketAnswers&) = delete;
+  TicketAnswers& operator=(const TicketAnswers&) = delete;
+
+  void Clear();
+
+ private:
+  friend class PrintTicketReader;
+  struct Answer {
+    HRESULT hr;
+    std::u16string text;
+  };
+
+  ComPtr<IXMLDOMDocument2> document_;
+  std::u16string prefixes_[5];
+  std::unordered_map<std::u16string, Answer> answers_;
+};
+
 class PrintTicketReader {
  public:
   // Binds to the ticket and learns its prefixes. Throws CXDException: a
   // missing document gives E_UNEXPECTED, a ticket without a PrintTicket
   // root or without a prefix for the framework namespace E_FAIL.
-  explicit PrintTicketReader(IXMLDOMDocument2* document);
+  // With `answers`, the answers the store holds for this document are
+  // given without querying it again, and new ones are added to it.
+  explicit PrintTicketReader(IXMLDOMDocument2* document, TicketAnswers* answers = nullptr);
   PrintTicketReader(const PrintTicketReader&) = delete;
   PrintTicketReader& operator=(const PrintTicketReader&) = delete;
   virtual ~PrintTicketReader();
@@ -139,9 +170,14 @@ class PrintTicketReader {
   HRESULT ValueText(IXMLDOMNode* node, HeapStringW* text);
   HRESULT ReadPrefix(IXMLDOMNode* root, LPCWSTR uri, HeapStringW* prefix);
   void SetSelectionNamespace(LPCWSTR prefix);
+  // Runs the query unless the store has its answer; only answers that
+  // depend on the document alone (found, or not there) are kept.
+  template <class Query>
+  HRESULT Answered(char16_t kind, std::initializer_list<LPCWSTR> names, HeapStringW* text, Query query);
   HRESULT NestedOption(LPCWSTR feature, LPCWSTR sub, INT32 unmatched, const KeywordRun& run, INT32* out);
 
   ComPtr<IXMLDOMDocument2> document;
+  TicketAnswers* answers_ = nullptr;
   HeapStringW rootName;
   HeapStringW xsdPrefix;
   HeapStringW xsiPrefix;

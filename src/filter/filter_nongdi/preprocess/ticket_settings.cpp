@@ -270,10 +270,11 @@ void NoteLayoutChange(const PageMedia* media, bool first, PageReadState* state, 
 }  // namespace
 
 HRESULT ReadPageSettings(XpsFilterBase& filter, HANDLE printer, UINT32* printerDataFlags, IXMLDOMDocument2* ticket,
-                         JobProperty* job, PageReadState* state, PageProperty* current, WatermarkSettings* watermark) {
+                         JobProperty* job, PageReadState* state, PageProperty* current, WatermarkSettings* watermark,
+                         TicketAnswers* answers) {
   if (!printerDataFlags || !job || !state || !current) return E_POINTER;
   return GuardedHResult([&] {
-    PrintTicketReader reader(ticket);
+    PrintTicketReader reader(ticket, answers);
     bool first = state->pagesRead == 0;
     if (watermark) ReadWatermarkSettings(reader, watermark);
     ReadScaling(reader, current);

@@ -8,6 +8,7 @@
 
 #include <win/xmldom.h>
 
+class TicketAnswers;
 class XpsFilterBase;
 
 // What the readings keep between pages beside the records themselves: the
@@ -47,10 +48,11 @@ HRESULT ReadJobSettings(XpsFilterBase& filter, IXMLDOMDocument2* ticket, JobProp
 // orientation while reading the first page. `printerDataFlags` is the
 // filter's copy of the printer data value ZemPrinterData, read from the
 // printer while it is 0. The page's watermark settings are read first,
-// into `watermark` when it is given.
+// into `watermark` when it is given. With `answers`, a ticket read before
+// through the same store is answered from it.
 HRESULT ReadPageSettings(XpsFilterBase& filter, HANDLE printer, UINT32* printerDataFlags, IXMLDOMDocument2* ticket,
                          JobProperty* job, PageReadState* state, PageProperty* current,
-                         WatermarkSettings* watermark = nullptr);
+                         WatermarkSettings* watermark = nullptr, TicketAnswers* answers = nullptr);
 
 // The 4-byte printer data value ZemPrinterData; 0 when it is absent or
 // unreadable.

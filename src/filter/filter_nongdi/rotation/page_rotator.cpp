@@ -27,7 +27,7 @@ PageRotator::~PageRotator() { writer_.FreeBuffer(); }
 
 HRESULT PageRotator::Rewrite() {
   if (!in_) return E_POINTER;
-  HRESULT hr = writer_.Allocate(static_cast<INT32>(kPageChunkBytes));
+  HRESULT hr = writer_.Allocate(kMarkupWriterBytes);
   SourcePage page;
   if (SUCCEEDED(hr)) hr = page.Open(in_.Get());
   size_t offset = 0;
