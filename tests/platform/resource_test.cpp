@@ -331,6 +331,67 @@ TEST_F(ResourceTest, ModuleReadsItsOwnStringTable) {
   EXPECT_EQ(String(instance(), 1), u"#") << "the library's strings are not the module's";
 }
 
+// A module's own resources sit in its resource section, not behind an
+// export: its exports stay those of its code, and both loads find them.
+TEST_F(ResourceTest, OwnResourcesNeedNoExport) {
+  for (const Loads& load : kLoads) {
+    SCOPED_TRACE(load.name);
+    HMODULE h = Load(u"TstOwnRes", load.flags);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(String(h, 2108), u"Notice from the module itself");
+    EXPECT_NE(FindResourceW(h, MAKEINTRESOURCE(2108 / 16 + 1), RT_STRING), nullptr);
+  }
+  HMODULE image = Load(u"TstOwnRes", 0);
+  EXPECT_EQ(GetProcAddress(image, "BrntResourceDirectory"), nullptr);
+  const std::string file = brnt::testing::ReadHostFile(BinDir() / "TstOwnRes.so");
+  EXPECT_EQ(file.find("BrntResourceDirectory"), std::string::npos) << "no symbol names the block";
+}
+
+// The section headers of a module with its own resources, damaged: the
+// section's name, type, size or address no longer describe loaded bytes.
+// Mapped as data the file then has no resources, and nothing is read wrong.
+TEST_F(ResourceTest, DamagedResourceSectionIsNoBlock) {
+  const std::string good = brnt::testing::ReadHostFile(BinDir() / "TstOwnRes.so");
+  Elf64_Ehdr eh;
+  ASSERT_GE(good.size(), sizeof eh);
+  std::memcpy(&eh, good.data(), sizeof eh);
+  ASSERT_LE(eh.e_shoff + eh.e_shnum * sizeof(Elf64_Shdr), good.size());
+  auto header = [&](const std::string& file, int i) {
+    Elf64_Shdr sh;
+    std::memcpy(&sh, file.data() + eh.e_shoff + i * sizeof sh, sizeof sh);
+    return sh;
+  };
+  const Elf64_Shdr names = header(good, eh.e_shstrndx);
+  int section = -1;
+  for (int i = 0; i < eh.e_shnum; ++i) {
+    if (std::strcmp(good.c_str() + names.sh_offset + header(good, i).sh_name, ".rsrc") == 0) section = i;
+  }
+  ASSERT_GE(section, 0) << "the module's resources are in their section";
+  struct Row {
+    const char* what;
+    std::function<void(Elf64_Shdr&)> damage;
+  } rows[] = {
+      {"renamed", [](Elf64_Shdr& sh) { ++sh.sh_name; }},
+      {"not loaded", [](Elf64_Shdr& sh) { sh.sh_flags &= ~static_cast<uint64_t>(SHF_ALLOC); }},
+      {"no bits", [](Elf64_Shdr& sh) { sh.sh_type = SHT_NOBITS; }},
+      {"longer than the file", [](Elf64_Shdr& sh) { sh.sh_size = uint64_t{1} << 40; }},
+      {"address outside every segment", [](Elf64_Shdr& sh) { sh.sh_addr = uint64_t{1} << 44; }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    std::string bad = good;
+    Elf64_Shdr sh = header(bad, section);
+    row.damage(sh);
+    std::memcpy(bad.data() + eh.e_shoff + section * sizeof sh, &sh, sizeof sh);
+    brnt::testing::WriteHostFile(machine_.drive() / "Windows/BadSection.so", bad);
+    HMODULE h = LoadLibraryExW(u"C:\\Windows\\BadSection.dll", nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(FindResourceW(h, MAKEINTRESOURCE(2108 / 16 + 1), RT_STRING), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_RESOURCE_DATA_NOT_FOUND));
+    FreeLibrary(h);
+  }
+}
+
 TEST_F(ResourceTest, DamagedLibraryFailsCleanly) {
   std::string bytes = brnt::testing::ReadHostFile(BinDir() / "TstRes.so");
   for (size_t keep : {size_t{0}, size_t{64}, size_t{4096}, bytes.size() / 2}) {

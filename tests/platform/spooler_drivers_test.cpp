@@ -1,5 +1,7 @@
 #include "spooler_fixture.h"
 
+#include <win/registry.h>
+
 #include <gtest/gtest.h>
 
 namespace fs = std::filesystem;
@@ -24,6 +26,38 @@ TEST_F(Drivers, InstallCopiesWhatExistsAndRecordsTheRest) {
   EXPECT_EQ(brnt::testing::ReadHostFile(folder / "TEST.CAP"), "[Capability]\n") << "matched without regard to case";
   EXPECT_EQ(report_.copied, (std::vector<std::u16string>{u"TESTUI.dll", u"TEST.CAP"}));
   EXPECT_EQ(report_.missing, (std::vector<std::u16string>{u"TESTDRV.dll", u"TEST.DAT", u"TEST.VER"}));
+}
+
+// Windows comes with the spooler's spool folder set up; a machine gets it
+// with its first driver, and a folder an administrator chose stays.
+TEST_F(Drivers, InstallSetsUpTheSpoolFolderOnce) {
+  auto spoolFolder = [] {
+    HKEY key = nullptr;
+    WCHAR value[MAX_PATH] = {};
+    DWORD type = 0, size = sizeof value;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SYSTEM\\CurrentControlSet\\Control\\Print\\Printers", 0, KEY_READ, &key) !=
+        ERROR_SUCCESS)
+      return std::u16string(u"no key");
+    LSTATUS status =
+        RegQueryValueExW(key, u"DefaultSpoolDirectory", nullptr, &type, reinterpret_cast<BYTE*>(value), &size);
+    RegCloseKey(key);
+    return status == ERROR_SUCCESS && type == REG_SZ ? std::u16string(value) : std::u16string(u"no value");
+  };
+  EXPECT_EQ(spoolFolder(), u"C:\\Windows\\System32\\spool\\PRINTERS");
+  EXPECT_TRUE(fs::is_directory(machine_.drive() / "Windows/System32/spool/PRINTERS"));
+
+  HKEY key = nullptr;
+  ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SYSTEM\\CurrentControlSet\\Control\\Print\\Printers", 0, KEY_ALL_ACCESS,
+                          &key),
+            ERROR_SUCCESS);
+  const WCHAR chosen[] = u"C:\\Spool";
+  RegSetValueExW(key, u"DefaultSpoolDirectory", 0, REG_SZ, reinterpret_cast<const BYTE*>(chosen), sizeof chosen);
+  RegCloseKey(key);
+  winplat::DriverPackage again;
+  again.name = u"Second Driver";
+  again.driverFile = u"TESTDRV.dll";
+  ASSERT_EQ(winplat::InstallDriverPackage(again, {source_.string()}, nullptr), ERROR_SUCCESS);
+  EXPECT_EQ(spoolFolder(), u"C:\\Spool");
 }
 
 TEST_F(Drivers, Level3GivesFullPathsInTheDriverFolder) {

@@ -215,11 +215,15 @@ TEST_F(SetupPageSheet, WhatTheScriptChoosesIsWhatOkStores) {
 TEST_F(SetupPageSheet, WithoutTheDuplexUnitTheLayoutListHasNoBooklet) {
   // The same pick, the eighth item, is 9 pages per sheet with the booklet
   // item in the list and 16 without it.
+  // A user default stored while the unit was installed keeps its copy of
+  // the installed options; the sheet must go by the printer's.
   struct Row {
     const char* what;
-    bool removeDuplexUnit;
+    bool storedFirst, removeDuplexUnit;
     DWORD code, pages, across;
-  } rows[] = {{"duplex unit installed", false, 5, 9, 3}, {"no duplex unit", true, 6, 16, 4}};
+  } rows[] = {{"duplex unit installed", false, false, 5, 9, 3},
+              {"no duplex unit", false, true, 6, 16, 4},
+              {"no duplex unit, a user default stored with it", true, true, 6, 16, 4}};
   int n = 0;
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
@@ -227,6 +231,7 @@ TEST_F(SetupPageSheet, WithoutTheDuplexUnitTheLayoutListHasNoBooklet) {
     ASSERT_EQ(Run({"add-printer", printer}).rc, 0);
     // The initialisation finds the duplex unit; the device page takes it off.
     ASSERT_EQ(Run({"init-printer", printer}).rc, 0);
+    if (row.storedFirst) Play(printer, "ok\n");
     if (row.removeDuplexUnit) Play(printer, "click 414\napply\nok\n", true);
     Play(printer, "pick 121 7\nok\n");
     Stored s = StoredDevmode(printer);

@@ -421,7 +421,7 @@ TEST_F(RestoreGroups, TheFeedJobColourAdvancedAndWatermarkGroups) {
          s.md.UDMaintenanceCycle = 0;
          s.md.UDTIFF = 1;
          s.md.UDBlackLetter = 0;
-         s.md.UDSpoolEMF = 1;
+         s.md.UDSpoolEMF = 0;
          s.md.UDfOverPrint = 7;
          s.md.UDOffsetX = 11;
          s.md.UDOffsetY = 12;
@@ -448,6 +448,34 @@ TEST_F(RestoreGroups, TheFeedJobColourAdvancedAndWatermarkGroups) {
          EXPECT_EQ(s.part.wWatermarkFlags, 0x100);
          EXPECT_EQ(s.part.szWatermarkId[0], 0);
        }},
+  };
+  for (const Row& row : rows) Run(row);
+}
+
+// The record keeps UDSpoolEMF inverted: restoring the group must set the
+// bit the DEVMODE's defaults set from the same record.
+TEST_F(RestoreGroups, TheSpoolBitIsTheDefaultsBit) {
+  auto advanced = [](UiContext* c, BOOL saved) { RestoreAdvancedDefaults(c, saved); };
+  static WORD defaultsBit = 0;
+  const Row rows[] = {
+      {"the sample model's own record", FALSE,
+       [](Sheet& s) {
+         defaultsBit = s.part.wJobFlags & 0x8000;
+         s.part.wJobFlags ^= 0x8000;
+       },
+       advanced, [](const Sheet& s) { EXPECT_EQ(s.part.wJobFlags & 0x8000, defaultsBit); }},
+      {"a record word of 0 is the key on", FALSE,
+       [](Sheet& s) {
+         s.md.UDSpoolEMF = 0;
+         s.part.wJobFlags = 0;
+       },
+       advanced, [](const Sheet& s) { EXPECT_EQ(s.part.wJobFlags & 0x8000, 0x8000); }},
+      {"a record word of 1 is the key off", FALSE,
+       [](Sheet& s) {
+         s.md.UDSpoolEMF = 1;
+         s.part.wJobFlags = 0x8000;
+       },
+       advanced, [](const Sheet& s) { EXPECT_EQ(s.part.wJobFlags & 0x8000, 0); }},
   };
   for (const Row& row : rows) Run(row);
 }

@@ -89,6 +89,33 @@ TEST_F(SetupPageTest, APaperTheFinisherCannotTakeIsReplacedByTheDefault) {
   }
 }
 
+// After OK in the layout options dialog the layout list shows the stored
+// layout again; for one page per sheet that is the normal item, not poster.
+TEST_F(SetupPageTest, TheLayoutListAfterTheLayoutOptionsDialog) {
+  struct Row {
+    const char* what;
+    DWORD code;
+    LRESULT item;
+  } rows[] = {{"one page per sheet", 0, 0}, {"4 pages per sheet", 2, 4}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    HostSheet s;
+    ASSERT_EQ(Init(s, false), S_OK);
+    Part(s).dwLayoutType = 0;
+    Part(s).dwPagesPerSheetChoice = row.code;
+    LRESULT shown = -1;
+    winplat::ui::ClickControl(122);
+    winplat::ui::ClickControl(IDOK);
+    OnSetupPage(s, [&](HWND page) {
+      HWND combo = GetDlgItem(page, 121);
+      shown = SendMessageW(combo, CB_GETITEMDATA, SendMessageW(combo, CB_GETCURSEL, 0, 0), 0);
+    });
+    EXPECT_EQ(shown, row.item);
+    EXPECT_EQ(Part(s).dwLayoutType, 0u);
+    Destroy(s, false);
+  }
+}
+
 TEST_F(SetupPageTest, TheLandscapeDirectionOfAnEnvelopeLikePaperHasItsOwnBits) {
   // The sample model has no envelope-like paper: A4 is made one for the
   // second row through its row in the model's record.

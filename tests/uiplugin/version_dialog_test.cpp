@@ -105,6 +105,31 @@ TEST_F(VersionDialog, TheLinesOfEachSampleModel) {
   }
 }
 
+// The notice line is the plug-in's own string: the built BRNT_UI, mapped
+// for its resources, as the plug-in's module (the fixture's stands in
+// for its code and has no strings).
+TEST_F(VersionDialog, TheNoticeLineIsThePluginsOwnString) {
+  fs::copy_file(brnt::testing::BinDir() / "BRNT_UI.so", driverDir_ / "BRNTOWN.so");
+  HMODULE own =
+      LoadLibraryExW(u"C:\\Windows\\System32\\spool\\drivers\\x64\\3\\BRNTOWN.dll", nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  ASSERT_NE(own, nullptr);
+  HostSheet s;
+  ASSERT_EQ(Init(s, true), S_OK);
+  std::u16string notice = u"not shown";
+  winplat::ui::Step([&] {
+    notice = Text(1813);
+    return true;
+  });
+  winplat::ui::ClickControl(IDOK);
+  SetPluginModule(own);
+  EXPECT_EQ(Run(s.context()), IDOK);
+  SetPluginModule(plugin_);
+  winplat::ui::ClearSteps();
+  EXPECT_EQ(notice, u"Printer driver customisation. All rights reserved.");
+  EXPECT_EQ(Destroy(s, true), S_OK);
+  FreeLibrary(own);
+}
+
 TEST_F(VersionDialog, AModelWithoutALogoHidesIt) {
   HostSheet s;
   ASSERT_EQ(Init(s, true), S_OK);

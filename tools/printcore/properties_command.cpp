@@ -105,26 +105,51 @@ int ParseOptions(const Args& args, Options* o) {
   return 0;
 }
 
+// The DEVMODE merged over the plug-in's defaults and validated, as the
+// print core does before it hands one to a sheet: the plug-in then brings
+// its copies of printer state (the installed options) up to date. A merge
+// that fails leaves the DEVMODE as it was.
+void MergeOverDefaults(PluginSession& session, bool withPrivatePart, HostDevmode* dm) {
+  HostDevmode in(dm->partSize()), out(dm->partSize());
+  std::memcpy(in.pub(), dm->pub(), dm->bytes());
+  std::memcpy(out.pub(), dm->pub(), dm->bytes());
+  if (!printhost::FillPluginDefaults(session.plugin(), session.printer(), session.module(), &out).empty()) return;
+  std::memcpy(out.pub(), in.pub(), sizeof(DEVMODEW));
+  OEMDMPARAM param{};
+  param.cbSize = sizeof param;
+  param.hPrinter = session.printer();
+  param.hModule = session.module();
+  param.pPublicDMIn = in.pub();
+  param.pPublicDMOut = out.pub();
+  param.pOEMDMIn = withPrivatePart ? in.part() : nullptr;
+  param.pOEMDMOut = out.part();
+  param.cbBufSize = out.partSize();
+  if (SUCCEEDED(session.plugin()->DevMode(OEMDM_MERGE, &param))) std::memcpy(dm->pub(), out.pub(), dm->bytes());
+}
+
 // The DEVMODE the sheet starts from: the public part of the stored default
 // (the user's, the printer's, or the one the spooler keeps with the
 // printer), with its private part when that is one of this plug-in's; the
-// plug-in's defaults otherwise.
-void StartingDevmode(HANDLE printer, bool device, HostDevmode* dm) {
+// plug-in's defaults otherwise; merged either way.
+void StartingDevmode(PluginSession& session, bool device, HostDevmode* dm) {
   for (DWORD level : device ? std::vector<DWORD>{8, 2} : std::vector<DWORD>{9, 8, 2}) {
     DWORD needed = 0;
-    GetPrinterW(printer, level, nullptr, 0, &needed);
+    GetPrinterW(session.printer(), level, nullptr, 0, &needed);
     if (!needed) continue;
     std::vector<BYTE> buffer(needed);
-    if (!GetPrinterW(printer, level, buffer.data(), needed, &needed)) continue;
+    if (!GetPrinterW(session.printer(), level, buffer.data(), needed, &needed)) continue;
     const DEVMODEW* stored = level == 9   ? reinterpret_cast<PRINTER_INFO_9W*>(buffer.data())->pDevMode
                              : level == 8 ? reinterpret_cast<PRINTER_INFO_8W*>(buffer.data())->pDevMode
                                           : reinterpret_cast<PRINTER_INFO_2W*>(buffer.data())->pDevMode;
     if (!stored || stored->dmSize != sizeof(DEVMODEW)) continue;
     std::memcpy(dm->pub(), stored, sizeof(DEVMODEW));
     dm->pub()->dmDriverExtra = static_cast<WORD>(dm->partSize());
-    if (stored->dmDriverExtra == dm->partSize()) std::memcpy(dm->part(), stored + 1, dm->partSize());
+    bool privatePart = stored->dmDriverExtra == dm->partSize();
+    if (privatePart) std::memcpy(dm->part(), stored + 1, dm->partSize());
+    MergeOverDefaults(session, privatePart, dm);
     return;
   }
+  MergeOverDefaults(session, true, dm);
 }
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -206,7 +231,7 @@ int Properties(const Args& args) {
   HostDevmode dm(size);
   error = printhost::FillPluginDefaults(session.plugin(), session.printer(), session.module(), &dm);
   if (!error.empty()) return PluginFail(error);
-  StartingDevmode(session.printer(), o.device, &dm);
+  StartingDevmode(session, o.device, &dm);
   std::string stored = FieldsText(dm);
 
   HANDLE heap = HeapCreate(0, 0, 0);

@@ -333,9 +333,10 @@ void RestoreAdvancedGroup(const Restore& r) {
   r.part->wOverprint = 0;
   r.part->wImageThinOut = md.UDImageThinOut;
   r.part->wHbrMode = md.UDfHbrMode;
+  // UDSpoolEMF is kept inverted in every record, as the defaults read it.
   r.part->wJobFlags = Bit(md.UDfDriverExpand, 0x1) | Bit(md.UDAdjLine, 0x8) | Bit(md.UDAP_Collate, 0x10) |
                       Bit(md.UDMaintenanceCycle, 0x20) | Bit(md.UDTIFF, 0x80) | Bit(md.UDBlackLetter, 0x400) |
-                      Bit(md.UDSpoolEMF, 0x8000);
+                      Bit(md.UDSpoolEMF == 0, 0x8000);
   bool mkk = (r.pi->dwCapabilityFlags & kCapMKK) != 0;
   r.part->wColorFlags |=
       Bit(md.UDRop_MultiColor, 0x100) | Bit(mkk && md.UDAlMatte, 0x20) | Bit(md.UDGraphicsBlackCMYK, 0x200);

@@ -134,7 +134,8 @@ void CaptureAdvanced(const PrivateDevmode& p, ModelDefaults& md) {
   md.UDMaintenanceCycle = Has(p.wJobFlags, 0x20);
   md.UDTIFF = Has(p.wJobFlags, 0x80);
   md.UDBlackLetter = Has(p.wJobFlags, 0x400);
-  md.UDSpoolEMF = Has(p.wJobFlags, 0x8000);
+  // Inverted, as in the model's record, so that restoring reads it alike.
+  md.UDSpoolEMF = Has(p.wJobFlags, 0x8000) ? 0 : 1;
   md.UDRop_MultiColor = Has(p.wColorFlags, 0x100);
   md.UDAlMatte = Has(p.wColorFlags, 0x20);
   md.UDGraphicsBlackCMYK = Has(p.wColorFlags, 0x200);

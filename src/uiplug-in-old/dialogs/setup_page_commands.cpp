@@ -287,8 +287,12 @@ void OnDialogButton(const Page& p, const SetupDialogRow& row) {
                                            row.templateId, p.page, row.procedure, reinterpret_cast<LPARAM>(p.context));
   if (answer != IDOK || row.buttonId == kVersionButton) return;
   InitSetupPage(p.page, p.context, TRUE);
-  if (row.buttonId == kLayoutOptionsButton && p.part->dwLayoutType == kLayoutPagesPerSheet)
-    SelectItemByData(p.page, kLayoutCombo, static_cast<LRESULT>(p.part->dwPagesPerSheetChoice) + 2);
+  // One page per sheet is the normal item (data 0), not N-up code 0 + 2,
+  // which is the poster item.
+  if (row.buttonId == kLayoutOptionsButton && p.part->dwLayoutType == kLayoutPagesPerSheet) {
+    const DWORD code = p.part->dwPagesPerSheetChoice;
+    SelectItemByData(p.page, kLayoutCombo, code ? static_cast<LRESULT>(code) + 2 : 0);
+  }
   UpdateLayoutPreview(p.page, p.context);
   NotifyPageChanged(p.page);
 }

@@ -1,7 +1,9 @@
 // The compiled form of a module's resources, shared by the resource compiler
 // (which writes it) and the loader (which reads it). It is one block of bytes
-// exported under kSymbol, holding only offsets, never pointers: a library
-// mapped as a data file, without relocation, reads the same as a loaded one.
+// exported under kSymbol, or kept unexported in the loaded section kSection
+// (for modules whose exports are fixed), holding only offsets, never
+// pointers: a library mapped as a data file, without relocation, reads the
+// same as a loaded one. A module with both is read through its export.
 //
 // All numbers are little-endian; offsets count from the block's first byte.
 //   Header
@@ -18,6 +20,7 @@
 namespace winplat::resblob {
 
 inline constexpr char kSymbol[] = "BrntResourceDirectory";
+inline constexpr char kSection[] = ".rsrc";
 inline constexpr char kMagic[8] = {'B', 'R', 'N', 'T', 'R', 'E', 'S', '1'};
 inline constexpr uint32_t kDataAlignment = 8;
 

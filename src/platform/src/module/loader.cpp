@@ -94,9 +94,15 @@ void* OwnSymbol(const Module& m, const char* name, size_t* size = nullptr) {
   return address;
 }
 
+// The export first, as resource libraries carry it; else the section, found
+// in the file and relocated by the load's base.
 void FindImageResources(Module& m) {
   size_t size = 0;
-  if (void* block = OwnSymbol(m, resblob::kSymbol, &size)) m.resources = {static_cast<const uint8_t*>(block), size};
+  if (void* block = OwnSymbol(m, resblob::kSymbol, &size)) {
+    m.resources = {static_cast<const uint8_t*>(block), size};
+  } else if (auto section = ResourceSectionOf(m.host); section && m.linkMap) {
+    m.resources = {reinterpret_cast<const uint8_t*>(m.linkMap->l_addr + section->address), section->size};
+  }
 }
 
 Module* FindLoaded(const std::function<bool(const Module&)>& match) {

@@ -80,11 +80,55 @@ const Elf64_Sym* FindDynamicSymbol(const Image& image, const Elf64_Ehdr& eh, con
   return nullptr;
 }
 
-bool IsElfSharedObject(const Image& image) {
+// The resource section, when it is loaded and its bytes lie in one loaded
+// segment of the file.
+std::optional<ResourceSection> FindResourceSection(const Image& image, const Elf64_Ehdr& eh) {
+  if (eh.e_shentsize != sizeof(Elf64_Shdr) || eh.e_shstrndx >= eh.e_shnum) return std::nullopt;
+  const auto* sh = image.At<Elf64_Shdr>(eh.e_shoff, eh.e_shnum);
+  if (!sh) return std::nullopt;
+  const Elf64_Shdr& strtab = sh[eh.e_shstrndx];
+  const auto* names = image.At<char>(strtab.sh_offset, strtab.sh_size);
+  if (!names) return std::nullopt;
+  const size_t wantedLength = sizeof(resblob::kSection);
+  for (int i = 0; i < eh.e_shnum; ++i) {
+    uint32_t at = sh[i].sh_name;
+    if (at >= strtab.sh_size || strtab.sh_size - at < wantedLength) continue;
+    if (std::memcmp(names + at, resblob::kSection, wantedLength) != 0) continue;
+    if (sh[i].sh_type != SHT_PROGBITS || !(sh[i].sh_flags & SHF_ALLOC)) return std::nullopt;
+    auto offset = FileOffsetOf(image, eh, sh[i].sh_addr, sh[i].sh_size);
+    if (!offset || !image.At<uint8_t>(*offset, sh[i].sh_size)) return std::nullopt;
+    return ResourceSection{sh[i].sh_addr, sh[i].sh_size, *offset};
+  }
+  return std::nullopt;
+}
+
+// The whole file mapped read-only; resources are not looked for yet.
+std::optional<DataFileMapping> MapWholeFile(const fs::path& path, DWORD& error) {
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    error = ERROR_MOD_NOT_FOUND;
+    return std::nullopt;
+  }
+  struct stat st {};
+  void* base = MAP_FAILED;
+  if (fstat(fd, &st) == 0 && st.st_size > 0) {
+    base = mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+  }
+  close(fd);
+  if (base == MAP_FAILED) {
+    error = ERROR_BAD_EXE_FORMAT;
+    return std::nullopt;
+  }
+  return DataFileMapping{base, static_cast<size_t>(st.st_size)};
+}
+
+bool IsElf64(const Image& image) {
   const auto* eh = image.At<Elf64_Ehdr>(0);
   return eh && std::memcmp(eh->e_ident, ELFMAG, SELFMAG) == 0 && eh->e_ident[EI_CLASS] == ELFCLASS64 &&
-         eh->e_ident[EI_DATA] == ELFDATA2LSB && eh->e_type == ET_DYN;
+         eh->e_ident[EI_DATA] == ELFDATA2LSB;
 }
+
+bool IsElfSharedObject(const Image& image) { return IsElf64(image) && image.At<Elf64_Ehdr>(0)->e_type == ET_DYN; }
 
 }  // namespace
 
@@ -148,21 +192,11 @@ bool LooksLikeElf(const fs::path& path) {
 }
 
 std::optional<DataFileMapping> MapDataFile(const fs::path& path, DWORD& error) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    error = ERROR_MOD_NOT_FOUND;
-    return std::nullopt;
-  }
-  struct stat st {};
-  void* base = MAP_FAILED;
-  if (fstat(fd, &st) == 0 && st.st_size > 0) {
-    base = mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
-  }
-  close(fd);
+  auto mapped = MapWholeFile(path, error);
+  if (!mapped) return std::nullopt;
+  DataFileMapping mapping = *mapped;
+  Image image{static_cast<const uint8_t*>(mapping.base), mapping.size};
   error = ERROR_BAD_EXE_FORMAT;
-  if (base == MAP_FAILED) return std::nullopt;
-  DataFileMapping mapping{base, static_cast<size_t>(st.st_size)};
-  Image image{static_cast<const uint8_t*>(base), mapping.size};
   if (!IsElfSharedObject(image)) {
     UnmapDataFile(mapping);
     return std::nullopt;
@@ -174,6 +208,9 @@ std::optional<DataFileMapping> MapDataFile(const fs::path& path, DWORD& error) {
       mapping.resources = image.data + *offset;
       mapping.resourcesSize = sym->st_size;
     }
+  } else if (auto section = FindResourceSection(image, eh)) {
+    mapping.resources = image.data + section->fileOffset;
+    mapping.resourcesSize = section->size;
   }
   error = 0;
   return mapping;
@@ -181,6 +218,17 @@ std::optional<DataFileMapping> MapDataFile(const fs::path& path, DWORD& error) {
 
 void UnmapDataFile(const DataFileMapping& mapping) {
   if (mapping.base) munmap(mapping.base, mapping.size);
+}
+
+std::optional<ResourceSection> ResourceSectionOf(const fs::path& path) {
+  DWORD error = 0;
+  auto mapped = MapWholeFile(path, error);
+  if (!mapped) return std::nullopt;
+  Image image{static_cast<const uint8_t*>(mapped->base), mapped->size};
+  std::optional<ResourceSection> section;
+  if (IsElf64(image)) section = FindResourceSection(image, *image.At<Elf64_Ehdr>(0));
+  UnmapDataFile(*mapped);
+  return section;
 }
 
 }  // namespace winplat::detail

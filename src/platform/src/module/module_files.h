@@ -38,8 +38,20 @@ std::filesystem::path WindowsFolder();
 // True when the file starts like an ELF object.
 bool LooksLikeElf(const std::filesystem::path& path);
 
+// A module's unexported resource block: the loaded section the resource
+// compiler puts it in, at `address` (before relocation) and `fileOffset`.
+struct ResourceSection {
+  uint64_t address = 0;
+  uint64_t size = 0;
+  uint64_t fileOffset = 0;
+};
+// The resource section of an ELF file (a shared object or a program), read
+// from its section headers; none for a file without one or a damaged one.
+std::optional<ResourceSection> ResourceSectionOf(const std::filesystem::path& path);
+
 // A library mapped read-only as plain data, with its resource block found
-// through the dynamic symbol table; nothing of it is run or relocated.
+// through the dynamic symbol table or its resource section; nothing of it is
+// run or relocated.
 struct DataFileMapping {
   void* base = nullptr;
   size_t size = 0;

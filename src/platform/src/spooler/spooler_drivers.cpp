@@ -6,6 +6,7 @@
 #include "strings/unicode.h"
 
 #include <win/errors.h>
+#include <win/registry.h>
 #include <win/spooler.h>
 #include <winplat/spooler_host.h>
 
@@ -24,6 +25,24 @@ std::u16string VersionFolder(const DriverRecord& d) {
 // empty.
 std::u16string FullPath(const DriverRecord& d, const std::u16string& file) {
   return file.empty() ? file : VersionFolder(d) + u"\\" + file;
+}
+
+// The spooler's own server data, as Windows sets it up with the system: the
+// folder spool files go to. A value an administrator set is kept.
+void EnsureSpoolerServerData() {
+  static const WCHAR kKey[] = u"SYSTEM\\CurrentControlSet\\Control\\Print\\Printers";
+  static const WCHAR kFolder[] = u"C:\\Windows\\System32\\spool\\PRINTERS";
+  HKEY key = nullptr;
+  if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, kKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) != ERROR_SUCCESS)
+    return;
+  if (RegQueryValueExW(key, u"DefaultSpoolDirectory", nullptr, nullptr, nullptr, nullptr) == ERROR_FILE_NOT_FOUND) {
+    RegSetValueExW(key, u"DefaultSpoolDirectory", 0, REG_SZ, reinterpret_cast<const BYTE*>(kFolder), sizeof kFolder);
+  }
+  RegCloseKey(key);
+  if (auto folder = ResolveWindowsPath(kFolder)) {
+    std::error_code ec;
+    fs::create_directories(folder.path, ec);
+  }
 }
 
 const std::u16string* OrNull(const std::u16string& text) { return text.empty() ? nullptr : &text; }
@@ -204,6 +223,7 @@ DWORD InstallDriverPackage(const DriverPackage& package, const std::vector<std::
   if (!target) return target.error;
   if (DWORD e = CopyPackageFiles(files, sourceFolders, target.path, report)) return e;
   bool ok = WithSpoolerDb([&](sqlite3* db) { return StoreDriver(db, record); });
+  if (ok) EnsureSpoolerServerData();
   return ok ? ERROR_SUCCESS : ERROR_CANTWRITE;
 }
 
