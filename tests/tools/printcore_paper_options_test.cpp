@@ -23,11 +23,6 @@ class PaperOptionsSheet : public brnt::testing::OfficeSheetHost {
     brnt::testing::HostResult first = Sheet("first", "ok\n");
     ASSERT_EQ(first.rc, 0) << first.err;
   }
-  xpspages::Image Shot(const std::string& name) {
-    std::vector<xpspages::Image> images = xpspages::Render(Shots() / (name + ".png"));
-    EXPECT_EQ(images.size(), 1u) << name;
-    return images.empty() ? xpspages::Image{} : images[0];
-  }
 };
 
 TEST_F(PaperOptionsSheet, EachStateOfTheDialogIsStoredAndDrawn) {

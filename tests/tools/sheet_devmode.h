@@ -5,6 +5,7 @@
 
 #include "host_fixture.h"
 #include "private_devmode.h"
+#include "xps_pages.h"
 
 #include <win/devmode.h>
 #include <win/spooler.h>
@@ -106,13 +107,7 @@ class OfficeSheetHost : public SamplePrinterHost {
   }
   // Makes `bytes` the user's stored DEVMODE again.
   void Restore(std::vector<BYTE> bytes) {
-    HANDLE printer = nullptr;
-    std::u16string name = u"Office";
-    PRINTER_DEFAULTSW access{nullptr, nullptr, PRINTER_ALL_ACCESS};
-    ASSERT_TRUE(OpenPrinterW(name.data(), &printer, &access));
-    PRINTER_INFO_9W info{reinterpret_cast<DEVMODEW*>(bytes.data())};
-    EXPECT_TRUE(SetPrinterW(printer, 9, reinterpret_cast<BYTE*>(&info), 0));
-    ClosePrinter(printer);
+    PutDevmode(9, bytes);
     EXPECT_EQ(Stored(), bytes);
   }
   // The pipeline host prints with the printer's default: makes the user's
@@ -120,13 +115,13 @@ class OfficeSheetHost : public SamplePrinterHost {
   void StoredBecomesPrinterDefault() {
     std::vector<BYTE> stored = Stored();
     ASSERT_FALSE(stored.empty());
-    HANDLE printer = nullptr;
-    std::u16string office = u"Office";
-    PRINTER_DEFAULTSW access{nullptr, nullptr, PRINTER_ALL_ACCESS};
-    ASSERT_TRUE(OpenPrinterW(office.data(), &printer, &access));
-    PRINTER_INFO_8W info{reinterpret_cast<DEVMODEW*>(stored.data())};
-    EXPECT_TRUE(SetPrinterW(printer, 8, reinterpret_cast<BYTE*>(&info), 0));
-    ClosePrinter(printer);
+    PutDevmode(8, stored);
+  }
+  // A snapshot the script wrote, drawn.
+  xpspages::Image Shot(const std::string& name) {
+    std::vector<xpspages::Image> images = xpspages::Render(Shots() / (name + ".png"));
+    EXPECT_EQ(images.size(), 1u) << name;
+    return images.empty() ? xpspages::Image{} : images[0];
   }
   // Prints `in` to `out` the way the print core would for the stored
   // DEVMODE: the plug-in turns it into the job's ticket, and the pipeline
@@ -168,6 +163,22 @@ class OfficeSheetHost : public SamplePrinterHost {
   }
   static const FullDevmode& View(const std::vector<BYTE>& bytes) {
     return *reinterpret_cast<const FullDevmode*>(bytes.data());
+  }
+
+ private:
+  // Stores `bytes` as the user's (level 9) or the printer's (level 8)
+  // DEVMODE.
+  void PutDevmode(DWORD level, std::vector<BYTE> bytes) {
+    HANDLE printer = nullptr;
+    std::u16string name = u"Office";
+    PRINTER_DEFAULTSW access{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    ASSERT_TRUE(OpenPrinterW(name.data(), &printer, &access));
+    auto* dm = reinterpret_cast<DEVMODEW*>(bytes.data());
+    PRINTER_INFO_8W printers{dm};
+    PRINTER_INFO_9W users{dm};
+    BYTE* info = level == 8 ? reinterpret_cast<BYTE*>(&printers) : reinterpret_cast<BYTE*>(&users);
+    EXPECT_TRUE(SetPrinterW(printer, level, info, 0));
+    ClosePrinter(printer);
   }
 };
 
