@@ -5,8 +5,7 @@
 // dialog puts the job type back; the PIN never reaches a trace or a file
 // other than the stored DEVMODE; the watermark-information tool is run
 // through the library the capability file names.
-#include "host_fixture.h"
-#include "private_devmode.h"
+#include "sheet_devmode.h"
 #include "xps_pages.h"
 
 #include <win/devmode.h>
@@ -17,135 +16,26 @@
 #include <cstddef>
 #include <cstring>
 #include <filesystem>
-#include <set>
 #include <string>
 #include <vector>
 
 namespace fs = std::filesystem;
-using brnt::testing::SamplePrinterHost;
-using brnt::testing::WriteHostFile;
+using brnt::testing::Field;
+using brnt::testing::FullDevmode;
+using brnt::testing::OfficeSheetHost;
 
 namespace {
 
-struct FullDevmode {
-  DEVMODEW pub;
-  PrivateDevmode part;
-};
-
-// One field the run must leave with this value (or text): its place in
-// the DEVMODE with its private part behind it, and its width.
-struct Field {
-  const char* name;
-  size_t offset;
-  size_t width;
-  long long value;
-  const char16_t* text = nullptr;
-};
-#define PUB(field, v) \
-  Field { #field, offsetof(DEVMODEW, field), sizeof(DEVMODEW::field), (v) }
-#define PRIV(field, v) \
-  Field { #field, sizeof(DEVMODEW) + offsetof(PrivateDevmode, field), sizeof(PrivateDevmode::field), (v) }
-#define PRIV_TEXT(field, t) \
-  Field { #field, sizeof(DEVMODEW) + offsetof(PrivateDevmode, field), sizeof(PrivateDevmode::field), 0, (t) }
-
-long long ValueAt(const std::vector<BYTE>& bytes, const Field& field) {
-  long long value = 0;
-  std::memcpy(&value, bytes.data() + field.offset, field.width);
-  if (field.width == 2) return static_cast<short>(value);
-  if (field.width == 4) return static_cast<int>(value);
-  return value;
-}
-
-// A text field in full: the text, then zeros to the field's end.
-std::u16string FieldText(const std::vector<BYTE>& bytes, const Field& field) {
-  std::u16string text(field.width / 2, u'\0');
-  std::memcpy(text.data(), bytes.data() + field.offset, field.width);
-  return text;
-}
-
-// What every change on the page also does: the saved-settings choice
-// becomes "current settings".
-bool IsSavedSettingsChoice(size_t offset) {
-  const size_t first = sizeof(DEVMODEW) + offsetof(PrivateDevmode, sSavedSettingIndex);
-  const size_t last = sizeof(DEVMODEW) + offsetof(PrivateDevmode, wSavedSettingCount);
-  return offset >= first && offset < last;
-}
-
-class JobOptionsSheet : public SamplePrinterHost {
+class JobOptionsSheet : public OfficeSheetHost {
  protected:
   void SetUp() override {
-    SamplePrinterHost::SetUp();
+    OfficeSheetHost::SetUp();
     if (HasFatalFailure()) return;
     // The initialisation finds the finisher and the hard disk: output bins,
     // staples and the held job types are offered.
     ASSERT_EQ(Run({"init-printer", "Office"}).rc, 0);
     brnt::testing::HostResult first = Sheet("first", "ok\n");
     ASSERT_EQ(first.rc, 0) << first.err;
-  }
-  std::string Script(const std::string& name, const std::string& text) {
-    fs::path path = machine_.root() / (name + ".txt");
-    WriteHostFile(path, text);
-    return path.string();
-  }
-  brnt::testing::HostResult Sheet(const std::string& name, const std::string& script, const std::string& env = "") {
-    fs::create_directories(Shots());
-    return RunTool("printcore",
-                   {"properties", "Office", "--script", Script(name, script), "--snapshot", Shots().string()}, true,
-                   env);
-  }
-  fs::path Shots() { return machine_.root() / "shots"; }
-  // The user's stored DEVMODE with its private part, as bytes.
-  std::vector<BYTE> Stored() {
-    HANDLE printer = nullptr;
-    std::u16string name = u"Office";
-    EXPECT_TRUE(OpenPrinterW(name.data(), &printer, nullptr));
-    if (!printer) return {};
-    DWORD needed = 0;
-    GetPrinterW(printer, 9, nullptr, 0, &needed);
-    std::vector<BYTE> buffer(needed), bytes;
-    if (needed && GetPrinterW(printer, 9, buffer.data(), needed, &needed)) {
-      const DEVMODEW* dm = reinterpret_cast<PRINTER_INFO_9W*>(buffer.data())->pDevMode;
-      if (dm && dm->dmDriverExtra == sizeof(PrivateDevmode))
-        bytes.assign(reinterpret_cast<const BYTE*>(dm), reinterpret_cast<const BYTE*>(dm) + sizeof(FullDevmode));
-    }
-    ClosePrinter(printer);
-    return bytes;
-  }
-  // Makes `bytes` the user's stored DEVMODE again.
-  void Restore(std::vector<BYTE> bytes) {
-    HANDLE printer = nullptr;
-    std::u16string name = u"Office";
-    PRINTER_DEFAULTSW access{nullptr, nullptr, PRINTER_ALL_ACCESS};
-    ASSERT_TRUE(OpenPrinterW(name.data(), &printer, &access));
-    PRINTER_INFO_9W info{reinterpret_cast<DEVMODEW*>(bytes.data())};
-    EXPECT_TRUE(SetPrinterW(printer, 9, reinterpret_cast<BYTE*>(&info), 0));
-    ClosePrinter(printer);
-    EXPECT_EQ(Stored(), bytes);
-  }
-  // Every field of `fields` has its value; every other byte but those of
-  // the saved-settings choice is as it was before.
-  void ExpectFields(const std::vector<BYTE>& before, const std::vector<BYTE>& after, const std::vector<Field>& fields) {
-    ASSERT_EQ(after.size(), sizeof(FullDevmode));
-    ASSERT_EQ(before.size(), sizeof(FullDevmode));
-    std::set<size_t> expected;
-    for (const Field& field : fields) {
-      if (field.text) {
-        std::u16string wanted(field.text);
-        wanted.resize(field.width / 2, u'\0');
-        EXPECT_TRUE(FieldText(after, field) == wanted) << field.name;
-      } else {
-        EXPECT_EQ(ValueAt(after, field), field.value) << field.name;
-      }
-      for (size_t i = 0; i < field.width; ++i) expected.insert(field.offset + i);
-    }
-    for (size_t i = 0; i < after.size(); ++i) {
-      if (expected.count(i) || IsSavedSettingsChoice(i)) continue;
-      EXPECT_EQ(after[i], before[i]) << "byte " << i << " changed (" << (i >= sizeof(DEVMODEW) ? "private " : "public ")
-                                     << (i >= sizeof(DEVMODEW) ? i - sizeof(DEVMODEW) : i) << ")";
-    }
-  }
-  static const FullDevmode& View(const std::vector<BYTE>& bytes) {
-    return *reinterpret_cast<const FullDevmode*>(bytes.data());
   }
 };
 
@@ -388,17 +278,7 @@ TEST_F(JobOptionsSheet, TheScalingReachesThePrintedPage) {
   fs::path in = machine_.root() / "black.xps";
   xpspages::PagesPackage({xpspages::FixedPage(816, 1056, xpspages::Box(0, 0, 816, 1056, "#FF000000"))}, in);
   auto printedInk = [&](const char* name) {
-    // The pipeline host prints with the printer's default: make the user's
-    // stored DEVMODE the printer's.
-    std::vector<BYTE> stored = Stored();
-    EXPECT_FALSE(stored.empty());
-    HANDLE printer = nullptr;
-    std::u16string office = u"Office";
-    PRINTER_DEFAULTSW access{nullptr, nullptr, PRINTER_ALL_ACCESS};
-    EXPECT_TRUE(OpenPrinterW(office.data(), &printer, &access));
-    PRINTER_INFO_8W info{reinterpret_cast<DEVMODEW*>(stored.data())};
-    EXPECT_TRUE(SetPrinterW(printer, 8, reinterpret_cast<BYTE*>(&info), 0));
-    ClosePrinter(printer);
+    StoredBecomesPrinterDefault();
     fs::path out = machine_.root() / (std::string(name) + ".xps");
     brnt::testing::HostResult r = RunTool("xpspipeline", {"--printer", "Office", in.string(), out.string()});
     EXPECT_EQ(r.rc, 0) << r.err;
