@@ -45,6 +45,31 @@ class Machine {
   fs::path root_;
 };
 
+// Whether a fixed text field ends inside its array.
+template <class Char, size_t N>
+bool Ended(const Char (&text)[N]) {
+  for (size_t i = 0; i < N; ++i)
+    if (text[i] == 0) return true;
+  return false;
+}
+
+// One line of a shared INI section from UTF-16LE input: "key=value", or
+// all value without an "=". Cut at the first NUL, as the profile reader
+// ends every string there.
+struct IniEntry {
+  std::u16string key;
+  std::u16string value;
+};
+
+inline IniEntry IniEntryFromBytes(const uint8_t* data, size_t size) {
+  std::u16string input;
+  for (size_t i = 0; i + 1 < size; i += 2) input += static_cast<char16_t>(data[i] | (data[i + 1] << 8));
+  input = input.substr(0, input.find(u'\0'));
+  size_t equals = input.find(u'=');
+  if (equals == std::u16string::npos) return {u"", input};
+  return {input.substr(0, equals), input.substr(equals + 1)};
+}
+
 inline void WriteHostFile(const fs::path& path, std::string_view bytes) {
   fs::create_directories(path.parent_path());
   std::ofstream out(path, std::ios::binary | std::ios::trunc);

@@ -12,12 +12,7 @@
 
 namespace {
 
-template <size_t N>
-bool Ended(const WCHAR (&text)[N]) {
-  for (size_t i = 0; i < N; ++i)
-    if (text[i] == 0) return true;
-  return false;
-}
+using fuzz::Ended;
 
 void CheckBounds(const WatermarkRecord& r) {
   FUZZ_CHECK(r.fontSize >= 1 && r.fontSize <= 600);
@@ -33,13 +28,7 @@ void CheckBounds(const WatermarkRecord& r) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  std::u16string input;
-  for (size_t i = 0; i + 1 < size; i += 2) input += static_cast<char16_t>(data[i] | (data[i + 1] << 8));
-  // The profile reader ends every string at its first NUL.
-  input = input.substr(0, input.find(u'\0'));
-  size_t equals = input.find(u'=');
-  std::u16string key = equals == std::u16string::npos ? u"" : input.substr(0, equals);
-  std::u16string value = equals == std::u16string::npos ? input : input.substr(equals + 1);
+  const auto [key, value] = fuzz::IniEntryFromBytes(data, size);
 
   WatermarkRecord record;
   std::memset(&record, 0xA5, sizeof record);
