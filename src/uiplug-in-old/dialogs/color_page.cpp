@@ -216,7 +216,7 @@ void RefreshColorPage(HWND page, UiContext* context) {
   InitTabLink(page, context->params->hPrinter, context->driverName);
 }
 
-constexpr PageConvention kColorPageConvention{kColorPageHelp, true, RefreshColorPage};
+constexpr PageConvention kColorPageConvention{kColorPageHelp, true, RefreshColorPage, kItemTexts};
 
 void ShowHelp(HWND page, HWND control) {
   if (UiContext* context = PageContext(page)) ShowContextHelp(control, context->helpFile, kHelp);
@@ -302,10 +302,6 @@ INT_PTR CALLBACK ColorPageDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM
   switch (message) {
     case WM_INITDIALOG:
       HandlePageConvention(page, message, wParam, lParam, kColorPageConvention);
-      if (UiContext* context = PageContext(page)) {
-        SetDialogFont(page, context->sheetFont);
-        SetDialogItemTexts(page, kItemTexts, context->stringLibrary);
-      }
       return FALSE;
     case WM_COMMAND: {
       UiContext* context = PageContext(page);

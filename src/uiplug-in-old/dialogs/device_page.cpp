@@ -353,7 +353,7 @@ BOOL OnCommand(HWND page, UiContext* context, int id, UINT notification) {
   return FALSE;
 }
 
-constexpr PageConvention kDevicePageConvention{kDevicePageHelp, false, RefreshDevicePage};
+constexpr PageConvention kDevicePageConvention{kDevicePageHelp, false, RefreshDevicePage, nullptr};
 
 }  // namespace
 

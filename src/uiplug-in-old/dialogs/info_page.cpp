@@ -58,7 +58,7 @@ void OpenSupportAddress(HWND page, const UiContext* context) {
   ShellExecuteW(page, nullptr, address, nullptr, nullptr, SW_SHOWNORMAL);
 }
 
-constexpr PageConvention kInfoPage{kInfoPageHelp, false, nullptr};
+constexpr PageConvention kInfoPage{kInfoPageHelp, false, nullptr, nullptr};
 
 }  // namespace
 

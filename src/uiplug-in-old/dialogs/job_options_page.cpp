@@ -112,7 +112,7 @@ void Refresh(HWND page, UiContext* context) {
   InitTabLink(page, context->params->hPrinter, context->driverName);
 }
 
-constexpr PageConvention kConvention{kJobOptionsPageHelp, true, Refresh};
+constexpr PageConvention kConvention{kJobOptionsPageHelp, true, Refresh, kItemTexts};
 
 INT_PTR RunPageDialog(HWND page, UiContext* context, UINT templateId, DLGPROC procedure) {
   return LocalizedDialogBoxParam(GetPluginModule(), context->dialogLibrary, templateId, page, procedure,
@@ -399,21 +399,13 @@ INT_PTR OnKillActive(HWND page, UiContext* context) {
   return Answer(page, FALSE);
 }
 
-void OnInitDialog(HWND page, WPARAM wParam, LPARAM lParam) {
-  HandlePageConvention(page, WM_INITDIALOG, wParam, lParam, kConvention);
-  UiContext* context = PageContext(page);
-  if (!context) return;
-  if (context->sheetFont) SetDialogFont(page, context->sheetFont);
-  SetDialogItemTexts(page, kItemTexts, context->stringLibrary);
-}
-
 }  // namespace
 
 INT_PTR CALLBACK JobOptionsPageDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
   UiContext* context = PageContext(page);
   switch (message) {
     case WM_INITDIALOG:
-      OnInitDialog(page, wParam, lParam);
+      HandlePageConvention(page, message, wParam, lParam, kConvention);
       return FALSE;
     case WM_COMMAND:
       return context && PrivatePartOf(context) && OnCommand(page, context, LOWORD(wParam), HIWORD(wParam));

@@ -39,11 +39,15 @@ INT_PTR OnNotify(HWND page, const NMHDR* header, const PageConvention& conventio
   return FALSE;
 }
 
-void OnInitDialog(HWND page, LPARAM lParam) {
+void OnInitDialog(HWND page, LPARAM lParam, const PageConvention& convention) {
   const auto* sheetPage = reinterpret_cast<const PROPSHEETPAGEW*>(lParam);
   auto* context = sheetPage ? reinterpret_cast<UiContext*>(sheetPage->lParam) : nullptr;
   SetWindowLongPtrW(page, DWLP_USER, reinterpret_cast<LONG_PTR>(context));
-  if (context) context->sheetFont = reinterpret_cast<HFONT>(SendMessageW(GetParent(page), WM_GETFONT, 0, 0));
+  if (!context) return;
+  context->sheetFont = reinterpret_cast<HFONT>(SendMessageW(GetParent(page), WM_GETFONT, 0, 0));
+  if (!convention.itemTexts) return;
+  if (context->sheetFont) SetDialogFont(page, context->sheetFont);
+  SetDialogItemTexts(page, convention.itemTexts, context->stringLibrary);
 }
 
 // The page comes to the front: what another page changed shows, and a
@@ -62,7 +66,7 @@ UiContext* PageContext(HWND page) { return reinterpret_cast<UiContext*>(GetWindo
 INT_PTR HandlePageConvention(HWND page, UINT message, WPARAM, LPARAM lParam, const PageConvention& convention) {
   switch (message) {
     case WM_INITDIALOG:
-      OnInitDialog(page, lParam);
+      OnInitDialog(page, lParam, convention);
       return TRUE;
     case WM_CHILDACTIVATE:
       OnChildActivate(page, convention);

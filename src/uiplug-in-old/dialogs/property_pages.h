@@ -6,6 +6,8 @@
 
 #include "ui_context.h"
 
+struct DialogItemTextTable;
+
 #include <win/prsht.h>
 #include <win/user.h>
 
@@ -24,6 +26,9 @@ struct PageConvention {
   // Refills the page's controls from the DEVMODEs; null while the page has
   // none of its own.
   void (*refresh)(HWND page, UiContext* context);
+  // The page's control texts, set with the sheet's font on the page and
+  // its children when the page is made; null for a page that sets its own.
+  const DialogItemTextTable* itemTexts;
 };
 
 // The page's context, or null before WM_INITDIALOG.

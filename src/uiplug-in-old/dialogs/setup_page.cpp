@@ -174,7 +174,7 @@ void RefreshSetupPage(HWND page, UiContext* context) {
     for (int id : kReadOnlyDisabled) Enable(page, id, FALSE);
 }
 
-constexpr PageConvention kSetupPageConvention{kSetupPageHelp, true, RefreshSetupPage};
+constexpr PageConvention kSetupPageConvention{kSetupPageHelp, true, RefreshSetupPage, kItemTexts};
 
 INT_PTR OnHelpMessage(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
   UiContext* context = PageContext(page);
@@ -218,10 +218,6 @@ INT_PTR CALLBACK SetupPageDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM
   switch (message) {
     case WM_INITDIALOG:
       HandlePageConvention(page, message, wParam, lParam, kSetupPageConvention);
-      if (UiContext* context = PageContext(page)) {
-        SetDialogFont(page, context->sheetFont);
-        SetDialogItemTexts(page, kItemTexts, context->stringLibrary);
-      }
       return FALSE;
     case WM_COMMAND: {
       UiContext* context = PageContext(page);
