@@ -59,7 +59,9 @@ class WatermarkDialogs : public SheetTest {
   void SetUp() override {
     SheetTest::SetUp();
     ASSERT_EQ(Init(sheet_, false), S_OK);
-    shots_ = fs::path(::testing::TempDir()) / "watermark_dialogs";
+    // A folder per test: ctest runs the tests of this file side by side.
+    shots_ = fs::path(::testing::TempDir()) / "watermark_dialogs" /
+             ::testing::UnitTest::GetInstance()->current_test_info()->name();
     fs::create_directories(shots_);
   }
   void TearDown() override {

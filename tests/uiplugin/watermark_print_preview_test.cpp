@@ -93,7 +93,9 @@ class WatermarkPrintPreview : public SheetTest {
   void SetUp() override {
     SheetTest::SetUp();
     ASSERT_EQ(Init(sheet_, false), S_OK);
-    work_ = fs::path(::testing::TempDir()) / "watermark_print_preview";
+    // A folder per test: ctest runs the tests of this file side by side.
+    work_ = fs::path(::testing::TempDir()) / "watermark_print_preview" /
+            ::testing::UnitTest::GetInstance()->current_test_info()->name();
     fs::create_directories(work_);
     std::string pattern = (fs::temp_directory_path() / "brnt-printer-XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
