@@ -13,11 +13,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -71,7 +73,12 @@ enum : size_t {
   kBindingEdgeBooklet = 594,
   kCoverPrint = 788,
   kCoverSource = 790,
+  kDeviceOption = 634,
+  kSourceOption = 638,
+  kSavedSettingIndex = 818,
+  kSavedSettingName = 820,
   kFeedFlags = 1404,
+  kPublicFields = 1432,
 };
 
 // A script and what the stored DEVMODE must then hold.
@@ -240,6 +247,135 @@ TEST_F(SetupPageSheet, WithoutTheDuplexUnitTheLayoutListHasNoBooklet) {
     EXPECT_EQ(s.Dword(kPagesPerSheet), row.pages);
     EXPECT_EQ(s.Dword(kPagesAcross), row.across);
     EXPECT_EQ(s.Dword(kPagesDown), row.across);
+  }
+}
+
+// Pure white pixels in the layout preview's box: the page it draws.
+int PreviewPagePixels(const fs::path& png) {
+  std::vector<xpspages::Image> images = xpspages::Render(png);
+  if (images.size() != 1) return -1;
+  int n = 0;
+  for (int y = 80; y < 183; ++y)
+    for (int x = 321; x < 442; ++x) {
+      const unsigned char* c = images[0].Pixel(x, y);
+      n += c[0] == 255 && c[1] == 255 && c[2] == 255;
+    }
+  return n;
+}
+
+TEST_F(SetupPageSheet, AfterTheInstalledOptionsChangeThePageOpensOnTheStoredSettings) {
+  ASSERT_EQ(Run({"installer-options"}).rc, 0);
+  // The user's default made while two optional trays and the duplex unit
+  // were there: tray 3, two-sided, 4 pages per sheet.
+  const std::string storedFirst = "pick 114 3\npick 121 4\nok\n";
+  auto trays = [](int n) { return "click 412\nkey end\nkey backspace\ntype " + std::to_string(n) + "\n"; };
+  struct Row {
+    const char* what;
+    std::string port;
+    std::vector<std::vector<std::string>> before;  // printcore commands, the printer's name last
+    std::string device;                            // the device page's script; empty: none
+    short source, duplex;
+    DWORD nupCode;
+    WORD savedIndex;
+    const char16_t* savedName;
+  } rows[] = {
+      // The main job's way: the installer's file, the initialisation, then
+      // detection through the USB extension (two trays, duplex, hard disk).
+      {"detected after the initialisation",
+       "USB001",
+       {{"init-printer"}, {"detect-options"}},
+       "",
+       DMBIN_AUTO,
+       DMDUP_VERTICAL,
+       0,
+       0,
+       u"Default settings"},
+      // Detection alone: the printer's default is then the print core's
+      // own, public fields only.
+      {"detected without an initialisation",
+       "USB001",
+       {{"detect-options"}},
+       "",
+       DMBIN_AUTO,
+       DMDUP_SIMPLEX,
+       0,
+       0,
+       u"Default settings"},
+      {"three trays, duplex unit kept",
+       "",
+       {{"init-printer"}, {"stored"}},
+       trays(3),
+       260,
+       DMDUP_VERTICAL,
+       2,
+       1,
+       u"Current settings"},
+      {"three trays, duplex unit taken off",
+       "",
+       {{"init-printer"}, {"stored"}},
+       trays(3) + "click 414\n",
+       260,
+       DMDUP_SIMPLEX,
+       2,
+       1,
+       u"Current settings"},
+  };
+  int n = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    // Only the sample's own printer is known to the installer's file and
+    // to the USB extension.
+    const std::string printer = n++ == 0 ? "BRNT Sample Printer" : "Options" + std::to_string(n);
+    std::vector<std::string> add{"add-printer", printer};
+    if (!row.port.empty()) add.insert(add.end(), {"--port", row.port});
+    ASSERT_EQ(Run(add).rc, 0);
+    Stored before;
+    for (const auto& command : row.before) {
+      if (command[0] == "stored") {
+        Play(printer, storedFirst);
+        before = StoredDevmode(printer);
+        ASSERT_TRUE(before.ok());
+        ASSERT_EQ(before.pub.dmDefaultSource, 260);
+        continue;
+      }
+      std::vector<std::string> args = command;
+      args.push_back(printer);
+      brnt::testing::HostResult r = Run(args);
+      ASSERT_EQ(r.rc, 0) << r.err;
+    }
+    if (!row.device.empty()) Play(printer, row.device + "apply\nok\n", true);
+    const std::string snapshot = "opened-" + std::to_string(n);
+    fs::remove(Shots() / (snapshot + ".png"));
+    Play(printer, "snapshot " + snapshot + "\nok\n");
+    // A preview without its page shows at most a few hundred (its frame).
+    EXPECT_GT(PreviewPagePixels(Shots() / (snapshot + ".png")), 500) << "the preview draws its page";
+    Stored s = StoredDevmode(printer);
+    ASSERT_TRUE(s.ok());
+    EXPECT_EQ(s.pub.dmPaperSize, DMPAPER_A4);
+    EXPECT_EQ(s.pub.dmPaperWidth, 2100);
+    EXPECT_EQ(s.pub.dmPaperLength, 2970);
+    EXPECT_EQ(s.pub.dmDefaultSource, row.source);
+    EXPECT_EQ(s.pub.dmDuplex, row.duplex);
+    EXPECT_EQ(s.Dword(kLayoutType), 0u);
+    EXPECT_EQ(s.Dword(kNupCode), row.nupCode);
+    EXPECT_EQ(s.Dword(kPagesPerSheet), row.nupCode ? 4u : 1u);
+    EXPECT_EQ(s.Word(kSavedSettingIndex), row.savedIndex);
+    std::u16string name(reinterpret_cast<const char16_t*>(s.bytes.data() + s.part + kSavedSettingName));
+    EXPECT_TRUE(name == row.savedName) << std::string(name.begin(), name.end());
+    if (!before.ok()) continue;
+    // Every other setting is the user's as it was stored.
+    const std::set<size_t> changed = {offsetof(DEVMODEW, dmDefaultSource), offsetof(DEVMODEW, dmDuplex)};
+    for (size_t i = 0; i < sizeof(DEVMODEW); ++i) {
+      const size_t field = i & ~size_t{1};
+      if (changed.count(field) || (i >= offsetof(DEVMODEW, dmFields) && i < offsetof(DEVMODEW, dmFields) + 4)) continue;
+      EXPECT_EQ(s.bytes[i], before.bytes[i]) << "public byte " << i;
+    }
+    for (size_t i = 0; i < s.bytes.size() - s.part; ++i) {
+      if ((i >= kDeviceOption && i < kDeviceOption + 2) || (i >= kSourceOption && i < kSourceOption + 2) ||
+          (i >= kPublicFields && i < kPublicFields + 4))
+        continue;
+      EXPECT_EQ(s.bytes[s.part + i], before.bytes[before.part + i]) << "private byte " << i;
+    }
   }
 }
 

@@ -18,6 +18,7 @@
 #include <win/user.h>
 #include <winplat/ui_host.h>
 
+#include <cstddef>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -105,23 +106,74 @@ int ParseOptions(const Args& args, Options* o) {
   return 0;
 }
 
+// The printer settings a public DEVMODE field holds, by the dmFields bit
+// that says the field was set.
+struct PublicField {
+  DWORD bit;
+  size_t offset;
+  size_t size;
+};
+#define BRNT_FIELD(bit, field) \
+  PublicField { bit, offsetof(DEVMODEW, field), sizeof(DEVMODEW::field) }
+constexpr PublicField kPublicFields[] = {
+    BRNT_FIELD(DM_ORIENTATION, dmOrientation),
+    BRNT_FIELD(DM_PAPERSIZE, dmPaperSize),
+    BRNT_FIELD(DM_PAPERLENGTH, dmPaperLength),
+    BRNT_FIELD(DM_PAPERWIDTH, dmPaperWidth),
+    BRNT_FIELD(DM_SCALE, dmScale),
+    BRNT_FIELD(DM_COPIES, dmCopies),
+    BRNT_FIELD(DM_DEFAULTSOURCE, dmDefaultSource),
+    BRNT_FIELD(DM_PRINTQUALITY, dmPrintQuality),
+    BRNT_FIELD(DM_COLOR, dmColor),
+    BRNT_FIELD(DM_DUPLEX, dmDuplex),
+    BRNT_FIELD(DM_YRESOLUTION, dmYResolution),
+    BRNT_FIELD(DM_TTOPTION, dmTTOption),
+    BRNT_FIELD(DM_COLLATE, dmCollate),
+    BRNT_FIELD(DM_FORMNAME, dmFormName),
+    BRNT_FIELD(DM_NUP, dmNup),
+    BRNT_FIELD(DM_ICMMETHOD, dmICMMethod),
+    BRNT_FIELD(DM_ICMINTENT, dmICMIntent),
+    BRNT_FIELD(DM_MEDIATYPE, dmMediaType),
+    BRNT_FIELD(DM_DITHERTYPE, dmDitherType),
+};
+#undef BRNT_FIELD
+
+// A DEVMODE that is not one of this plug-in's (the print core's own
+// default, or an application's) sets only the fields its dmFields names;
+// the rest are no settings at all, so the defaults keep theirs there.
+void TakeNamedFields(const DEVMODEW& from, DEVMODEW* into) {
+  for (const PublicField& f : kPublicFields) {
+    if (!(from.dmFields & f.bit)) continue;
+    std::memcpy(reinterpret_cast<BYTE*>(into) + f.offset, reinterpret_cast<const BYTE*>(&from) + f.offset, f.size);
+    into->dmFields |= f.bit;
+  }
+}
+
 // The DEVMODE merged over the plug-in's defaults and validated, as the
 // print core does before it hands one to a sheet: the plug-in then brings
-// its copies of printer state (the installed options) up to date. A merge
-// that fails leaves the DEVMODE as it was.
+// its copies of printer state (the installed options) up to date. One of
+// the plug-in's own DEVMODEs is taken whole, for the plug-in keeps fields
+// it does not name in dmFields; any other gives its named fields, and the
+// plug-in merges its defaults' part. A merge that fails leaves the DEVMODE
+// as it was.
 void MergeOverDefaults(PluginSession& session, bool withPrivatePart, HostDevmode* dm) {
   HostDevmode in(dm->partSize()), out(dm->partSize());
   std::memcpy(in.pub(), dm->pub(), dm->bytes());
   std::memcpy(out.pub(), dm->pub(), dm->bytes());
   if (!printhost::FillPluginDefaults(session.plugin(), session.printer(), session.module(), &out).empty()) return;
-  std::memcpy(out.pub(), in.pub(), sizeof(DEVMODEW));
+  if (withPrivatePart) {
+    std::memcpy(out.pub(), in.pub(), sizeof(DEVMODEW));
+  } else {
+    TakeNamedFields(*in.pub(), out.pub());
+    std::memcpy(in.part(), out.part(), out.partSize());
+  }
   OEMDMPARAM param{};
   param.cbSize = sizeof param;
   param.hPrinter = session.printer();
   param.hModule = session.module();
   param.pPublicDMIn = in.pub();
   param.pPublicDMOut = out.pub();
-  param.pOEMDMIn = withPrivatePart ? in.part() : nullptr;
+  param.pOEMDMIn = in.part();
   param.pOEMDMOut = out.part();
   param.cbBufSize = out.partSize();
   if (SUCCEEDED(session.plugin()->DevMode(OEMDM_MERGE, &param))) std::memcpy(dm->pub(), out.pub(), dm->bytes());
