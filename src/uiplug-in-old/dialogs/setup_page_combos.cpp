@@ -1,5 +1,6 @@
 #include "setup_page_combos.h"
 
+#include "devmode_defaults.h"
 #include "dialog_helpers.h"
 #include "localized_resources.h"
 #include "model_lookup.h"
@@ -81,6 +82,20 @@ bool SourceInstalled(SHORT sourceId, WORD sourceOption) {
       return trays >= sourceId - 258;
   }
   return true;
+}
+
+// Selects the first item of the source combo for the source id; its
+// position, or -1 with nothing selected.
+LRESULT SelectSourceItem(HWND combo, const PrinterInfoRecord* info, SHORT sourceId) {
+  LRESULT count = SendMessageW(combo, CB_GETCOUNT, 0, 0);
+  for (LRESULT i = 0; i < count; ++i) {
+    int index = static_cast<int>(SendMessageW(combo, CB_GETITEMDATA, static_cast<WPARAM>(i), 0));
+    if (GetSourceIdAt(info, index) != sourceId) continue;
+    SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
+    return i;
+  }
+  SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+  return -1;
 }
 
 SHORT CurrentSource(const UiContext* context, int comboId) {
@@ -195,14 +210,14 @@ void FillPaperSourceCombo(HWND dialog, UiContext* context, int comboId) {
   }
   for (int i = 0; i < info->paperType.count && i < kShortListCapacity; ++i) add(kPaperTypeIndexBase + i);
   const SHORT current = CurrentSource(context, comboId);
-  LRESULT count = SendMessageW(combo, CB_GETCOUNT, 0, 0);
-  SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
-  for (LRESULT i = 0; i < count; ++i) {
-    int index = static_cast<int>(SendMessageW(combo, CB_GETITEMDATA, static_cast<WPARAM>(i), 0));
-    if (GetSourceIdAt(info, index) != current) continue;
-    SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
-    break;
-  }
+  if (SelectSourceItem(combo, info, current) >= 0 || comboId != kPaperSourceCombo) return;
+  // A tray the printer no longer has (the installed options changed since
+  // the settings were made) gives way to the model's default source, as
+  // any source the model does not know does.
+  DEVMODEW* dm = PublicPartOf(context);
+  if (!dm || FindSourceIndex(info, current) < 0 || SourceInstalled(current, part->wSourceOption)) return;
+  const SHORT fallback = static_cast<SHORT>(DefaultSourceId(info));
+  if (SelectSourceItem(combo, info, fallback) >= 0) dm->dmDefaultSource = fallback;
 }
 
 void FillMediaTypeCombo(HWND dialog, UiContext* context, int comboId) {
