@@ -250,6 +250,8 @@ TEST_F(SetupPageSheet, WithoutTheDuplexUnitTheLayoutListHasNoBooklet) {
   }
 }
 
+RECT DarkBox(const fs::path& png, RECT area);
+
 // Pure white pixels in the layout preview's box: the page it draws.
 int PreviewPagePixels(const fs::path& png) {
   std::vector<xpspages::Image> images = xpspages::Render(png);
@@ -367,6 +369,9 @@ TEST_F(SetupPageSheet, AfterTheInstalledOptionsChangeThePageOpensOnTheStoredSett
     Play(printer, "snapshot " + snapshot + "\nok\n");
     // A preview without its page shows at most a few hundred (its frame).
     EXPECT_GT(PreviewPagePixels(Shots() / (snapshot + ".png")), 500) << "the preview draws its page";
+    // The source combo's text, black on white: empty with nothing selected.
+    const RECT source = DarkBox(Shots() / (snapshot + ".png"), RECT{136, 113, 270, 128});
+    EXPECT_GT(source.right - source.left, 20) << "the source combo shows a source";
     Stored s = StoredDevmode(printer);
     ASSERT_TRUE(s.ok());
     EXPECT_EQ(s.pub.dmPaperSize, DMPAPER_A4);
