@@ -11,6 +11,7 @@
 
 #include <dlfcn.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -108,6 +109,184 @@ TEST(JobRecordsTest, ListAppendInsertOverwriteCopy) {
   EXPECT_EQ(std::vector<INT32>{}, Numbers(list));
   ASSERT_EQ(S_OK, list.Append(Numbered(5)));
   EXPECT_EQ(std::vector<INT32>{5}, Numbers(list));
+}
+
+// Each row is a sequence of calls from an empty list, and the numbers the
+// list holds after it.
+TEST(JobRecordsTest, IndexedCallsAtBothEndsAndInTheMiddle) {
+  enum Op { Append, InsertAt, SetAt, GetAt, Clear };
+  struct Call {
+    Op op;
+    size_t index;
+    INT32 number;  // what is put, or what GetAt must give
+    HRESULT expected;
+  };
+  struct Row {
+    const char* name;
+    std::vector<Call> calls;
+    std::vector<INT32> numbers;
+  } rows[] = {
+      {"an empty list refuses every index",
+       {{GetAt, 0, 0, E_INVALIDARG}, {SetAt, 0, 1, E_INVALIDARG}, {InsertAt, 1, 1, E_INVALIDARG}},
+       {}},
+      {"insert at 0 of an empty list", {{InsertAt, 0, 7, S_OK}, {GetAt, 0, 7, S_OK}}, {7}},
+      {"inserts at the front",
+       {{Append, 0, 3, S_OK}, {InsertAt, 0, 2, S_OK}, {InsertAt, 0, 1, S_OK}, {GetAt, 0, 1, S_OK}, {GetAt, 2, 3, S_OK}},
+       {1, 2, 3}},
+      {"inserts in the middle",
+       {{Append, 0, 1, S_OK},
+        {Append, 0, 4, S_OK},
+        {InsertAt, 1, 3, S_OK},
+        {InsertAt, 1, 2, S_OK},
+        {GetAt, 1, 2, S_OK},
+        {GetAt, 2, 3, S_OK}},
+       {1, 2, 3, 4}},
+      {"insert at the count appends, one past it is refused",
+       {{Append, 0, 1, S_OK}, {InsertAt, 1, 2, S_OK}, {InsertAt, 3, 9, E_INVALIDARG}, {GetAt, 1, 2, S_OK}},
+       {1, 2}},
+      {"sets at the first, a middle and the last index",
+       {{Append, 0, 1, S_OK},
+        {Append, 0, 2, S_OK},
+        {Append, 0, 3, S_OK},
+        {SetAt, 0, 10, S_OK},
+        {SetAt, 1, 20, S_OK},
+        {SetAt, 2, 30, S_OK},
+        {SetAt, 3, 40, E_INVALIDARG},
+        {GetAt, 3, 0, E_INVALIDARG},
+        {GetAt, 2, 30, S_OK}},
+       {10, 20, 30}},
+      {"reuse after clear starts at index 0 again",
+       {{Append, 0, 1, S_OK},
+        {Append, 0, 2, S_OK},
+        {Clear, 0, 0, S_OK},
+        {GetAt, 0, 0, E_INVALIDARG},
+        {InsertAt, 1, 5, E_INVALIDARG},
+        {Append, 0, 5, S_OK},
+        {InsertAt, 0, 4, S_OK},
+        {GetAt, 1, 5, S_OK}},
+       {4, 5}},
+  };
+  // Past the first block of slots the list holds, with an insert at the
+  // front and one in the middle after the block grew.
+  Row grown{"past the first block of slots", {}, {}};
+  for (INT32 n = 1; n <= 200; ++n) grown.calls.push_back({Append, 0, n, S_OK});
+  grown.calls.push_back({InsertAt, 0, 0, S_OK});
+  grown.calls.push_back({InsertAt, 100, -1, S_OK});
+  grown.calls.push_back({GetAt, 99, 99, S_OK});
+  grown.calls.push_back({GetAt, 100, -1, S_OK});
+  grown.calls.push_back({GetAt, 101, 100, S_OK});
+  grown.calls.push_back({GetAt, 201, 200, S_OK});
+  for (INT32 n = 0; n <= 200; ++n) grown.numbers.push_back(n);
+  grown.numbers.insert(grown.numbers.begin() + 100, -1);
+
+  auto run = [](const Row& row) {
+    SCOPED_TRACE(row.name);
+    PagePropertyList list;
+    for (size_t i = 0; i < row.calls.size(); ++i) {
+      const Call& call = row.calls[i];
+      SCOPED_TRACE("call " + std::to_string(i));
+      PageProperty got{};
+      switch (call.op) {
+        case Append:
+          EXPECT_EQ(call.expected, list.Append(Numbered(call.number)));
+          break;
+        case InsertAt:
+          EXPECT_EQ(call.expected, list.InsertAt(call.index, Numbered(call.number)));
+          break;
+        case SetAt:
+          EXPECT_EQ(call.expected, list.SetAt(call.index, Numbered(call.number)));
+          break;
+        case GetAt:
+          EXPECT_EQ(call.expected, list.GetAt(call.index, &got));
+          if (call.expected == S_OK) {
+            EXPECT_EQ(call.number, got.pageNumber);
+          }
+          break;
+        case Clear:
+          list.Clear();
+          break;
+      }
+    }
+    EXPECT_EQ(row.numbers, Numbers(list));
+    EXPECT_EQ(row.numbers.size(), list.GetCount());
+    std::vector<INT32> cursor;
+    for (PagePropertyNode* node = list.First(); node; node = list.Next(node)) {
+      PageProperty got{};
+      EXPECT_EQ(S_OK, list.Read(node, &got));
+      cursor.push_back(got.pageNumber);
+    }
+    EXPECT_EQ(row.numbers, cursor) << "the cursor and the indexes see one order";
+  };
+  for (const Row& row : rows) run(row);
+  run(grown);
+}
+
+// A filter holds a node from page to page while the list grows around it.
+TEST(JobRecordsTest, ANodeKeepsItsRecordWhileTheListGrowsAroundIt) {
+  PagePropertyList list;
+  ASSERT_EQ(S_OK, list.Append(Numbered(1)));
+  PagePropertyNode* held = list.First();
+  for (INT32 n = 0; n < 1000; ++n) {
+    ASSERT_EQ(S_OK, list.InsertAt(0, Numbered(-n)));
+    ASSERT_EQ(S_OK, list.Append(Numbered(2 + n)));
+  }
+  PageProperty got{};
+  ASSERT_EQ(S_OK, list.Read(held, &got));
+  EXPECT_EQ(1, got.pageNumber);
+  ASSERT_EQ(S_OK, list.InsertBefore(held, Numbered(100)));
+  ASSERT_EQ(S_OK, list.GetAt(1000, &got));
+  EXPECT_EQ(100, got.pageNumber);
+  ASSERT_EQ(S_OK, list.GetAt(1001, &got));
+  EXPECT_EQ(1, got.pageNumber);
+  PagePropertyNode* next = list.Next(held);
+  ASSERT_TRUE(next);
+  ASSERT_EQ(S_OK, list.Read(next, &got));
+  EXPECT_EQ(2, got.pageNumber);
+
+  PagePropertyList other;
+  ASSERT_EQ(S_OK, other.Append(Numbered(5)));
+  EXPECT_EQ(E_INVALIDARG, list.InsertBefore(other.First(), Numbered(6))) << "a node of another list";
+  EXPECT_EQ(2002u, list.GetCount());
+  EXPECT_EQ(1u, other.GetCount());
+}
+
+// How the filters use the list at every page: the preprocess filter
+// appends, the finishing filter reads and overwrites its page by index and
+// inserts a poster tile's copy before it, a few pages behind the end.
+// Walking the list for each index would cost about n * n / 2 steps.
+TEST(JobRecordsTest, EachPagesCallsCostStepsIndependentOfTheJobsLength) {
+  constexpr size_t kPages = 4000;
+  constexpr size_t kBehind = 4;
+  PagePropertyList list;
+  size_t current = 0;
+  for (size_t n = 1; n <= kPages; ++n) {
+    ASSERT_EQ(S_OK, list.Append(Numbered(static_cast<INT32>(n))));
+    if (n <= kBehind) continue;
+    PageProperty record{};
+    ASSERT_EQ(S_OK, list.GetAt(current, &record));
+    ASSERT_EQ(S_OK, list.SetAt(current, record));
+    ASSERT_EQ(S_OK, list.InsertAt(current, record));
+    current += 2;
+  }
+  EXPECT_LE(list.IndexSteps(), 4 * kBehind * kPages);
+}
+
+// At every length, so that the failure meets both a node and the block of
+// slots when it has to grow.
+TEST(JobRecordsTest, AnInsertWithoutMemoryLeavesTheListAsItWas) {
+  PagePropertyList list;
+  std::vector<INT32> numbers;
+  for (INT32 n = 1; n <= 300; ++n) {
+    SCOPED_TRACE(n);
+    size_t middle = numbers.size() / 2;
+    winplat::test::FailAllocation(1);
+    EXPECT_EQ(E_OUTOFMEMORY, list.InsertAt(middle, Numbered(n)));
+    winplat::test::ResetFaults();
+    ASSERT_EQ(numbers, Numbers(list));
+    ASSERT_EQ(S_OK, list.InsertAt(middle, Numbered(n)));
+    numbers.insert(numbers.begin() + static_cast<std::ptrdiff_t>(middle), n);
+  }
+  EXPECT_EQ(numbers, Numbers(list));
 }
 
 TEST(JobRecordsTest, AListWithoutMemoryRefusesChanges) {

@@ -124,6 +124,30 @@ TEST(Format, Floats) {
   }
 }
 
+// The longest fixed forms, at precisions around and far past what a
+// number formats in without a block of its own, against the C runtime.
+TEST(Format, LongFixedFormsMatchTheCRuntime) {
+  struct Row {
+    int precision;
+    double value;
+  } rows[] = {{6, 1.7976931348623157e308},    {0, 1.7976931348623157e308},
+              {63, 1.7976931348623157e308},   {64, -1.7976931348623157e308},
+              {65, 1.7976931348623157e308},   {200, 1.0 / 3},
+              {700, 4.9406564584124654e-324}, {20, 0.1}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.precision);
+    int size = _scprintf("%.*f", row.precision, row.value);
+    ASSERT_GT(size, 0);
+    std::string got(static_cast<size_t>(size) + 1, '\0');
+    ASSERT_EQ(size, sprintf_s(got.data(), got.size(), "%.*f", row.precision, row.value));
+    got.resize(static_cast<size_t>(size));
+    std::string want(static_cast<size_t>(size) + 1, '\0');
+    ASSERT_EQ(size, std::snprintf(want.data(), want.size(), "%.*f", row.precision, row.value));
+    want.resize(static_cast<size_t>(size));
+    EXPECT_EQ(got, want);
+  }
+}
+
 TEST(Format, NarrowTextAndCharacters) {
   const NarrowCase cases[] = {
       {"%s", F("<%s>", "abc"), "<abc>"},

@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+#include <vector>
+
 #include <clocale>
 
 namespace {
@@ -167,6 +171,34 @@ TEST(PageMarkupTest, NumbersInMarkupIgnoreTheUsersLocale) {
   EXPECT_EQ(out->bytes, "<Canvas RenderTransform=\"0.500000,0,0,1234567.89,-2.250000,7\" c0c0c0>");
   writer.FreeBuffer();
   EXPECT_EQ(writer.Capacity(), 0);
+}
+
+// Composed elements of every length, around and far past what the writer
+// formats on its stack, come out whole; a format the platform refuses
+// writes nothing.
+TEST(PageMarkupTest, FormattedMarkupOfAnyLengthComesOutWhole) {
+  std::vector<size_t> lengths = {0, 10, 70000};
+  for (size_t n = 900; n <= 1100; ++n) lengths.push_back(n);
+  for (size_t length : lengths) {
+    SCOPED_TRACE(length);
+    std::string text(length, 'x');
+    char expected[80];
+    std::snprintf(expected, sizeof expected, "<Canvas Clip=\"M%.6f,%.2f\"", 1.5, -2.125);
+    auto out = ComPtr<filter_test::FakeWriteStream>::Adopt(new filter_test::FakeWriteStream);
+    BufferedStreamWriter writer(out.Get(), false);
+    ASSERT_EQ(writer.Allocate(256), S_OK);
+    EXPECT_EQ(writer.WriteFormatA("<Canvas Clip=\"M%.6f,%.2f\" %s>", 1.5, -2.125, text.c_str()), S_OK);
+    EXPECT_EQ(writer.Flush(), S_OK);
+    EXPECT_EQ(out->bytes, std::string(expected) + " " + text + ">");
+  }
+  auto out = ComPtr<filter_test::FakeWriteStream>::Adopt(new filter_test::FakeWriteStream);
+  BufferedStreamWriter writer(out.Get(), false);
+  ASSERT_EQ(writer.Allocate(256), S_OK);
+  const char* refused = "<Canvas %n>";
+  int count = 0;
+  EXPECT_EQ(writer.WriteFormatA(refused, &count), E_INVALIDARG);
+  EXPECT_EQ(writer.Flush(), S_OK);
+  EXPECT_EQ(out->bytes, "");
 }
 
 }  // namespace

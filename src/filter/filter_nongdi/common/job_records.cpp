@@ -5,6 +5,7 @@
 #include <win/memory.h>
 
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 INT32 MicronsTo600Dpi(INT32 microns) {
@@ -31,6 +32,7 @@ PagePropertyList::PagePropertyList() : head_(AllocatePagePropertyNode()) {
 
 PagePropertyList::~PagePropertyList() {
   Clear();
+  if (slots_) HeapFree(GetProcessHeap(), 0, slots_);
   FreePagePropertyNode(head_);
 }
 
@@ -41,10 +43,8 @@ size_t PagePropertyList::GetCount() const {
 
 PagePropertyNode* PagePropertyList::NodeAt(size_t index) const {
   if (!head_ || index > count_) return nullptr;
-  PagePropertyNode* node = head_->next;
-  for (size_t i = 0; i < index; ++i) node = node->next;
-  indexSteps_ += index;
-  return node;  // the head itself for index == count
+  ++indexSteps_;
+  return index < count_ ? slots_[index] : head_;  // the head itself for index == count
 }
 
 size_t PagePropertyList::IndexSteps() const {
@@ -52,39 +52,53 @@ size_t PagePropertyList::IndexSteps() const {
   return indexSteps_;
 }
 
-void PagePropertyList::LinkBefore(PagePropertyNode* before, PagePropertyNode* node) {
+bool PagePropertyList::ReserveSlot() {
+  if (count_ < capacity_) return true;
+  size_t capacity = capacity_ ? capacity_ * 2 : 64;
+  if (capacity > std::numeric_limits<size_t>::max() / sizeof(PagePropertyNode*)) return false;
+  // A fresh block rather than HeapReAlloc, so that a failure leaves the
+  // slots the list has as they were.
+  auto* slots = static_cast<PagePropertyNode**>(HeapAlloc(GetProcessHeap(), 0, capacity * sizeof(PagePropertyNode*)));
+  if (!slots) return false;
+  if (count_) std::memcpy(slots, slots_, count_ * sizeof(PagePropertyNode*));
+  if (slots_) HeapFree(GetProcessHeap(), 0, slots_);
+  slots_ = slots;
+  capacity_ = capacity;
+  return true;
+}
+
+HRESULT PagePropertyList::InsertNodeAt(size_t index, const PageProperty& record) {
+  if (!head_) return E_OUTOFMEMORY;
+  PagePropertyNode* before = NodeAt(index);
+  if (!before) return E_INVALIDARG;
+  if (!ReserveSlot()) return E_OUTOFMEMORY;
+  PagePropertyNode* node = AllocatePagePropertyNode();
+  if (!node) return E_OUTOFMEMORY;
+  node->record = record;
   node->next = before;
   node->previous = before->previous;
   before->previous->next = node;
   before->previous = node;
+  std::memmove(slots_ + index + 1, slots_ + index, (count_ - index) * sizeof(PagePropertyNode*));
+  slots_[index] = node;
+  indexSteps_ += count_ - index;
   ++count_;
+  return S_OK;
 }
 
 HRESULT PagePropertyList::Append(const PageProperty& record) {
   std::lock_guard<std::mutex> hold(lock_);
-  if (!head_) return E_OUTOFMEMORY;
-  PagePropertyNode* node = AllocatePagePropertyNode();
-  if (!node) return E_OUTOFMEMORY;
-  node->record = record;
-  LinkBefore(head_, node);
-  return S_OK;
+  return InsertNodeAt(count_, record);
 }
 
 HRESULT PagePropertyList::InsertAt(size_t index, const PageProperty& record) {
   std::lock_guard<std::mutex> hold(lock_);
-  if (!head_) return E_OUTOFMEMORY;
-  PagePropertyNode* before = NodeAt(index);
-  if (!before) return E_INVALIDARG;
-  PagePropertyNode* node = AllocatePagePropertyNode();
-  if (!node) return E_OUTOFMEMORY;
-  node->record = record;
-  LinkBefore(before, node);
-  return S_OK;
+  return InsertNodeAt(index, record);
 }
 
 PagePropertyNode* PagePropertyList::First() const {
   std::lock_guard<std::mutex> hold(lock_);
-  return head_ && head_->next != head_ ? head_->next : nullptr;
+  return count_ ? slots_[0] : nullptr;
 }
 
 PagePropertyNode* PagePropertyList::Next(const PagePropertyNode* node) const {
@@ -113,11 +127,16 @@ HRESULT PagePropertyList::InsertBefore(PagePropertyNode* before, const PagePrope
   if (!before) return E_POINTER;
   std::lock_guard<std::mutex> hold(lock_);
   if (!head_) return E_OUTOFMEMORY;
-  PagePropertyNode* node = AllocatePagePropertyNode();
-  if (!node) return E_OUTOFMEMORY;
-  node->record = record;
-  LinkBefore(before, node);
-  return S_OK;
+  // A cursor lags the appended end by a few pages, so its node is sought
+  // from there.
+  size_t index = count_;
+  while (before != head_ && index > 0 && slots_[index - 1] != before) --index;
+  indexSteps_ += count_ - index;
+  if (before != head_) {
+    if (index == 0) return E_INVALIDARG;  // not a node of this list
+    --index;
+  }
+  return InsertNodeAt(index, record);
 }
 
 HRESULT PagePropertyList::GetAt(size_t index, PageProperty* record) const {
@@ -139,21 +158,16 @@ size_t PagePropertyList::CopyOut(size_t index, PageProperty* records, size_t cap
   if (!records) return 0;
   std::lock_guard<std::mutex> hold(lock_);
   if (index >= count_) return 0;
+  ++indexSteps_;
   size_t copied = 0;
-  for (PagePropertyNode* node = NodeAt(index); node != head_ && copied < capacity; node = node->next)
-    records[copied++] = node->record;
+  for (; index < count_ && copied < capacity; ++index) records[copied++] = slots_[index]->record;
   return copied;
 }
 
 void PagePropertyList::Clear() {
   std::lock_guard<std::mutex> hold(lock_);
   if (!head_) return;
-  PagePropertyNode* node = head_->next;
-  while (node != head_) {
-    PagePropertyNode* next = node->next;
-    FreePagePropertyNode(node);
-    node = next;
-  }
+  for (size_t index = 0; index < count_; ++index) FreePagePropertyNode(slots_[index]);
   head_->next = head_->previous = head_;
   count_ = 0;
 }

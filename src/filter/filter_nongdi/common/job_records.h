@@ -96,14 +96,17 @@ struct PagePropertyNode {
   PageProperty record;
 };
 
-// A circular doubly linked list of page records behind a sentinel head.
+// The page records in order: a doubly linked list of nodes behind a
+// sentinel head, and beside it an array of the nodes in the same order, so
+// that a record is found by its index in one step however long the job.
 // The preprocess filter appends while the finishing filter inserts and
 // overwrites and the rotation filter reads, each on its own thread, so
 // every access goes through the functions below, which hold the list's own
 // lock. Each call is atomic; a GetAt followed by SetAt is not, since an
 // insertion between them moves the indexes: change records in place with
-// Walk, or through a node of the cursor. Nodes come from the process heap, so whichever module frees a node
-// need not be the one that allocated it.
+// Walk, or through a node of the cursor. Nodes and the array come from the
+// process heap, so whichever module frees them need not be the one that
+// allocated them.
 class PagePropertyList {
  public:
   // Allocates the head; a list whose head could not be had refuses every
@@ -111,7 +114,7 @@ class PagePropertyList {
   PagePropertyList();
   PagePropertyList(const PagePropertyList&) = delete;
   PagePropertyList& operator=(const PagePropertyList&) = delete;
-  // Frees every node and the head.
+  // Frees every node, the array and the head.
   ~PagePropertyList();
 
   bool IsValid() const { return head_ != nullptr; }
@@ -131,9 +134,8 @@ class PagePropertyList {
   template <class Visit>
   void Walk(Visit visit) {
     std::lock_guard<std::mutex> hold(lock_);
-    size_t index = 0;
-    for (PagePropertyNode* node = head_ ? head_->next : nullptr; node && node != head_; node = node->next)
-      if (!visit(index++, node->record)) break;
+    for (size_t index = 0; index < count_; ++index)
+      if (!visit(index, slots_[index]->record)) break;
   }
   // A cursor over the nodes for a filter that keeps its place in the list
   // from page to page. Nodes stay where they are until the list is
@@ -148,19 +150,24 @@ class PagePropertyList {
 
   // Copies up to capacity records from index on; the number copied.
   size_t CopyOut(size_t index, PageProperty* records, size_t capacity) const;
-  // Frees every node; the head stays. Only for a list no other filter
-  // holds a node of.
+  // Frees every node; the head and the array stay. Only for a list no
+  // other filter holds a node of.
   void Clear();
-  // How many nodes the lookups by index have stepped over so far: what a
-  // filter that goes by index instead of keeping its place pays.
+  // The work the list's order has cost so far: one step for each lookup
+  // by index and for each slot an insertion moves or searches. A filter
+  // that inserts far from the end, or goes looking for its node, pays here.
   size_t IndexSteps() const;
 
  private:
   PagePropertyNode* head_;
+  PagePropertyNode** slots_ = nullptr;  // count_ nodes in list order
   size_t count_ = 0;
+  size_t capacity_ = 0;
   mutable size_t indexSteps_ = 0;
-  PagePropertyNode* NodeAt(size_t index) const;  // the lock is held
-  void LinkBefore(PagePropertyNode* before, PagePropertyNode* node);
+  // The lock is held for these.
+  PagePropertyNode* NodeAt(size_t index) const;
+  bool ReserveSlot();
+  HRESULT InsertNodeAt(size_t index, const PageProperty& record);
   mutable std::mutex lock_;
 };
 

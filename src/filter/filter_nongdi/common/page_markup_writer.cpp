@@ -17,16 +17,24 @@ HRESULT BufferedStreamWriter::WriteFormatA(LPCSTR format, ...) {
   va_list again;
   va_copy(again, args);
   // The platform's printf family never looks at the user's locale, so a
-  // number always has a point and no grouping, as mark-up needs.
-  int length = _vscprintf(format, args);
+  // number always has a point and no grouping, as mark-up needs. Nearly
+  // every element the composed pages write fits the stack; only a longer
+  // one (or a bad format, refused again) is measured and formatted twice.
+  char stack[1024];
+  int length = _vsnprintf_s(stack, sizeof stack, _TRUNCATE, format, args);
   va_end(args);
   HRESULT hr = E_INVALIDARG;
   if (length >= 0) {
+    hr = WriteBytes(stack, static_cast<size_t>(length));
+  } else if ((length = _vscprintf(format, again)) >= 0) {
     auto* text = static_cast<char*>(HeapAlloc(GetProcessHeap(), 0, static_cast<size_t>(length) + 1));
     if (!text) {
       hr = E_OUTOFMEMORY;
     } else {
-      int written = vsprintf_s(text, static_cast<size_t>(length) + 1, format, again);
+      va_list third;
+      va_copy(third, again);
+      int written = vsprintf_s(text, static_cast<size_t>(length) + 1, format, third);
+      va_end(third);
       hr = written == length ? WriteBytes(text, static_cast<size_t>(length)) : E_INVALIDARG;
       HeapFree(GetProcessHeap(), 0, text);
     }

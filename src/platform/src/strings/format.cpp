@@ -6,6 +6,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <string_view>
 #include <vector>
 
@@ -28,7 +29,11 @@ struct Spec {
 
 template <class CharT>
 void AppendAscii(std::basic_string<CharT>& out, std::string_view text) {
-  for (char c : text) out.push_back(static_cast<CharT>(static_cast<unsigned char>(c)));
+  if constexpr (sizeof(CharT) == 1) {
+    out.append(text);
+  } else {
+    for (char c : text) out.push_back(static_cast<CharT>(static_cast<unsigned char>(c)));
+  }
 }
 
 template <class CharT>
@@ -97,12 +102,13 @@ uint64_t FetchUnsigned(Size size, va_list* ap) {
 
 std::string Digits(uint64_t value, int base, bool upper) {
   const char* set = upper ? "0123456789ABCDEF" : "0123456789abcdef";
-  std::string digits;
+  char digits[64];
+  char* first = std::end(digits);
   do {
-    digits.insert(digits.begin(), set[value % base]);
+    *--first = set[value % base];
     value /= base;
   } while (value);
-  return digits;
+  return std::string(first, std::end(digits));
 }
 
 template <class CharT>
@@ -145,9 +151,15 @@ std::string FloatDigits(double magnitude, const Spec& spec) {
                                             : std::chars_format::hex;
   int precision = spec.precision < 0 && lower != 'a' ? 6 : spec.precision;
   if (lower == 'g' && precision == 0) precision = 1;
-  std::vector<char> buffer(400 + static_cast<size_t>(precision < 0 ? 0 : precision));
-  char* first = buffer.data();
-  char* last = first + buffer.size();
+  // The widest fixed form of a double has 309 digits before the point.
+  // Mark-up prints many numbers a page, each at a precision of a few
+  // digits: those need no block of their own.
+  size_t room = 400 + static_cast<size_t>(precision < 0 ? 0 : precision);
+  char local[464];
+  std::vector<char> buffer;
+  if (room > sizeof local) buffer.resize(room);
+  char* first = buffer.empty() ? local : buffer.data();
+  char* last = first + (buffer.empty() ? sizeof local : buffer.size());
   // std::to_chars never looks at the locale, which is why it is used here.
   std::to_chars_result r = precision < 0 ? std::to_chars(first, last, magnitude, format)
                                          : std::to_chars(first, last, magnitude, format, precision);
@@ -342,6 +354,21 @@ void ParseSize(const CharT*& f, Spec& spec) {
       {"w", Size::kLong},    {"I64", Size::kLongLong}, {"I32", Size::kDefault}, {"I", Size::kPointer},
       {"z", Size::kPointer}, {"t", Size::kPointer},    {"j", Size::kLongLong},  {"L", Size::kLongDouble},
   };
+  // Most conversions have no modifier: a letter that begins none ends the
+  // search before the table is read.
+  switch (*f) {
+    case 'h':
+    case 'l':
+    case 'w':
+    case 'I':
+    case 'z':
+    case 't':
+    case 'j':
+    case 'L':
+      break;
+    default:
+      return;
+  }
   for (const Modifier& m : kModifiers) {
     if (at(m.text)) {
       f += std::char_traits<char>::length(m.text);
@@ -394,7 +421,9 @@ bool FormatInto(std::basic_string<CharT>& out, const CharT* f, va_list* ap) {
   if (!f) return false;
   while (*f) {
     if (*f != '%') {
-      out.push_back(*f++);
+      const CharT* run = f;
+      while (*f && *f != '%') ++f;
+      out.append(run, static_cast<size_t>(f - run));
       continue;
     }
     ++f;
