@@ -283,11 +283,7 @@ LRESULT CALLBACK SwatchProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 // also when one child has the pane repaint at once after the dialog returns
 // (as a picture control does when the page sets it anew after OK).
 TEST_F(Dialogs, AnOwnersChildrenAreAllDrawnAfterItsModalDialogEnds) {
-  WNDCLASSW plain{};
-  plain.lpfnWndProc = DefWindowProcW;
-  plain.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  plain.lpszClassName = u"TstPlain";
-  ASSERT_NE(RegisterClassW(&plain), 0);
+  ui_test::SpyClass plain(u"TstPlain");
   WNDCLASSW swatch{};
   swatch.lpfnWndProc = SwatchProc;
   swatch.lpszClassName = u"TstSwatch";
@@ -341,7 +337,6 @@ TEST_F(Dialogs, AnOwnersChildrenAreAllDrawnAfterItsModalDialogEnds) {
     DestroyWindow(owner);
   }
   UnregisterClassW(u"TstSwatch", nullptr);
-  UnregisterClassW(u"TstPlain", nullptr);
 }
 
 // Enabling a window repaints nothing by itself: a control repaints itself
