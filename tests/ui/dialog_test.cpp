@@ -7,6 +7,7 @@
 #include <win/resource.h>
 
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -259,6 +260,113 @@ TEST_F(Dialogs, AModalDialogDisablesItsOwnerUntilItEnds) {
   EXPECT_EQ(GetActiveWindow(), owner);
   winplat::ui::PressKey(VK_ESCAPE);
   EXPECT_EQ(DialogBoxParamW(library_, MAKEINTRESOURCEW(1800), owner, EndsOnOk, 5), 88);
+  DestroyWindow(owner);
+}
+
+// A child that fills itself with the colour in its user data.
+LRESULT CALLBACK SwatchProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg != WM_PAINT) return DefWindowProcW(hwnd, msg, wParam, lParam);
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(hwnd, &ps);
+  HBRUSH brush = CreateSolidBrush(static_cast<COLORREF>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)));
+  RECT r;
+  GetClientRect(hwnd, &r);
+  FillRect(dc, &r, brush);
+  DeleteObject(brush);
+  EndPaint(hwnd, &ps);
+  return 0;
+}
+
+// An owner with a pane of coloured children (neither clips its children, as
+// a property sheet and its page do not), a modal dialog over it ended with
+// EndDialog, and then the owner's snapshot: every child keeps its colour,
+// also when one child has the pane repaint at once after the dialog returns
+// (as a picture control does when the page sets it anew after OK).
+TEST_F(Dialogs, AnOwnersChildrenAreAllDrawnAfterItsModalDialogEnds) {
+  ui_test::SpyClass plain(u"TstPlain");
+  WNDCLASSW swatch{};
+  swatch.lpfnWndProc = SwatchProc;
+  swatch.lpszClassName = u"TstSwatch";
+  ASSERT_NE(RegisterClassW(&swatch), 0);
+  const COLORREF colours[] = {RGB(200, 0, 0), RGB(0, 160, 0), RGB(0, 0, 220), RGB(230, 200, 0)};
+  struct Row {
+    const char* what;
+    bool ok;
+    bool repaintAtOnce;
+  } rows[] = {{"OK, then a child has the pane repaint at once", true, true},
+              {"Escape, then a child has the pane repaint at once", false, true},
+              {"OK, nothing repainted before the snapshot", true, false}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    HWND owner = CreateWindowExW(0, u"TstPlain", u"Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400, 300, nullptr,
+                                 nullptr, nullptr, nullptr);
+    HWND pane =
+        CreateWindowExW(0, u"TstPlain", u"", WS_CHILD | WS_VISIBLE, 10, 10, 360, 200, owner, nullptr, nullptr, nullptr);
+    std::vector<HWND> children;
+    for (int i = 0; i < 4; ++i) {
+      HWND c = CreateWindowExW(0, u"TstSwatch", u"", WS_CHILD | WS_VISIBLE, 10 + 85 * i, 20, 70, 60, pane,
+                               reinterpret_cast<HMENU>(static_cast<ULONG_PTR>(100 + i)), nullptr, nullptr);
+      SetWindowLongPtrW(c, GWLP_USERDATA, static_cast<LONG_PTR>(colours[i]));
+      children.push_back(c);
+    }
+    UpdateWindow(owner);
+    if (row.ok)
+      winplat::ui::ClickControl(IDOK);
+    else
+      winplat::ui::PressKey(VK_ESCAPE);
+    EXPECT_EQ(DialogBoxParamW(library_, MAKEINTRESOURCEW(1800), owner, EndsOnOk, 5), row.ok ? 77 : 88);
+    if (row.repaintAtOnce) {
+      RECT r;
+      GetWindowRect(children[2], &r);
+      MapWindowPoints(nullptr, pane, reinterpret_cast<POINT*>(&r), 2);
+      InvalidateRect(pane, &r, TRUE);
+      UpdateWindow(pane);
+    }
+    ASSERT_TRUE(winplat::ui::WriteWindowPicture(owner, (PictureDir() / "owner_after_modal.png").string()));
+    HDC dc = GetWindowDC(owner);
+    RECT ownerRect;
+    GetWindowRect(owner, &ownerRect);
+    for (int i = 0; i < 4; ++i) {
+      RECT r;
+      GetWindowRect(children[i], &r);
+      EXPECT_EQ(GetPixel(dc, (r.left + r.right) / 2 - ownerRect.left, (r.top + r.bottom) / 2 - ownerRect.top),
+                colours[i])
+          << "child " << i;
+    }
+    ReleaseDC(owner, dc);
+    DestroyWindow(owner);
+  }
+  UnregisterClassW(u"TstSwatch", nullptr);
+}
+
+// Enabling a window repaints nothing by itself: a control repaints itself
+// on WM_ENABLE, and the window's other children and its client area keep
+// what they show. A caption's new text repaints only the frame.
+TEST_F(Dialogs, EnablingAndRetitlingRepaintOnlyWhatChanges) {
+  ui_test::SpyClass spy;
+  HWND owner = CreateWindowExW(0, u"Spy", u"Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr,
+                               nullptr, nullptr);
+  const char16_t* classes[] = {u"Button",    u"Edit",        u"Static",       u"ListBox",   u"ComboBox",
+                               u"ScrollBar", WC_TABCONTROLW, TRACKBAR_CLASSW, WC_LISTVIEWW, UPDOWN_CLASSW};
+  std::vector<HWND> controls;
+  for (const char16_t* cls : classes)
+    controls.push_back(CreateWindowExW(0, cls, u"x", WS_CHILD | WS_VISIBLE, 10,
+                                       10 + 20 * static_cast<int>(controls.size()), 80, 18, owner, nullptr, nullptr,
+                                       nullptr));
+  UpdateWindow(owner);
+  RECT update;
+  for (size_t i = 0; i < controls.size(); ++i) {
+    SCOPED_TRACE(std::string(classes[i], classes[i] + std::char_traits<char16_t>::length(classes[i])));
+    ASSERT_NE(controls[i], nullptr);
+    EnableWindow(controls[i], FALSE);
+    EXPECT_TRUE(GetUpdateRect(controls[i], &update, FALSE)) << "a control shows its disabled look";
+    UpdateWindow(owner);
+  }
+  EnableWindow(owner, FALSE);
+  EnableWindow(owner, TRUE);
+  SetWindowTextW(owner, u"Renamed");
+  EXPECT_FALSE(GetUpdateRect(owner, &update, FALSE)) << "the client area";
+  for (HWND c : controls) EXPECT_FALSE(GetUpdateRect(c, &update, FALSE)) << "a child";
   DestroyWindow(owner);
 }
 

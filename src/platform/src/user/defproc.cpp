@@ -15,7 +15,7 @@ LRESULT SetText(Window& w, LPCWSTR text) {
     std::lock_guard lock(UserLock());
     w.text = text ? std::u16string(text) : std::u16string();
   }
-  if ((w.style & WS_CAPTION) == WS_CAPTION) InvalidateWindow(w.handle, nullptr, false, false, true);
+  if ((w.style & WS_CAPTION) == WS_CAPTION) InvalidateFrame(w.handle);
   return TRUE;
 }
 
@@ -85,7 +85,7 @@ LRESULT WINAPI DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
       PaintFrame(hWnd);
       return 0;
     case WM_NCACTIVATE:
-      InvalidateWindow(hWnd, nullptr, false, false, true);
+      InvalidateFrame(hWnd);
       return TRUE;
     case WM_ERASEBKGND: {
       HBRUSH brush = BackgroundBrush(w->cls->background);

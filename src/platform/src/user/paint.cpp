@@ -206,6 +206,12 @@ void InvalidateWindow(HWND hwnd, const RECT* rect, bool erase, bool children, bo
   }
 }
 
+void InvalidateFrame(HWND hwnd) {
+  std::lock_guard lock(UserLock());
+  auto w = FindQuiet(hwnd);
+  if (w && ReallyVisible(*w)) w->frame = true;
+}
+
 void ValidateAll(Window& w) {
   std::lock_guard lock(UserLock());
   w.update.Clear();

@@ -670,8 +670,11 @@ BOOL WINAPI EnableWindow(HWND hWnd, BOOL bEnable) {
       else
         w->style |= WS_DISABLED;
     }
+    // Nothing is invalidated here: each control repaints itself on
+    // WM_ENABLE. Repainting a dialog's whole tree would leave the dialog's
+    // erase pending behind children that repaint sooner (as an owner's
+    // controls do when its modal dialog returns) and cover them.
     Deliver(hWnd, WM_ENABLE, bEnable ? TRUE : FALSE, 0);
-    InvalidateWindow(hWnd, nullptr, true, true, true);
   }
   return wasDisabled;
 }

@@ -115,6 +115,9 @@ RECT NonClientInsets(DWORD style, DWORD exStyle);
 void ResizeSurface(Window& w);
 // Painting bookkeeping for a window that moved, appeared or vanished.
 void InvalidateWindow(HWND hwnd, const RECT* rect, bool erase, bool children, bool frame);
+// Only the frame (caption, borders) to repaint: the client area and the
+// children keep what they show.
+void InvalidateFrame(HWND hwnd);
 void ValidateAll(Window& w);
 // The next window of this thread that needs WM_PAINT (parents before their
 // children), or null.
