@@ -137,6 +137,10 @@ struct Db {
   fs::path path;
   int depth = 0;
   std::set<const char*> schemas;
+  // Statements of this connection not in use now, by their text. A job's
+  // start runs the same few spooler queries dozens of times; parsing them
+  // again each time cost more than running them.
+  std::unordered_multimap<std::string, sqlite3_stmt*> idle;
 };
 
 Db& TheDb() {
@@ -152,7 +156,11 @@ sqlite3* OpenDb(Db& db) {
   wanted = MachineRoot() / "machine.db";
   // A connection inherited through fork must not be touched, not even
   // closed: the parent still owns its locks.
-  if (db.handle && db.pid == getpid()) sqlite3_close(db.handle);
+  if (db.handle && db.pid == getpid()) {
+    for (auto& [sql, statement] : db.idle) sqlite3_finalize(statement);
+    sqlite3_close(db.handle);
+  }
+  db.idle.clear();
   db.handle = nullptr;
   db.schemas.clear();
   sqlite3* handle = nullptr;
@@ -323,6 +331,39 @@ bool WithMachineDb(const char* schema, const std::function<bool(sqlite3*)>& body
   Exec(handle, "ROLLBACK");
   if (schema) db.schemas.erase(schema);
   return false;
+}
+
+sqlite3_stmt* TakeStatement(sqlite3* handle, const char* sql) {
+  Db& db = TheDb();
+  std::lock_guard lock(db.mutex);
+  if (handle == db.handle && db.pid == getpid()) {
+    if (auto it = db.idle.find(sql); it != db.idle.end()) {
+      sqlite3_stmt* statement = it->second;
+      db.idle.erase(it);
+      return statement;
+    }
+  }
+  sqlite3_stmt* statement = nullptr;
+  if (sqlite3_prepare_v3(handle, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr) != SQLITE_OK) {
+    sqlite3_finalize(statement);
+    return nullptr;
+  }
+  return statement;
+}
+
+void GiveBackStatement(sqlite3* handle, const char* sql, sqlite3_stmt* statement) {
+  if (!statement) return;
+  Db& db = TheDb();
+  std::lock_guard lock(db.mutex);
+  // A statement ended half way must not keep its read open past the
+  // transaction, nor its values for the next user.
+  sqlite3_reset(statement);
+  sqlite3_clear_bindings(statement);
+  if (handle == db.handle && db.pid == getpid()) {
+    db.idle.emplace(sql, statement);
+  } else {
+    sqlite3_finalize(statement);
+  }
 }
 
 }  // namespace winplat::detail
