@@ -1,10 +1,15 @@
 #include "machine_fixture.h"
 
-#include <winplat/host.h>
 #include <win/com.h>
+#include <win/files.h>
+#include <win/kernel_handles.h>
+#include <winplat/host.h>
 #include <winplat/testctl.h>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
 
 namespace fs = std::filesystem;
 using brnt::testing::MachineTest;
@@ -39,6 +44,122 @@ TEST_F(MachinePaths, WindowsPathsMapIntoDriveC) {
       EXPECT_EQ(fs::path(got), machine_.drive() / row.host);
     }
   }
+}
+
+bool MakeFile(const char16_t* path) {
+  HANDLE h = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+  return h != INVALID_HANDLE_VALUE && CloseHandle(h);
+}
+
+// A path looked up once and again after a change between the two looks must
+// come out as if it had never been looked up before.
+TEST_F(MachinePaths, LookUpsSeeWhatChangedSinceTheLastOne) {
+  fs::path drive = machine_.drive();
+  auto host = [](const std::u16string& windows) { return winplat::HostPathOf(windows); };
+  struct Row {
+    const char* name;
+    std::vector<std::string> files;  // made on the host first, relative to drive C
+    std::u16string first;            // looked up before the change
+    std::string firstHost;           // relative to drive C; empty: refused
+    std::function<bool()> change;
+    std::u16string second;  // looked up after it
+    std::string secondHost;
+  } rows[] = {
+      {"deleted through the platform",
+       {"del/report.txt"},
+       u"C:\\Del\\Report.TXT",
+       "del/report.txt",
+       [] { return DeleteFileW(u"C:\\del\\report.txt") != FALSE; },
+       u"C:\\Del\\Report.TXT",
+       "del/Report.TXT"},
+      {"renamed through the platform",
+       {"ren/old.txt"},
+       u"C:\\REN\\OLD.TXT",
+       "ren/old.txt",
+       [] { return MoveFileExW(u"C:\\ren\\old.txt", u"C:\\ren\\New.txt", 0) != FALSE; },
+       u"C:\\REN\\OLD.TXT",
+       "ren/OLD.TXT"},
+      {"the new name of a rename",
+       {"ren2/old.txt"},
+       u"C:\\ren2\\NEW.TXT",
+       "ren2/NEW.TXT",
+       [] { return MoveFileExW(u"C:\\ren2\\old.txt", u"C:\\ren2\\New.txt", 0) != FALSE; },
+       u"C:\\ren2\\NEW.TXT",
+       "ren2/New.txt"},
+      {"created through the platform after a look-up that found nothing",
+       {"new/keep.txt"},
+       u"C:\\NEW\\Fresh.txt",
+       "new/Fresh.txt",
+       [] { return MakeFile(u"C:\\new\\fresh.TXT"); },
+       u"C:\\NEW\\Fresh.txt",
+       "new/fresh.TXT"},
+      {"a folder renamed by another program",
+       {"folder/a.txt"},
+       u"C:\\FOLDER\\a.txt",
+       "folder/a.txt",
+       [&drive] {
+         std::error_code ec;
+         fs::rename(drive / "folder", drive / "other", ec);
+         return !ec;
+       },
+       u"C:\\FOLDER\\a.txt",
+       "FOLDER/a.txt"},
+      {"a file replaced by a folder of another case",
+       {"swap/item"},
+       u"C:\\swap\\ITEM",
+       "swap/item",
+       [&drive] {
+         std::error_code ec;
+         fs::remove(drive / "swap" / "item", ec);
+         return fs::create_directory(drive / "swap" / "Item", ec);
+       },
+       u"C:\\swap\\ITEM",
+       "swap/Item"},
+      {"a name differing only in case",
+       {"Case/Report.txt"},
+       u"C:\\case\\REPORT.TXT",
+       "Case/Report.txt",
+       [] { return true; },
+       u"c:/CASE/report.txt",
+       "Case/Report.txt"},
+      {"dot-dot components",
+       {"dots/sub/a.txt", "dots/b.txt"},
+       u"C:\\dots\\sub\\..\\B.TXT",
+       "dots/b.txt",
+       [] { return DeleteFileW(u"C:\\dots\\b.txt") != FALSE; },
+       u"C:\\DOTS\\sub\\.\\..\\B.TXT",
+       "dots/B.TXT"},
+      {"outside the machine",
+       {"out/a.txt"},
+       u"D:\\out\\a.txt",
+       "",
+       [] { return true; },
+       u"\\\\?\\UNC\\server\\out\\a.txt",
+       ""},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    for (const auto& file : row.files) brnt::testing::WriteHostFile(drive / file, "x");
+    auto expect = [&](const std::u16string& windows, const std::string& wanted) {
+      if (wanted.empty()) {
+        EXPECT_EQ(host(windows), "");
+      } else {
+        EXPECT_EQ(fs::path(host(windows)), drive / wanted);
+      }
+    };
+    expect(row.first, row.firstHost);
+    expect(row.first, row.firstHost);
+    ASSERT_TRUE(row.change());
+    expect(row.second, row.secondHost);
+  }
+}
+
+TEST_F(MachinePaths, AnotherMachineRootIsNotAnsweredFromTheFirst) {
+  brnt::testing::WriteHostFile(machine_.drive() / "shared" / "a.txt", "x");
+  EXPECT_EQ(fs::path(winplat::HostPathOf(u"C:\\SHARED\\A.TXT")), machine_.drive() / "shared" / "a.txt");
+  brnt::testing::TempMachine other;
+  brnt::testing::WriteHostFile(other.drive() / "Shared" / "A.txt", "x");
+  EXPECT_EQ(fs::path(winplat::HostPathOf(u"C:\\SHARED\\A.TXT")), other.drive() / "Shared" / "A.txt");
 }
 
 TEST_F(MachinePaths, SettingsPersistAcrossProcesses) {

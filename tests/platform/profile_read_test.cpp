@@ -6,6 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <ctime>
 #include <functional>
 #include <optional>
 
@@ -335,6 +340,89 @@ TEST_F(ProfileTest, EachReadSeesTheFileAsItIsNow) {
     EXPECT_EQ(Read(u"s", u"k"), u"2");
     Put(one);
     EXPECT_EQ(Read(u"s", u"k"), u"1");
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The time of a file's last change, in nanoseconds of the real-time clock.
+int64_t ChangedAt(const std::filesystem::path& path) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) return 0;
+  return int64_t(st.st_ctim.tv_sec) * 1'000'000'000 + st.st_ctim.tv_nsec;
+}
+
+int64_t RealTimeNow() {
+  timespec t{};
+  clock_gettime(CLOCK_REALTIME, &t);
+  return int64_t(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+// Files last changed a while ago, whose stamps a reader may go by: each
+// change below must still be seen by the next read, whoever made it and
+// however little of the stamp it moved.
+TEST_F(ProfileTest, ReadsOfSettledFilesSeeEveryLaterChange) {
+  namespace fs = std::filesystem;
+  const std::string one = Encode(Encoding::kAnsi, u"[s]\r\nk=1\r\n");
+  const std::string two = Encode(Encoding::kAnsi, u"[s]\r\nk=2\r\n");
+  using Change = std::function<void(const fs::path& host, const WCHAR* file)>;
+  struct Row {
+    const char* name;
+    std::string hostName;  // in C:\Data
+    std::u16string file;
+    Change change;
+  } rows[] = {
+      {"rewritten in place with the same size by another process", "child.ini", u"C:\\Data\\child.ini",
+       [&](const fs::path& host, const WCHAR*) {
+         EXPECT_EQ(brnt::testing::RunInChild([&] {
+                     brnt::testing::WriteHostFile(host, two);
+                     return 0;
+                   }),
+                   0);
+       }},
+      {"rewritten in place with its old modification time put back", "touched.ini", u"C:\\Data\\touched.ini",
+       [&](const fs::path& host, const WCHAR*) {
+         struct stat before {};
+         ASSERT_EQ(stat(host.c_str(), &before), 0);
+         brnt::testing::WriteHostFile(host, two);
+         timespec times[2] = {before.st_atim, before.st_mtim};
+         ASSERT_EQ(utimensat(AT_FDCWD, host.c_str(), times, 0), 0);
+       }},
+      {"replaced by another file", "replaced.ini", u"C:\\Data\\replaced.ini",
+       [&](const fs::path& host, const WCHAR*) {
+         brnt::testing::WriteHostFile(host.string() + ".new", two);
+         fs::rename(host.string() + ".new", host);
+       }},
+      {"written through the platform", "written.ini", u"C:\\Data\\written.ini",
+       [&](const fs::path&, const WCHAR* file) { ASSERT_TRUE(WritePrivateProfileStringW(u"s", u"k", u"2", file)); }},
+      {"deleted, and a file of the name in another case made", "case.ini", u"C:\\DATA\\Case.INI",
+       [&](const fs::path& host, const WCHAR*) {
+         fs::remove(host);
+         brnt::testing::WriteHostFile(host.parent_path() / "CASE.ini", two);
+       }},
+  };
+  int64_t latest = 0;
+  for (const Row& row : rows) {
+    brnt::testing::WriteHostFile(folder() / row.hostName, one);
+    latest = std::max(latest, ChangedAt(folder() / row.hostName));
+  }
+  // Long enough for a reader to go by the stamps: past the coarsest
+  // resolution a file system gives them.
+  while (RealTimeNow() < latest + 2'500'000'000) usleep(50'000);
+
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    auto read = [&] {
+      WCHAR buffer[16] = {};
+      DWORD length = GetPrivateProfileStringW(u"s", u"k", u"-", buffer, 16, row.file.c_str());
+      return std::u16string(buffer, length);
+    };
+    ASSERT_EQ(read(), u"1");
+    ASSERT_EQ(read(), u"1");
+    row.change(folder() / row.hostName, row.file.c_str());
+    EXPECT_EQ(read(), u"2");
   }
 }
 

@@ -46,6 +46,32 @@ TEST_F(Printers, OpenChecksNameAndHandles) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
 }
 
+// The spooler's queries are kept prepared between calls: whichever machine
+// and process asks next must be answered from its own database.
+TEST_F(Printers, EachMachineAndEachProcessReadsItsOwnPrinters) {
+  auto opens = [](const std::u16string& name) {
+    HANDLE h = nullptr;
+    std::u16string copy = name;
+    if (!OpenPrinterW(copy.data(), &h, nullptr)) return false;
+    ClosePrinter(h);
+    return true;
+  };
+  ASSERT_TRUE(opens(kPrinter));
+  {
+    brnt::testing::TempMachine other;
+    EXPECT_FALSE(opens(kPrinter));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PRINTER_NAME));
+    winplat::test::SetMachineRoot(machine_.root().string());
+    EXPECT_TRUE(opens(kPrinter));
+    winplat::test::SetMachineRoot(other.root().string());
+    EXPECT_FALSE(opens(kPrinter));
+  }
+  winplat::test::SetMachineRoot(machine_.root().string());
+  EXPECT_TRUE(opens(kPrinter));
+  EXPECT_EQ(brnt::testing::RunInChild([&] { return opens(kPrinter) && !opens(u"No Such Printer") ? 0 : 1; }), 0);
+  EXPECT_TRUE(opens(kPrinter));
+}
+
 TEST_F(Printers, EveryLevelAnswersItsSizeQueryAndPacksIntoTheBuffer) {
   HANDLE h = Open(PRINTER_ALL_ACCESS);
   SetLevel8(h, MakeDevmode(DMPAPER_A4, 40));

@@ -6,11 +6,13 @@
 #include <winplat/host.h>
 #include <winplat/testctl.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <mutex>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -69,6 +71,63 @@ std::optional<fs::path> MatchEntry(const fs::path& dir, const std::string& name)
   return std::nullopt;
 }
 
+// Host paths of files and folders that existed when they were resolved,
+// keyed by the Windows path's components as given. A job resolves the same
+// few driver files hundreds of times, and walking them costs a stat of
+// every component. An entry is trusted only while its host path is still
+// there, which one lstat tells: a file deleted or renamed by anyone is
+// resolved afresh. What the entry cannot notice is a second name differing
+// only in case appearing beside the one it holds; the platform never makes
+// one, as it resolves every name it creates onto the existing entry.
+class ResolvedPaths {
+ public:
+  std::optional<fs::path> Find(const fs::path& root, const std::u16string& key) {
+    std::lock_guard lock(mutex_);
+    if (root != root_) return std::nullopt;
+    auto it = paths_.find(key);
+    if (it == paths_.end()) return std::nullopt;
+    return it->second;
+  }
+  void Remember(const fs::path& root, const std::u16string& key, const fs::path& host) {
+    std::lock_guard lock(mutex_);
+    if (root != root_ || paths_.size() >= kMaxPaths) {
+      paths_.clear();
+      root_ = root;
+    }
+    paths_.insert_or_assign(key, host);
+  }
+  void Forget(const std::u16string& key) {
+    std::lock_guard lock(mutex_);
+    paths_.erase(key);
+  }
+
+ private:
+  // Far more than the files a job reads; a process that walks a whole tree
+  // starts over rather than growing.
+  static constexpr size_t kMaxPaths = 4096;
+  std::mutex mutex_;
+  fs::path root_;
+  std::unordered_map<std::u16string, fs::path> paths_;
+};
+
+ResolvedPaths& TheResolvedPaths() {
+  static ResolvedPaths* paths = new ResolvedPaths;
+  return *paths;
+}
+
+bool EntryExists(const fs::path& host) {
+  struct stat st {};
+  return lstat(host.c_str(), &st) == 0;
+}
+
+// The root as set or as the environment gives it; unlike MachineRoot()
+// this does not make sure that its drive exists.
+fs::path ConfiguredRoot() {
+  Overrides& o = TheOverrides();
+  std::lock_guard lock(o.mutex);
+  return o.root ? fs::path(*o.root) : DefaultRoot();
+}
+
 // Connection to the machine's database, reopened after a fork and when the
 // machine root changes.
 struct Db {
@@ -78,6 +137,10 @@ struct Db {
   fs::path path;
   int depth = 0;
   std::set<const char*> schemas;
+  // Statements of this connection not in use now, by their text. A job's
+  // start runs the same few spooler queries dozens of times; parsing them
+  // again each time cost more than running them.
+  std::unordered_multimap<std::string, sqlite3_stmt*> idle;
 };
 
 Db& TheDb() {
@@ -88,11 +151,16 @@ Db& TheDb() {
 bool Exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
 
 sqlite3* OpenDb(Db& db) {
-  fs::path wanted = MachineRoot() / "machine.db";
+  fs::path wanted = ConfiguredRoot() / "machine.db";
   if (db.handle && db.pid == getpid() && db.path == wanted) return db.handle;
+  wanted = MachineRoot() / "machine.db";
   // A connection inherited through fork must not be touched, not even
   // closed: the parent still owns its locks.
-  if (db.handle && db.pid == getpid()) sqlite3_close(db.handle);
+  if (db.handle && db.pid == getpid()) {
+    for (auto& [sql, statement] : db.idle) sqlite3_finalize(statement);
+    sqlite3_close(db.handle);
+  }
+  db.idle.clear();
   db.handle = nullptr;
   db.schemas.clear();
   sqlite3* handle = nullptr;
@@ -113,12 +181,7 @@ sqlite3* OpenDb(Db& db) {
 }  // namespace
 
 fs::path MachineRoot() {
-  fs::path root;
-  {
-    Overrides& o = TheOverrides();
-    std::lock_guard lock(o.mutex);
-    root = o.root ? fs::path(*o.root) : DefaultRoot();
-  }
+  fs::path root = ConfiguredRoot();
   std::error_code ec;
   fs::create_directories(root / "drive_c", ec);
   return root;
@@ -162,6 +225,15 @@ HostPathResult ResolveWindowsPath(std::u16string_view p) {
     start = end + 1;
   }
 
+  std::u16string key;
+  for (const auto& part : parts) (key += u'\\') += part;
+  fs::path root = ConfiguredRoot();
+  ResolvedPaths& resolved = TheResolvedPaths();
+  if (auto cached = resolved.Find(root, key)) {
+    if (EntryExists(*cached)) return {std::move(*cached), 0};
+    resolved.Forget(key);
+  }
+
   fs::path host = DriveRoot();
   bool exists = true;
   for (const auto& part : parts) {
@@ -175,6 +247,9 @@ HostPathResult ResolveWindowsPath(std::u16string_view p) {
     }
     host /= name;
   }
+  // A relative root would make the entry mean another file once the
+  // working folder changes.
+  if (exists && root.is_absolute()) resolved.Remember(root, key, host);
   return {host, 0};
 }
 
@@ -256,6 +331,39 @@ bool WithMachineDb(const char* schema, const std::function<bool(sqlite3*)>& body
   Exec(handle, "ROLLBACK");
   if (schema) db.schemas.erase(schema);
   return false;
+}
+
+sqlite3_stmt* TakeStatement(sqlite3* handle, const char* sql) {
+  Db& db = TheDb();
+  std::lock_guard lock(db.mutex);
+  if (handle == db.handle && db.pid == getpid()) {
+    if (auto it = db.idle.find(sql); it != db.idle.end()) {
+      sqlite3_stmt* statement = it->second;
+      db.idle.erase(it);
+      return statement;
+    }
+  }
+  sqlite3_stmt* statement = nullptr;
+  if (sqlite3_prepare_v3(handle, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr) != SQLITE_OK) {
+    sqlite3_finalize(statement);
+    return nullptr;
+  }
+  return statement;
+}
+
+void GiveBackStatement(sqlite3* handle, const char* sql, sqlite3_stmt* statement) {
+  if (!statement) return;
+  Db& db = TheDb();
+  std::lock_guard lock(db.mutex);
+  // A statement ended half way must not keep its read open past the
+  // transaction, nor its values for the next user.
+  sqlite3_reset(statement);
+  sqlite3_clear_bindings(statement);
+  if (handle == db.handle && db.pid == getpid()) {
+    db.idle.emplace(sql, statement);
+  } else {
+    sqlite3_finalize(statement);
+  }
 }
 
 }  // namespace winplat::detail

@@ -50,4 +50,10 @@ std::u16string UserName();
 // database failed; `schema` is created first if missing.
 bool WithMachineDb(const char* schema, const std::function<bool(sqlite3*)>& body);
 
+// A prepared statement of `sql` on the connection a body was given, kept
+// for the next use once given back (reset, its values cleared); null when
+// the text does not prepare. Only within a body of WithMachineDb.
+sqlite3_stmt* TakeStatement(sqlite3* handle, const char* sql);
+void GiveBackStatement(sqlite3* handle, const char* sql, sqlite3_stmt* statement);
+
 }  // namespace winplat::detail

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -44,11 +45,12 @@ bool ReadAll(int fd, std::string& out) {
   }
 }
 
-// The file's bytes, or nullopt with errno set. `mode` receives its
-// permission bits. Only a regular file is read: a pipe or a device planted
-// at the name would block the reader or never end. With `followLink` false a
-// symbolic link at the name is refused (ELOOP) rather than read through.
-std::optional<std::string> ReadFileAt(int dirFd, const char* name, mode_t* mode, bool followLink) {
+// The file's bytes, or nullopt with errno set. `status` receives what fstat
+// said of the file read. Only a regular file is read: a pipe or a device
+// planted at the name would block the reader or never end. With `followLink`
+// false a symbolic link at the name is refused (ELOOP) rather than read
+// through.
+std::optional<std::string> ReadFileAt(int dirFd, const char* name, struct stat* status, bool followLink) {
   int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | (followLink ? 0 : O_NOFOLLOW);
   UniqueFd fd(openat(dirFd, name, flags));
   if (!fd) return std::nullopt;
@@ -58,7 +60,7 @@ std::optional<std::string> ReadFileAt(int dirFd, const char* name, mode_t* mode,
     errno = S_ISDIR(st.st_mode) ? EISDIR : EACCES;
     return std::nullopt;
   }
-  if (mode) *mode = st.st_mode & 07777;
+  if (status) *status = st;
   std::string bytes;
   if (!ReadAll(fd.get(), bytes)) return std::nullopt;
   return bytes;
@@ -103,32 +105,77 @@ void RemoveStaleTempFiles(int dirFd) {
   for (const std::string& name : stale) unlinkat(dirFd, name.c_str(), 0);
 }
 
+// What tells one version of a file from another without reading it. The
+// change time is in it because no program can set it: a rewrite that keeps
+// the size and puts the old modification time back still moves it.
+struct FileStamp {
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  int64_t modified = 0;  // nanoseconds
+  int64_t changed = 0;
+
+  static FileStamp Of(const struct stat& st) {
+    return {st.st_dev, st.st_ino, st.st_size, Nanoseconds(st.st_mtim), Nanoseconds(st.st_ctim)};
+  }
+  static int64_t Nanoseconds(const timespec& t) { return int64_t(t.tv_sec) * 1'000'000'000 + t.tv_nsec; }
+  bool operator==(const FileStamp&) const = default;
+};
+
+// A file's time stamps come from a clock that runs a tick behind and, on
+// some file systems, in whole seconds or two: a write in the same tick as
+// the read before it can leave the stamp as it was. Only a file whose last
+// change is older than the read by more than that is known from its stamp;
+// one changed just before is read again and compared byte by byte.
+constexpr int64_t kStampResolution = 2'000'000'000;
+
+int64_t Now() {
+  timespec t{};
+  clock_gettime(CLOCK_REALTIME, &t);
+  return FileStamp::Nanoseconds(t);
+}
+
 // The documents of the files read last. A reader asks for hundreds of keys
-// of one file in a row (a model's data files), and each query reads the
-// file again so as to see every change; only the parse is saved, and only
-// when the file still holds exactly the bytes it was parsed from.
+// of one file in a row (a model's data files), and every query must see a
+// change made since the one before, by this process or another. A file
+// whose stamp is what it was when it was last read, long enough after its
+// last change, is not read again; any other is, and only the parse is
+// saved when it still holds exactly the bytes it was parsed from.
 class ParsedDocuments {
  public:
   static ParsedDocuments& Get() {
     static ParsedDocuments documents;
     return documents;
   }
-  std::shared_ptr<const IniDocument> Of(const fs::path& hostPath, std::string bytes) {
+  std::shared_ptr<const IniDocument> Unchanged(const fs::path& hostPath, const FileStamp& stamp) {
     std::lock_guard<std::mutex> hold(lock_);
-    for (auto it = entries_.begin(); it != entries_.end(); ++it) {
-      if (it->path != hostPath) continue;
-      if (it->bytes != bytes) {
-        entries_.erase(it);
-        break;
+    auto it = Find(hostPath);
+    if (it == entries_.end() || !it->settled || it->stamp != stamp) return nullptr;
+    return Use(it).document;
+  }
+  std::shared_ptr<const IniDocument> Of(const fs::path& hostPath, std::string bytes, const FileStamp& stamp,
+                                        int64_t readAt) {
+    bool settled = std::max(stamp.modified, stamp.changed) < readAt - kStampResolution;
+    std::lock_guard<std::mutex> hold(lock_);
+    auto it = Find(hostPath);
+    if (it != entries_.end()) {
+      if (it->bytes == bytes) {
+        Entry& entry = Use(it);
+        entry.stamp = stamp;
+        entry.settled = settled;
+        return entry.document;
       }
-      // The file used last goes first, so that the oldest is dropped.
-      std::rotate(entries_.begin(), it, it + 1);
-      return entries_.front().document;
+      entries_.erase(it);
     }
     auto document = std::make_shared<const IniDocument>(IniDocument::Parse(bytes));
     if (entries_.size() == kFiles) entries_.pop_back();
-    entries_.insert(entries_.begin(), Entry{hostPath, std::move(bytes), document});
+    entries_.insert(entries_.begin(), Entry{hostPath, std::move(bytes), document, stamp, settled});
     return document;
+  }
+  // A write of this process: the next read of the file reads it.
+  void Forget(const fs::path& hostPath) {
+    std::lock_guard<std::mutex> hold(lock_);
+    if (auto it = Find(hostPath); it != entries_.end()) it->settled = false;
   }
 
  private:
@@ -138,7 +185,17 @@ class ParsedDocuments {
     fs::path path;
     std::string bytes;
     std::shared_ptr<const IniDocument> document;
+    FileStamp stamp;
+    bool settled = false;  // the stamp alone tells whether the file changed
   };
+  std::vector<Entry>::iterator Find(const fs::path& hostPath) {
+    return std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.path == hostPath; });
+  }
+  // The file used last goes first, so that the oldest is dropped.
+  Entry& Use(std::vector<Entry>::iterator it) {
+    std::rotate(entries_.begin(), it, it + 1);
+    return entries_.front();
+  }
   std::mutex lock_;
   std::vector<Entry> entries_;
 };
@@ -146,9 +203,15 @@ class ParsedDocuments {
 }  // namespace
 
 IniLoadResult LoadIniFile(const fs::path& hostPath) {
-  auto bytes = ReadFileAt(AT_FDCWD, hostPath.c_str(), nullptr, true);
+  ParsedDocuments& documents = ParsedDocuments::Get();
+  struct stat st {};
+  if (stat(hostPath.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+    if (auto document = documents.Unchanged(hostPath, FileStamp::Of(st))) return {std::move(document), 0};
+  }
+  int64_t readAt = Now();
+  auto bytes = ReadFileAt(AT_FDCWD, hostPath.c_str(), &st, true);
   if (!bytes) return {nullptr, Win32ErrorFromErrno(errno)};
-  return {ParsedDocuments::Get().Of(hostPath, std::move(*bytes)), 0};
+  return {documents.Of(hostPath, std::move(*bytes), FileStamp::Of(st), readAt), 0};
 }
 
 DWORD UpdateIniFile(const fs::path& hostPath, const std::function<bool(IniDocument&)>& edit) {
@@ -163,8 +226,8 @@ DWORD UpdateIniFile(const fs::path& hostPath, const std::function<bool(IniDocume
   // A file that appears while this writer works (made whole by a writer
   // that takes no lock, with its own encoding) is read and edited in turn.
   for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
-    mode_t mode = 0;
-    std::optional<std::string> bytes = ReadFileAt(dirFd.get(), name.c_str(), &mode, false);
+    struct stat st {};
+    std::optional<std::string> bytes = ReadFileAt(dirFd.get(), name.c_str(), &st, false);
     // A link at the name is neither read through nor replaced: its target
     // is another file, whose text must not land in this one.
     if (!bytes && errno == ELOOP) return ERROR_ACCESS_DENIED;
@@ -176,11 +239,12 @@ DWORD UpdateIniFile(const fs::path& hostPath, const std::function<bool(IniDocume
     AtomicWrite how;
     how.placement = bytes ? Placement::kReplace : Placement::kCreateNew;
     // A rewritten file keeps the access its owner gave it.
-    if (bytes) how.mode = mode;
+    if (bytes) how.mode = st.st_mode & 07777;
     how.tempPrefix = kTempPrefix;
     // Tests stop a write here, with the new file written and not yet in place.
     how.faultPoint = "IniReplaceFile";
     DWORD error = WriteFileAtomically(dirFd.get(), name, document.Serialize(), how);
+    ParsedDocuments::Get().Forget(hostPath);
     if (error != ERROR_ALREADY_EXISTS || bytes) return error;
   }
   return ERROR_ALREADY_EXISTS;

@@ -91,14 +91,9 @@ PrinterRecord ReadPrinter(const Stmt& st) {
 
 bool WithSpoolerDb(const std::function<bool(sqlite3*)>& body) { return WithMachineDb(kSchema, body); }
 
-Stmt::Stmt(sqlite3* db, const char* sql) {
-  if (sqlite3_prepare_v2(db, sql, -1, &st_, nullptr) != SQLITE_OK) {
-    sqlite3_finalize(st_);
-    st_ = nullptr;
-  }
-}
+Stmt::Stmt(sqlite3* db, const char* sql) : db_(db), sql_(sql), st_(TakeStatement(db, sql)) {}
 
-Stmt::~Stmt() { sqlite3_finalize(st_); }
+Stmt::~Stmt() { GiveBackStatement(db_, sql_, st_); }
 
 Stmt& Stmt::Bind(int index, const std::u16string& text) {
   if (st_) sqlite3_bind_text(st_, index, Utf8(text).c_str(), -1, SQLITE_TRANSIENT);

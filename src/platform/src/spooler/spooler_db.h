@@ -42,6 +42,8 @@ class Stmt {
   bool IsNull(int column) const;
 
  private:
+  sqlite3* db_;
+  const char* sql_;
   sqlite3_stmt* st_ = nullptr;
 };
 
