@@ -536,8 +536,11 @@ int main(int argc, char** argv) {
   };
 
   Bench bench;
-  std::printf("%-7s %6s %-14s %9s %9s %7s %9s %9s  %s\n", "input", "pages", "layout", "chain s", "floor s", "ratio",
-              "chain MB", "floor MB", "output pages / parts");
+  std::printf("%-7s %6s %-14s %9s %9s %7s %9s %9s %9s  %s\n", "input", "pages", "layout", "chain s", "floor s", "ratio",
+              "chain MB", "growth MB", "floor MB", "output pages / parts");
+  // The chain's memory at the first page count of each input and layout:
+  // what a longer job takes more is what grows with the page count.
+  std::map<std::string, double> firstMb;
   for (const auto& kind : classes) {
     for (const auto& count : pageCounts) {
       int pages = std::atoi(count.c_str());
@@ -565,11 +568,20 @@ int main(int argc, char** argv) {
         if (outPages != expected)
           Die(kind + " " + count + " " + name + ": " + std::to_string(outPages) + " pages out, not " +
               std::to_string(expected));
-        std::printf("%-7s %6d %-14s %9.3f %9.3f %7.2f %9.1f %9.1f  %zu / %zu\n", kind.c_str(), pages, name.c_str(),
-                    chain.seconds, floor.seconds, chain.seconds / floor.seconds, chain.maxrssKb / 1024.0,
-                    floor.maxrssKb / 1024.0, outPages, parts);
+        double mb = chain.maxrssKb / 1024.0;
+        char growth[32] = "-";
+        if (&count == &pageCounts.front())
+          firstMb[kind + " " + name] = mb;
+        else
+          std::snprintf(growth, sizeof growth, "%+.1f", mb - firstMb[kind + " " + name]);
+        std::printf("%-7s %6d %-14s %9.3f %9.3f %7.2f %9.1f %9s %9.1f  %zu / %zu\n", kind.c_str(), pages, name.c_str(),
+                    chain.seconds, floor.seconds, chain.seconds / floor.seconds, mb, growth, floor.maxrssKb / 1024.0,
+                    outPages, parts);
         std::fflush(stdout);
       }
+      // The inputs of a thousand pages take hundreds of MB.
+      std::error_code ec;
+      fs::remove(in, ec);
     }
   }
   return 0;

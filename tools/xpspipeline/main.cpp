@@ -10,6 +10,7 @@
 #include <win/com.h>
 #include <winplat/host.h>
 
+#include <malloc.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -280,6 +281,14 @@ int Run(const Options& o, StopSignals* stops) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Pages, images and fonts of a few hundred KB are made on one thread and
+  // freed on another. glibc raises the size from which a block gets a
+  // mapping of its own to the largest such block freed, and from then on
+  // keeps them in the arenas of the threads that made them, where freed
+  // room stays with the process: a job's memory grew with its length (10
+  // MB more for 1,000 image pages than for 10). A fixed threshold gives
+  // each such block back when it goes.
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
   StopSignals stops;
   Options options;
   bool help = false;

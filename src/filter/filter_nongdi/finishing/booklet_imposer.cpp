@@ -5,6 +5,7 @@
 
 #include <win/trace.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <new>
 #include <string>
@@ -63,6 +64,13 @@ HRESULT BookletSheetSet::CreateSides() {
   return S_OK;
 }
 
+int BookletSheetSet::SideOf(const PageProperty& r) const {
+  BookletPlacement placement;
+  if (FAILED(PlaceBookletPage(geometry, r, &placement))) return -1;
+  if (placement.slot.side < 0 || static_cast<size_t>(placement.slot.side) >= sides.size()) return -1;
+  return placement.slot.side;
+}
+
 HRESULT BookletSheetSet::PlacePage(IPrintReadStream* stream, IFixedPage* page, const PageProperty& r) {
   if (!stream || !page) return E_POINTER;
   BookletPlacement placement;
@@ -116,18 +124,27 @@ HRESULT BookletSheetSet::CloseSides() {
   return S_OK;
 }
 
+HRESULT BookletSheetSet::SendSide(size_t index) {
+  if (index >= sides.size() || !sides[index].stream) return E_UNEXPECTED;
+  BookletSide& side = sides[index];
+  HRESULT hr = side.failure;
+  if (SUCCEEDED(hr)) hr = EndFixedPage(side.writer.get());
+  side.stream->Close();
+  if (SUCCEEDED(hr)) hr = consumer->SendFixedPage(side.page.Get());
+  if (FAILED(hr))
+    TRACE_ERROR(kTraceBooklet, "a booklet side of set %d was not sent: 0x%08X", setIndex + 1,
+                static_cast<unsigned>(hr));
+  // What was sent is the next filter's now; the mark-up buffer goes.
+  side.writer.reset();
+  side.stream.Reset();
+  side.page.Reset();
+  return hr;
+}
+
 HRESULT BookletSheetSet::SendSides() {
   HRESULT last = S_OK;
-  for (BookletSide& side : sides) {
-    HRESULT hr = side.failure;
-    if (SUCCEEDED(hr)) hr = EndFixedPage(side.writer.get());
-    side.stream->Close();
-    if (SUCCEEDED(hr)) hr = consumer->SendFixedPage(side.page.Get());
-    if (FAILED(hr))
-      TRACE_ERROR(kTraceBooklet, "a booklet side of set %d was not sent: 0x%08X", setIndex + 1,
-                  static_cast<unsigned>(hr));
-    last = hr;
-  }
+  for (size_t i = 0; i < sides.size(); ++i)
+    if (sides[i].stream) last = SendSide(i);
   return last;
 }
 
@@ -180,27 +197,60 @@ HRESULT BookletCollector::Flush() {
   HRESULT failure = sheetSet->CreateSides();
   if (FAILED(failure))
     SetFailureReason("booklet: the sides of booklet " + std::to_string(bookletIndex) + " cannot be made");
+  // The rotation filter reads one record per side, and every side is laid
+  // out from the job's first page: the records change before a side goes.
+  std::vector<int> sideOf;
   for (BookletEntry& entry : entries) {
-    HRESULT placed = sheetSet->PlacePage(entry.stream.Get(), entry.page.Get(), entry.record);
-    // A page left off its side would be missing from the print, so the
-    // job ends, as N-up and poster jobs do.
-    if (FAILED(placed)) {
-      TRACE_ERROR(kTraceBooklet, "page %d of booklet set %d was not placed: 0x%08X", entry.record.pageNumber,
-                  bookletIndex, static_cast<unsigned>(placed));
-      if (SUCCEEDED(failure)) {
-        failure = placed;
-        SetFailureReason("booklet: page " + std::to_string(entry.index + 1) +
-                         " cannot be placed on its side (the paper leaves no room for it beside the binding gutter)");
-      }
-    }
-    // The rotation filter reads one record per side, and every side is
-    // laid out from the job's first page.
+    sideOf.push_back(sheetSet->SideOf(entry.record));
     records->SetAt(entry.index, firstRecord);
   }
+  bool placeable = SUCCEEDED(failure) && std::find(sideOf.begin(), sideOf.end(), -1) == sideOf.end();
+  HRESULT hr = placeable ? SendSideBySide(sideOf, &failure) : PlaceAll(&failure);
   ReleaseEntries();
   // The sides that were made are closed either way; none is sent when a
   // page is missing from them.
-  HRESULT hr = SUCCEEDED(failure) ? sheetSet->SendSides() : sheetSet->CloseSides();
+  if (FAILED(failure)) sheetSet->CloseSides();
   sheetSet.reset();
   return FAILED(failure) ? failure : hr;
+}
+
+// A page left off its side would be missing from the print, so the job
+// ends, as N-up and poster jobs do.
+void BookletCollector::NoteUnplaced(const BookletEntry& entry, HRESULT placed, HRESULT* failure) {
+  TRACE_ERROR(kTraceBooklet, "page %d of booklet set %d was not placed: 0x%08X", entry.record.pageNumber, bookletIndex,
+              static_cast<unsigned>(placed));
+  if (SUCCEEDED(*failure)) {
+    *failure = placed;
+    SetFailureReason("booklet: page " + std::to_string(entry.index + 1) +
+                     " cannot be placed on its side (the paper leaves no room for it beside the binding gutter)");
+  }
+}
+
+// A set known not to print whole: every page is tried, so that each one
+// left off is traced.
+HRESULT BookletCollector::PlaceAll(HRESULT* failure) {
+  for (BookletEntry& entry : entries) {
+    HRESULT placed = sheetSet->PlacePage(entry.stream.Get(), entry.page.Get(), entry.record);
+    if (FAILED(placed)) NoteUnplaced(entry, placed, failure);
+  }
+  return *failure;
+}
+
+// Each side is written from its pages, in the order they came, and sent
+// before the next is begun: a set holds its pages and one side's mark-up,
+// not every side's, and each page goes once it is on its side.
+HRESULT BookletCollector::SendSideBySide(const std::vector<int>& sideOf, HRESULT* failure) {
+  HRESULT last = S_OK;
+  for (size_t side = 0; side < sheetSet->SideCount() && SUCCEEDED(*failure); ++side) {
+    for (size_t i = 0; i < entries.size(); ++i) {
+      if (sideOf[i] != static_cast<int>(side)) continue;
+      BookletEntry& entry = entries[i];
+      HRESULT placed = sheetSet->PlacePage(entry.stream.Get(), entry.page.Get(), entry.record);
+      if (FAILED(placed)) NoteUnplaced(entry, placed, failure);
+      entry.page.Reset();
+      entry.stream.Reset();
+    }
+    if (SUCCEEDED(*failure)) last = sheetSet->SendSide(side);
+  }
+  return last;
 }

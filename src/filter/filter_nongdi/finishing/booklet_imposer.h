@@ -38,12 +38,18 @@ class BookletSheetSet {
   // Creates the side parts and writes their start tags; after the first
   // failure no further side is made.
   HRESULT CreateSides();
+  size_t SideCount() const { return sides.size(); }
+  // The side the page goes on, or -1 for a page that has no place in the
+  // set.
+  int SideOf(const PageProperty& record) const;
   // Writes the page onto its side; the pages may come in any order.
   HRESULT PlacePage(IPrintReadStream* stream, IFixedPage* page, const PageProperty& record);
-  // Closes every side and sends those whose mark-up was completed; the
-  // last side's result.
+  // Closes the side and sends it when its mark-up was completed, then lets
+  // it go.
+  HRESULT SendSide(size_t index);
+  // Sends every side not sent yet, in order; the last side's result.
   HRESULT SendSides();
-  // Closes every side without sending any.
+  // Closes every side not sent, without sending it.
   HRESULT CloseSides();
 
  private:
@@ -84,6 +90,9 @@ class BookletCollector {
     PageProperty record;
   };
   void ReleaseEntries();
+  void NoteUnplaced(const BookletEntry& entry, HRESULT placed, HRESULT* failure);
+  HRESULT PlaceAll(HRESULT* failure);
+  HRESULT SendSideBySide(const std::vector<int>& sideOf, HRESULT* failure);
 
   std::unique_ptr<BookletSheetSet> sheetSet;
   std::vector<BookletEntry> entries;

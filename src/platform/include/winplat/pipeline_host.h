@@ -119,7 +119,10 @@ WINPLAT_API HRESULT OpenXpsPackageReader(const std::string& path, std::unique_pt
 // the package its name: whatever ends the process before that (a signal, a
 // crash) leaves no file behind and `path` untouched. Where the file system
 // has no unnamed files, a named temporary file beside `path` takes its
-// place and is removed when the writer goes.
+// place and is removed when the writer goes. What waits in memory to be
+// written is bounded: past 2 MiB (raw and deflated content together),
+// AddPart waits for the file to take what came before, so a job's memory
+// does not grow with its length.
 class XpsPackageWriter {
  public:
   virtual ~XpsPackageWriter() = default;

@@ -18,6 +18,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -47,10 +48,12 @@ constexpr size_t kWholeContent = size_t(8) << 20;
 // As the package reader allows a resource.
 constexpr uint64_t kMaxPartSize = uint64_t(1) << 30;
 
+// A few bytes a part: a job of thousands of pages keeps one of these for
+// each until its package is done.
 struct StoredPart {
   std::string zipName;
-  std::string contentType;
-  std::shared_ptr<ZipItem> item;
+  unsigned type;  // in the writer's list of content types
+  size_t item;    // its number in the package
   // The content it was stored from: the same content again is recognised
   // without reading it. Weak, so that it does not keep the content alive;
   // an expired one still owns its control block, so no other content can
@@ -88,7 +91,8 @@ struct RelationshipOut {
 struct DocumentOut {
   std::u16string name;
   std::u16string ticket;
-  std::vector<std::u16string> pages;
+  std::string pageContents;  // its PageContent elements, as they will be written
+  size_t pageCount = 0;
 };
 
 std::string RelationshipsXml(const std::vector<RelationshipOut>& rels) {
@@ -103,7 +107,13 @@ std::string RelationshipsXml(const std::vector<RelationshipOut>& rels) {
   return xml + "</Relationships>\n";
 }
 
-Bytes ToBytes(const std::string& s) { return MakeBytes(std::vector<uint8_t>(s.begin(), s.end())); }
+// Mark-up as content; the text goes at once, so that the listing of a
+// long job is not held twice over.
+Bytes ToBytes(std::string&& s) {
+  std::vector<uint8_t> bytes(s.begin(), s.end());
+  std::string().swap(s);
+  return MakeBytes(std::move(bytes));
+}
 
 class PackageWriter final : public XpsPackageWriter {
  public:
@@ -208,12 +218,20 @@ class PackageWriter final : public XpsPackageWriter {
     return Record(name, contentType, zip_->Add(Narrow(name).substr(1), std::move(bytes)), nullptr);
   }
 
-  HRESULT Record(const std::u16string& name, const std::string& contentType, std::shared_ptr<ZipItem> item,
+  HRESULT Record(const std::u16string& name, const std::string& contentType, size_t item,
                  const std::shared_ptr<const void>& identity) {
     std::string zipName = Narrow(name).substr(1);
-    parts_.push_back({zipName, contentType, std::move(item), identity});
+    parts_.push_back({zipName, TypeNumber(contentType), item, identity});
     stored_[PartKey(name)] = parts_.size() - 1;
     return TakeZipFailure();
+  }
+
+  // Parts of a job have a handful of content types between them.
+  unsigned TypeNumber(const std::string& contentType) {
+    auto it = std::find(types_.begin(), types_.end(), contentType);
+    if (it != types_.end()) return unsigned(it - types_.begin());
+    types_.push_back(contentType);
+    return unsigned(types_.size() - 1);
   }
 
   // A resource under a name already stored: the same content is kept once
@@ -367,13 +385,13 @@ class PackageWriter final : public XpsPackageWriter {
     if (reservedNames_.count(PartKey(name)))
       name = FreshName(u"/Documents/" + Widen(std::to_string(documents_.size() + 1)) + u"/FixedDocument.fdoc");
     reservedNames_.insert(PartKey(name));
-    documents_.push_back({name, {}, {}});
+    documents_.push_back({name, {}, {}, 0});
     return StoreTicketOf(doc, name, &documents_.back().ticket);
   }
 
   HRESULT AddPage(IFixedPage* page) {
     if (documents_.empty()) {
-      documents_.push_back({u"/Documents/1/FixedDocument.fdoc", {}, {}});
+      documents_.push_back({u"/Documents/1/FixedDocument.fdoc", {}, {}, 0});
       reservedNames_.insert(PartKey(documents_.back().name));
     }
     DocumentOut& doc = documents_.back();
@@ -401,7 +419,8 @@ class PackageWriter final : public XpsPackageWriter {
       hr = Store(RelationshipsPartName(name), kTypeRelationships, ToBytes(RelationshipsXml(rels)));
       if (FAILED(hr)) return hr;
     }
-    doc.pages.push_back(name);
+    doc.pageContents += "<PageContent Source=\"" + EscapeXml(Narrow(name)) + "\"/>";
+    ++doc.pageCount;
     ++pageCount_;
     return S_OK;
   }
@@ -431,15 +450,17 @@ class PackageWriter final : public XpsPackageWriter {
     std::string seq = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<FixedDocumentSequence xmlns=\"";
     seq += kXpsNamespace;
     seq += "\">";
-    for (const auto& doc : documents_) {
-      if (doc.pages.empty()) continue;
+    for (auto& doc : documents_) {
+      if (doc.pageCount == 0) continue;
       seq += "<DocumentReference Source=\"" + EscapeXml(Narrow(doc.name)) + "\"/>";
       std::string fdoc = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<FixedDocument xmlns=\"";
       fdoc += kXpsNamespace;
       fdoc += "\">";
-      for (const auto& page : doc.pages) fdoc += "<PageContent Source=\"" + EscapeXml(Narrow(page)) + "\"/>";
+      fdoc.reserve(fdoc.size() + doc.pageContents.size() + 20);
+      fdoc += doc.pageContents;
+      std::string().swap(doc.pageContents);
       fdoc += "</FixedDocument>\n";
-      HRESULT hr = Store(doc.name, kTypeDocument, ToBytes(fdoc));
+      HRESULT hr = Store(doc.name, kTypeDocument, ToBytes(std::move(fdoc)));
       if (SUCCEEDED(hr) && !doc.ticket.empty()) {
         hr = Store(RelationshipsPartName(doc.name), kTypeRelationships,
                    ToBytes(RelationshipsXml({{kRelPrintTicket, doc.ticket}})));
@@ -447,7 +468,7 @@ class PackageWriter final : public XpsPackageWriter {
       if (FAILED(hr)) return hr;
     }
     seq += "</FixedDocumentSequence>\n";
-    HRESULT hr = Store(sequenceName_, kTypeSequence, ToBytes(seq));
+    HRESULT hr = Store(sequenceName_, kTypeSequence, ToBytes(std::move(seq)));
     if (SUCCEEDED(hr) && !sequenceTicket_.empty()) {
       hr = Store(RelationshipsPartName(sequenceName_), kTypeRelationships,
                  ToBytes(RelationshipsXml({{kRelPrintTicket, sequenceTicket_}})));
@@ -462,13 +483,16 @@ class PackageWriter final : public XpsPackageWriter {
     types += "\"><Default Extension=\"rels\" ContentType=\"";
     types += kTypeRelationships;
     types += "\"/>";
+    size_t length = types.size() + 10;
+    for (const auto& p : parts_) length += 40 + p.zipName.size() + types_[p.type].size();
+    types.reserve(length);
     for (const auto& p : parts_) {
-      if (p.contentType == kTypeRelationships && ExtensionOf(Widen(p.zipName)) == "rels") continue;
-      types +=
-          "<Override PartName=\"/" + EscapeXml(p.zipName) + "\" ContentType=\"" + EscapeXml(p.contentType) + "\"/>";
+      const std::string& type = types_[p.type];
+      if (type == kTypeRelationships && ExtensionOf(Widen(p.zipName)) == "rels") continue;
+      types += "<Override PartName=\"/" + EscapeXml(p.zipName) + "\" ContentType=\"" + EscapeXml(type) + "\"/>";
     }
     types += "</Types>\n";
-    zip_->Add("[Content_Types].xml", ToBytes(types));
+    zip_->Add("[Content_Types].xml", ToBytes(std::move(types)));
     return TakeZipFailure();
   }
 
@@ -530,6 +554,7 @@ class PackageWriter final : public XpsPackageWriter {
   std::atomic<bool> cancelled_{false};
   int outFd_ = -1;
   std::vector<StoredPart> parts_;
+  std::vector<std::string> types_;
   std::unordered_map<std::string, size_t> stored_;
   std::unordered_set<std::string> reservedNames_;
   std::unordered_map<std::string, unsigned> nextSuffix_;

@@ -103,9 +103,19 @@ class ReadStreamFactory final : public RefCounted<IPrintReadStreamFactory> {
   Bytes content_;
 };
 
+// Spare room below this is not worth a copy.
+constexpr size_t kSpareKept = size_t(4) << 10;
+
 }  // namespace
 
-Bytes MakeBytes(std::vector<uint8_t> data) { return std::make_shared<const std::vector<uint8_t>>(std::move(data)); }
+Bytes MakeBytes(std::vector<uint8_t> data) {
+  // Content grown a piece at a time keeps up to as much again in spare
+  // room, held for as long as the part lives, and parts wait in every
+  // queue of the pipeline: a copy of the exact size costs less than that.
+  size_t spare = data.capacity() - data.size();
+  if (spare > kSpareKept && spare > data.size() / 8) data.shrink_to_fit();
+  return std::make_shared<const std::vector<uint8_t>>(std::move(data));
+}
 
 Bytes EmptyBytes() {
   static const Bytes empty = MakeBytes({});

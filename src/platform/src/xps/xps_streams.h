@@ -16,6 +16,7 @@ namespace winplat::xps {
 // changed once made: new content is a new buffer.
 using Bytes = std::shared_ptr<const std::vector<uint8_t>>;
 
+// Content of exactly its size: spare room the vector kept is given back.
 Bytes MakeBytes(std::vector<uint8_t> data);
 Bytes EmptyBytes();
 

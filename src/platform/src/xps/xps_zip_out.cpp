@@ -14,8 +14,12 @@
 #include <ctime>
 #include <deque>
 #include <mutex>
+#include <set>
 #include <thread>
+#include <utility>
 #include <vector>
+
+#include <winplat/testctl.h>
 
 namespace winplat::xps {
 
@@ -27,8 +31,11 @@ namespace {
 // gain another third in time but grow mark-up by 15-25 %.
 constexpr int kLevel = 6;
 // What may wait in memory for the writing thread, raw and deflated: past
-// it, Add waits for the writer.
-constexpr uint64_t kMaxQueued = uint64_t(16) << 20;
+// it, Add waits for the writer. The workers stay busy with this much (a
+// page is a few to a few hundred KB, an image or font a few hundred); more
+// only lets a job's memory grow with its length whenever the pages come
+// faster than the package takes them.
+constexpr uint64_t kMaxQueued = uint64_t(2) << 20;
 constexpr size_t kPiece = size_t(1) << 16;
 
 const HRESULT kWriteFault = HRESULT_FROM_WIN32(ERROR_WRITE_FAULT);
@@ -40,27 +47,49 @@ unsigned Workers() {
   return std::clamp(n > 1 ? n - 1 : 1u, 1u, 4u);
 }
 
+// A writer the test control may wake when it lets writing go on.
+class Wakeable {
+ public:
+  virtual void Wake() = 0;
+
+ protected:
+  ~Wakeable() = default;
+};
+
+// What the test control watches and holds, over every writer of the
+// process. A writer's own lock is taken inside g_writersMutex and never
+// the other way; g_recordMutex is taken last.
+std::mutex g_writersMutex, g_recordMutex;
+std::set<Wakeable*> g_writers;
+std::atomic<bool> g_holdWriting{false};
+winplat::test::PackageWriterQueueRecord g_record;
+
 bool NotAscii(const std::string& s) {
   return std::any_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
 }
 
-}  // namespace
-
-class ZipItem {
- public:
+// An item from its Add until it is written.
+struct ZipItem {
   std::string name;
   Bytes head;                     // the content, or its start for a streamed item
   ComPtr<IPrintReadStream> rest;  // streamed items: the rest, read by the writer
   uint64_t limit = 0;
   std::vector<uint8_t> deflated;  // buffered items: raw deflate of `head`
   uint64_t queued = 0;            // bytes this item counts against kMaxQueued
-  bool compressed = false, done = false;
+  size_t number = 0;
+  bool compressed = false;
   ZipItemSum sum;
 };
 
-class ZipOut::Impl {
+}  // namespace
+
+class ZipOut::Impl final : public Wakeable {
  public:
   ~Impl() {
+    {
+      std::lock_guard watch(g_writersMutex);
+      g_writers.erase(this);
+    }
     StopThreads();
     if (zip_) zipClose(zip_, nullptr);  // a package that failed is never named
   }
@@ -89,31 +118,37 @@ class ZipOut::Impl {
       *why = "cannot start the package";
       return false;
     }
+    {
+      std::lock_guard watch(g_writersMutex);
+      g_writers.insert(this);
+    }
     for (unsigned i = Workers(); i > 0; --i) workers_.emplace_back([this] { Compress(); });
     writer_ = std::thread([this] { WriteInOrder(); });
     return true;
   }
 
-  std::shared_ptr<ZipItem> Queue(std::shared_ptr<ZipItem> item) {
+  size_t Queue(std::shared_ptr<ZipItem> item) {
     item->queued = (item->head ? item->head->size() : 0) * (item->rest ? 1 : 2);
     std::unique_lock lock(mutex_);
-    progress_.wait(lock, [&] { return queued_ == 0 || queued_ + item->queued <= kMaxQueued || Ended(); });
-    if (Ended()) {
-      item->done = true;
-      return item;
-    }
+    auto room = [&] { return queued_ == 0 || queued_ + item->queued <= kMaxQueued || Ended(); };
+    if (!room()) NoteWait();
+    progress_.wait(lock, room);
+    item->number = sums_.size();
+    sums_.emplace_back();
+    if (Ended()) return item->number;  // never written: its sum stays unknown
     queued_ += item->queued;
+    NoteQueued(queued_);
     order_.push_back(item);
     if (!item->rest) jobs_.push_back(item);
     work_.notify_all();
     progress_.notify_all();  // a streamed item is the writer's at once
-    return item;
+    return item->number;
   }
 
-  ZipItemSum SumOf(const std::shared_ptr<ZipItem>& item) {
+  ZipItemSum SumOf(size_t item) {
     std::unique_lock lock(mutex_);
-    progress_.wait(lock, [&] { return item->done || Ended(); });
-    return item->done ? item->sum : ZipItemSum{};
+    progress_.wait(lock, [&] { return item < written_ || Ended(); });
+    return item < written_ && item < sums_.size() ? sums_[item] : ZipItemSum{};
   }
 
   bool Finish(HRESULT* hr, std::string* why) {
@@ -152,7 +187,24 @@ class ZipOut::Impl {
     return true;
   }
 
+  void Wake() override {
+    std::lock_guard lock(mutex_);
+    progress_.notify_all();
+  }
+
  private:
+  static void NoteWait() {
+    std::lock_guard watch(g_recordMutex);
+    ++g_record.waits;
+  }
+  static void NoteQueued(uint64_t bytes) {
+    std::lock_guard watch(g_recordMutex);
+    g_record.peakBytes = std::max(g_record.peakBytes, bytes);
+  }
+  // Read under the writer's own lock; the test control sets it before it
+  // takes that lock to wake the writer, so no wake is lost.
+  static bool HeldByTest() { return g_holdWriting.load(); }
+
   bool Ended() const { return FAILED(failure_) || cancelled_; }
 
   bool SetFailure(HRESULT hr, std::string message) {
@@ -231,6 +283,7 @@ class ZipOut::Impl {
     z.avail_out = uInt(out->size());
     int rc = deflate(&z, Z_FINISH);
     out->resize(z.total_out);
+    out->shrink_to_fit();  // mark-up deflates to a fifth of its bound or less
     deflateEnd(&z);
     return rc == Z_STREAM_END;
   }
@@ -243,7 +296,7 @@ class ZipOut::Impl {
         std::unique_lock lock(mutex_);
         progress_.wait(lock, [&] {
           return Ended() || stopping_ ||
-                 (order_.empty() ? finishing_ : order_.front()->compressed || order_.front()->rest);
+                 (order_.empty() ? finishing_ : (order_.front()->compressed || order_.front()->rest) && !HeldByTest());
         });
         if (Ended() || stopping_ || order_.empty()) return;
         item = order_.front();
@@ -252,10 +305,10 @@ class ZipOut::Impl {
       std::lock_guard lock(mutex_);
       order_.pop_front();
       queued_ -= item->queued;
-      std::vector<uint8_t>().swap(item->deflated);  // its memory, not only its size
-      item->head.reset();
-      item->rest.Reset();
-      item->done = ok;
+      if (ok) {
+        sums_[item->number] = item->sum;
+        written_ = item->number + 1;
+      }
       progress_.notify_all();
       if (!ok) return;
     }
@@ -331,6 +384,8 @@ class ZipOut::Impl {
   mutable std::mutex mutex_;
   std::condition_variable work_, progress_;
   std::deque<std::shared_ptr<ZipItem>> order_, jobs_;
+  std::vector<ZipItemSum> sums_;  // of every item, by number
+  size_t written_ = 0;            // items written: those of lower numbers
   uint64_t queued_ = 0;
   bool finishing_ = false, stopping_ = false;
   std::atomic<bool> cancelled_{false};
@@ -345,15 +400,14 @@ ZipOut::~ZipOut() = default;
 
 bool ZipOut::Open(int fd, std::string* why) { return impl_->Open(fd, why); }
 
-std::shared_ptr<ZipItem> ZipOut::Add(std::string name, Bytes content) {
+size_t ZipOut::Add(std::string name, Bytes content) {
   auto item = std::make_shared<ZipItem>();
   item->name = std::move(name);
   item->head = content ? std::move(content) : EmptyBytes();
   return impl_->Queue(std::move(item));
 }
 
-std::shared_ptr<ZipItem> ZipOut::AddStreamed(std::string name, Bytes head, ComPtr<IPrintReadStream> rest,
-                                             uint64_t limit) {
+size_t ZipOut::AddStreamed(std::string name, Bytes head, ComPtr<IPrintReadStream> rest, uint64_t limit) {
   auto item = std::make_shared<ZipItem>();
   item->name = std::move(name);
   item->head = head ? std::move(head) : EmptyBytes();
@@ -362,9 +416,24 @@ std::shared_ptr<ZipItem> ZipOut::AddStreamed(std::string name, Bytes head, ComPt
   return impl_->Queue(std::move(item));
 }
 
-ZipItemSum ZipOut::SumOf(const std::shared_ptr<ZipItem>& item) { return impl_->SumOf(item); }
+ZipItemSum ZipOut::SumOf(size_t item) { return impl_->SumOf(item); }
 bool ZipOut::Finish(HRESULT* hr, std::string* why) { return impl_->Finish(hr, why); }
 void ZipOut::Cancel() { impl_->Cancel(); }
 bool ZipOut::Failed(HRESULT* hr, std::string* why) const { return impl_->Failed(hr, why); }
 
 }  // namespace winplat::xps
+
+namespace winplat::test {
+
+void HoldPackageWriting(bool on) {
+  std::lock_guard watch(winplat::xps::g_writersMutex);
+  winplat::xps::g_holdWriting = on;
+  for (winplat::xps::Wakeable* writer : winplat::xps::g_writers) writer->Wake();
+}
+
+PackageWriterQueueRecord TakePackageWriterQueueRecord() {
+  std::lock_guard watch(winplat::xps::g_recordMutex);
+  return std::exchange(winplat::xps::g_record, PackageWriterQueueRecord{});
+}
+
+}  // namespace winplat::test

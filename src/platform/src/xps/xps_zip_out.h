@@ -22,8 +22,6 @@ struct ZipItemSum {
   uint64_t size = 0;
 };
 
-class ZipItem;
-
 class ZipOut {
  public:
   ZipOut();
@@ -34,17 +32,19 @@ class ZipOut {
   // Starts the package in `fd`, which the caller keeps open and closes.
   bool Open(int fd, std::string* why);
 
-  // An item whose content is in memory. Waits while the items queued ahead
-  // hold more than the writer lets wait, so memory stays bounded however
-  // fast the items come.
-  std::shared_ptr<ZipItem> Add(std::string name, Bytes content);
+  // An item whose content is in memory; its number in the order items
+  // came. Waits while the items queued ahead hold more than the writer
+  // lets wait, so memory stays bounded however fast the items come.
+  size_t Add(std::string name, Bytes content);
   // An item whose content begins with `head` and goes on in `rest`, read on
   // the writing thread a buffer at a time: an item of any size costs one
   // buffer. A read past `limit` bytes fails the package as too large.
-  std::shared_ptr<ZipItem> AddStreamed(std::string name, Bytes head, ComPtr<IPrintReadStream> rest, uint64_t limit);
+  size_t AddStreamed(std::string name, Bytes head, ComPtr<IPrintReadStream> rest, uint64_t limit);
 
-  // The sum of an item, waiting until it is written.
-  ZipItemSum SumOf(const std::shared_ptr<ZipItem>& item);
+  // The sum of the item of that number, waiting until it is written. Only
+  // the sums are kept of the items written, so that a package of many
+  // parts costs a few bytes a part.
+  ZipItemSum SumOf(size_t item);
 
   // Writes what is queued and the directory. False when anything failed
   // or Cancel came; *hr and *why say which.

@@ -90,4 +90,18 @@ WINPLAT_API HDC OpenTestWindowDc(int surfaceWidth, int surfaceHeight, POINT orig
 WINPLAT_API bool CloseTestWindowDc(HDC hdc);
 WINPLAT_API COLORREF TestWindowPixel(HDC hdc, int x, int y);
 
+// While held, the writing thread of every XPS package writer writes
+// nothing, as over a disk that takes nothing: the parts added wait in
+// memory (deflated meanwhile) or the adding waits for room. Release it
+// before the writer commits or goes.
+WINPLAT_API void HoldPackageWriting(bool on);
+// What waited in the package writers for their writing threads since the
+// last take: the most bytes (raw and deflated) at any moment, and how
+// often a part waited for room. Taking it starts a new record.
+struct PackageWriterQueueRecord {
+  uint64_t peakBytes = 0;
+  int waits = 0;
+};
+WINPLAT_API PackageWriterQueueRecord TakePackageWriterQueueRecord();
+
 }  // namespace winplat::test
