@@ -37,7 +37,8 @@ int Len(const std::u16string& s) { return static_cast<int>(s.size()); }
 
 // A namespace name as written (see DecodeAmpersands).
 std::u16string WideUri(const xmlChar* uri) {
-  return uri ? detail::Utf8ToUtf16(DecodeAmpersands(C(uri))) : std::u16string();
+  std::string scratch;
+  return uri ? detail::Utf8ToUtf16(DecodeAmpersands(C(uri), &scratch)) : std::u16string();
 }
 
 class SaxReader final : public RefCounted<ISAXXMLReader, ISAXLocator> {
@@ -221,7 +222,8 @@ void SaxReader::FillAttributes(int nbNamespaces, const xmlChar** namespaces, int
     a.localName = Wide(at[0]);
     a.qName = QName(at[1], at[0]);
     a.uri = WideUri(at[2]);
-    a.value = detail::Utf8ToUtf16(DecodeAmpersands(std::string_view(C(at[3]), at[4] - at[3])));
+    std::string scratch;
+    a.value = detail::Utf8ToUtf16(DecodeAmpersands(std::string_view(C(at[3]), at[4] - at[3]), &scratch));
     items.push_back(std::move(a));
   }
 }
