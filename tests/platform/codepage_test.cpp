@@ -277,6 +277,58 @@ TEST(CodePage, Utf8RoundTripsEveryScalarValue) {
   EXPECT_TRUE(back.text == text);
 }
 
+// Ill-formed input in the middle of ASCII text, at every position of an
+// eight-byte word and across the word's edge: each maximal ill-formed part
+// becomes one U+FFFD, and nothing around it is lost or doubled.
+TEST(CodePage, IllFormedInputAmidAsciiTextAtEveryOffset) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::u16string want;
+  };
+  const Case utf8[] = {
+      {"stray continuation", "\x80", u"\uFFFD"},
+      {"byte never used", "\xFF", u"\uFFFD"},
+      {"cut two-byte", "\xC3", u"\uFFFD"},
+      {"cut three-byte", "\xE2\x82", u"\uFFFD"},
+      {"cut four-byte", "\xF0\x9F\x98", u"\uFFFD"},
+      {"overlong slash", "\xC0\xAF", u"\uFFFD\uFFFD"},
+      {"overlong three-byte", "\xE0\x80\xAF", u"\uFFFD\uFFFD\uFFFD"},
+      {"overlong four-byte", "\xF0\x8F\xBF\xBF", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
+      {"encoded high surrogate", "\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},
+      {"encoded low surrogate", "\xED\xBF\xBF", u"\uFFFD\uFFFD\uFFFD"},
+      {"above U+10FFFF", "\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
+      {"valid pair between bad bytes", "\xFF\xF0\x9F\x98\x80\x80", u"\uFFFD\U0001F600\uFFFD"},
+  };
+  const struct {
+    const char* name;
+    std::u16string text;
+    std::string want;
+  } utf16[] = {
+      {"lone high", u"\xD800", "\xEF\xBF\xBD"},
+      {"lone low", u"\xDC00", "\xEF\xBF\xBD"},
+      {"reversed pair", u"\xDC00\xD800", "\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {"high before ASCII", u"\xDBFFz", "\xEF\xBF\xBDz"},
+      {"pair", u"\U0001F600", "\xF0\x9F\x98\x80"},
+  };
+  for (size_t before = 0; before < 18; ++before) {
+    for (size_t after : {size_t{0}, size_t{3}, size_t{9}}) {
+      std::string head(before, 'a'), tail(after, 'z');
+      std::u16string wideHead(before, u'a'), wideTail(after, u'z');
+      for (const Case& c : utf8) {
+        SCOPED_TRACE(std::string(c.name) + " after " + std::to_string(before) + ", before " + std::to_string(after));
+        EXPECT_EQ(ToWide(CP_UTF8, 0, head + c.bytes + tail).text, wideHead + c.want + wideTail);
+        EXPECT_EQ(ToWide(CP_UTF8, MB_ERR_INVALID_CHARS, head + c.bytes + tail).error,
+                  DWORD{ERROR_NO_UNICODE_TRANSLATION});
+      }
+      for (const auto& c : utf16) {
+        SCOPED_TRACE(std::string(c.name) + " after " + std::to_string(before) + ", before " + std::to_string(after));
+        EXPECT_EQ(ToNarrow(CP_UTF8, 0, wideHead + c.text + wideTail, nullptr, false).bytes, head + c.want + tail);
+      }
+    }
+  }
+}
+
 TEST(CodePage, AnsiCodePageIs1252) { EXPECT_EQ(GetACP(), 1252u); }
 
 TEST(CodePage, InjectedFailure) {

@@ -1,5 +1,7 @@
 #include "xml_sax_recorder.h"
 
+#include <win/codepage.h>
+
 namespace {
 
 using namespace xmltest;
@@ -34,8 +36,7 @@ TEST_F(XmlSax, ReportsEventsAsMsxmlDoes) {
     const char* xml;
     const char* events;  // after locator and start-document, before end-document
   } rows[] = {
-      {"declarations are attributes too",
-       "<p:a xmlns:p='urn:p' xmlns='urn:d' x='1'><b p:y='2'/></p:a>",
+      {"declarations are attributes too", "<p:a xmlns:p='urn:p' xmlns='urn:d' x='1'><b p:y='2'/></p:a>",
        "map p=urn:p\nmap =urn:d\nstart {urn:p}a p:a xmlns:p='urn:p' xmlns='urn:d' x='1'\n"
        "start {urn:d}b b p:y='2'\nend b\nend p:a\nunmap \nunmap p\n"},
       {"entities arrive replaced", "<a t='&amp;&lt;&#65;&quot;'>x &amp; y &lt;&gt; &#x263A;</a>",
@@ -43,6 +44,13 @@ TEST_F(XmlSax, ReportsEventsAsMsxmlDoes) {
       {"escaped ampersands in namespace names", "<p:a xmlns:p='urn:a&amp;b' p:x='&#38;'><b xmlns='urn:c&#38;d'/></p:a>",
        "map p=urn:a&b\nstart {urn:a&b}a p:a xmlns:p='urn:a&b' p:x='&'\n"
        "map =urn:c&d\nstart {urn:c&d}b b xmlns='urn:c&d'\nend b\nunmap \nend p:a\nunmap p\n"},
+      {"each element has only its own attributes and its prefix's namespace in scope",
+       "<p:a xmlns:p='urn:1' x='1' y='2' p:z='3'><p:a xmlns:p='urn:2' x='4'><b/></p:a><p:a y='5'/></p:a>",
+       "map p=urn:1\nstart {urn:1}a p:a xmlns:p='urn:1' x='1' y='2' p:z='3'\n"
+       "map p=urn:2\nstart {urn:2}a p:a xmlns:p='urn:2' x='4'\nstart {}b b\nend b\nend p:a\nunmap p\n"
+       "start {urn:1}a p:a y='5'\nend p:a\nend p:a\nunmap p\n"},
+      {"names and values beyond ASCII", "<\xC3\xA9t\xC3\xA9 n='\xF0\x9D\x84\x9E&#x1F600;\xE2\x82\xAC'/>",
+       "start {}\\u233t\\u233 \\u233t\\u233 n='\\u55348\\u56606\\u55357\\u56832\\u8364'\nend \\u233t\\u233\n"},
       {"CDATA is text", "<a><![CDATA[<not> &amp;]]></a>", "start {}a a\ntext <not> &amp;\nend a\n"},
       {"white space is text", "<a> <b/>\n</a>", "start {}a a\ntext  \nstart {}b b\nend b\ntext \n\nend a\n"},
       {"instructions but not comments", "<?xml version='1.0'?><a><?go now?><!-- c --></a>",
@@ -52,7 +60,10 @@ TEST_F(XmlSax, ReportsEventsAsMsxmlDoes) {
     SCOPED_TRACE(row.name);
     for (bool asStream : {true, false}) {
       recorder_.events.clear();
-      std::u16string wide(row.xml, row.xml + std::strlen(row.xml));
+      int units = MultiByteToWideChar(CP_UTF8, 0, row.xml, -1, nullptr, 0);
+      std::u16string wide(static_cast<size_t>(units), u'\0');
+      MultiByteToWideChar(CP_UTF8, 0, row.xml, -1, wide.data(), units);
+      wide.pop_back();
       auto text = ComBstr::Copy(wide);
       ASSERT_EQ(S_OK, asStream ? ParseStream(row.xml) : reader_->parse(StringVariant(text.Get())));
       EXPECT_EQ(std::string("locator\nstart-document\n") + row.events + "end-document\n", Joined(recorder_.events));

@@ -320,3 +320,55 @@ TEST(MarkupText, RelativeUrisResolveAgainstTheFolder) {
 }
 
 }  // namespace
+
+// Every byte of a rewritten page, for a page that touches each escape the
+// reader and the writer handle: predefined entities and character
+// references, "&#38;" in namespace names, a literal "&#38;" in a value, text
+// beyond ASCII and beyond the basic plane, the "{}" brace escape, markup
+// compatibility resolved around it.
+TEST_F(MarkupRewriteTest, APageWithEveryEscapeIsRewrittenByteForByte) {
+  const std::string page =
+      "<FixedPage xmlns=\"http://schemas.microsoft.com/xps/2005/06\" "
+      "xmlns:x=\"http://schemas.microsoft.com/xps/2005/06/resourcedictionary-key\" "
+      "xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\" "
+      "xmlns:v=\"urn:velnora:a&amp;b\" xmlns:lit=\"urn:velnora:c&#38;d\" mc:Ignorable=\"v lit\" "
+      "Width=\"816\" Height=\"1056\" xml:lang=\"de-&amp;\" v:Hint=\"&#38;\">"
+      "<FixedPage.Resources><ResourceDictionary><SolidColorBrush x:Key=\"r&amp;d\" Color=\"#FFFF0000\"/>"
+      "</ResourceDictionary></FixedPage.Resources>\n  "
+      "<v:Extra v:Level=\"2\"><Path Data=\"M 0,0 L 1,1\" Fill=\"#FF0000FF\"/></v:Extra>"
+      "<lit:Extra/>"
+      "<mc:AlternateContent xmlns:w=\"http://schemas.microsoft.com/xps/2005/06\">"
+      "<mc:Choice Requires=\"w\"><w:Canvas Name=\"c&#38;d\">"
+      "<w:Path Data=\"M 10,10 L 20,20\" Fill=\"{StaticResource r&amp;d}\"/></w:Canvas></mc:Choice>"
+      "<mc:Fallback><Path Data=\"M 0,0\" Fill=\"#FF00FF00\"/></mc:Fallback></mc:AlternateContent>"
+      "<Glyphs OriginX=\"100\" OriginY=\"200\" FontRenderingEmSize=\"40\" Fill=\"#FF000000\" "
+      "FontUri=\"../Resources/Fonts/dejavu.ttf\" "
+      "UnicodeString=\"{}{a&amp;b} Gr\xC3\xBC\xC3\x9F"
+      "e \xE2\x82\xAC \xF0\x9D\x84\x9E&#x1F600; &amp;#38; &lt;&gt;&quot;'\" xml:lang=\"fr\"/>"
+      "<Canvas Name=\"tab&#9;line&#10;cr&#13;\" RenderTransform=\"1,0,0,1,0,0\">text &amp; more</Canvas>"
+      "</FixedPage>";
+  const std::string expected =
+      "<FixedPage xmlns=\"http://schemas.microsoft.com/xps/2005/06\"  "
+      "xmlns:x=\"http://schemas.microsoft.com/xps/2005/06/resourcedictionary-key\" xml:lang=\"de-&amp;\"  "
+      "Width=\"816.000000\" Height=\"1056.000000\">"
+      "<Canvas Clip=\"M0,0L816.000000,0L816.000000,1056.000000L0,1056.000000Z\">"
+      "<Canvas><Canvas.Resources><ResourceDictionary><SolidColorBrush x:Key=\"r&amp;d\" Color=\"#FFFF0000\">"
+      "</SolidColorBrush></ResourceDictionary></Canvas.Resources>"
+      "<Canvas Name=\"c&amp;d\"><Path Data=\"M 10,10 L 20,20\" Fill=\"{StaticResource r&amp;d}\"></Path></Canvas>"
+      "<Glyphs OriginX=\"100\" OriginY=\"200\" FontRenderingEmSize=\"40\" Fill=\"#FF000000\" "
+      "FontUri=\"/Documents/1/Resources/Fonts/dejavu.ttf\" "
+      "UnicodeString=\"{}{a&amp;b} Gr\xC3\xBC\xC3\x9F"
+      "e \xE2\x82\xAC \xF0\x9D\x84\x9E\xF0\x9F\x98\x80 &amp;#38; &lt;&gt;&quot;&apos;\" xml:lang=\"fr\"></Glyphs>"
+      "<Canvas Name=\"tab&#x9;line&#xA;cr&#xD;\" RenderTransform=\"1,0,0,1,0,0\"></Canvas>"
+      "</Canvas></Canvas></FixedPage>";
+  Items items = pptest::PackageItems(
+      {{kPageName, page}}, {{"Documents/1/Resources/Fonts/dejavu.ttf", brnt::testing::ReadHostFile(FontPath())}});
+  xpstest::TempDir dir;
+  fs::path in = dir.path / "in.xps";
+  xpstest::BuildPackage(items, in);
+  JobProperty job{};
+  pptest::Rewritten r = pptest::RewriteFirstPage(in, job, pptest::PlainRecord(816, 1056));
+  ASSERT_EQ(r.hr, S_OK) << page;
+  EXPECT_EQ(r.page, expected);
+  EXPECT_TRUE(pptest::PageProblems(r.page, 816, 1056).empty()) << r.page;
+}

@@ -4,6 +4,7 @@
 #include <win/memory.h>
 #include <win/strings.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdarg>
 #include <cstring>
@@ -19,6 +20,7 @@ bool IsHighSurrogate(WCHAR c) { return c >= 0xD800 && c <= 0xDBFF; }
 
 BufferedStreamWriter::~BufferedStreamWriter() {
   if (cursor_) HeapFree(GetProcessHeap(), 0, cursor_ - used_);
+  if (utf8_) HeapFree(GetProcessHeap(), 0, utf8_);
 }
 
 HRESULT BufferedStreamWriter::Allocate(INT32 capacity) {
@@ -143,18 +145,34 @@ HRESULT BufferedStreamWriter::WriteFormat(LPCWSTR format, ...) {
 }
 
 HRESULT BufferedStreamWriter::WriteAsUtf8(const void* data, size_t nBytes) {
+  // A UTF-16 unit never takes more than three bytes of UTF-8, so a piece
+  // converts in one call into room of three times its units, without
+  // measuring it first; pieces keep that room small however much is
+  // written at once.
+  constexpr size_t kPieceUnits = 0x4000;
   size_t units = nBytes / 2;
   if (units == 0 || units > static_cast<size_t>(INT_MAX) / 3) return E_FAIL;
+  size_t room = 3 * std::min(units, kPieceUnits);
+  if (room > utf8Capacity_) {
+    auto* grown = static_cast<char*>(HeapAlloc(GetProcessHeap(), 0, room));
+    if (!grown) return E_OUTOFMEMORY;
+    if (utf8_) HeapFree(GetProcessHeap(), 0, utf8_);
+    utf8_ = grown;
+    utf8Capacity_ = room;
+  }
   auto* wide = static_cast<const WCHAR*>(data);
-  int size = WideCharToMultiByte(CP_UTF8, 0, wide, static_cast<int>(units), nullptr, 0, nullptr, nullptr);
-  if (size <= 0) return E_FAIL;
-  auto* utf8 = static_cast<char*>(HeapAlloc(GetProcessHeap(), 0, static_cast<size_t>(size)));
-  if (!utf8) return E_OUTOFMEMORY;
-  HRESULT hr = E_FAIL;
-  if (WideCharToMultiByte(CP_UTF8, 0, wide, static_cast<int>(units), utf8, size, nullptr, nullptr) == size)
-    hr = WriteToStream(utf8, static_cast<size_t>(size));
-  HeapFree(GetProcessHeap(), 0, utf8);
-  return hr;
+  for (size_t done = 0; done < units;) {
+    size_t piece = std::min(units - done, kPieceUnits);
+    // A surrogate pair stays in one piece, to be converted as one character.
+    if (done + piece < units && IsHighSurrogate(wide[done + piece - 1])) --piece;
+    int size = WideCharToMultiByte(CP_UTF8, 0, wide + done, static_cast<int>(piece), utf8_,
+                                   static_cast<int>(utf8Capacity_), nullptr, nullptr);
+    if (size <= 0) return E_FAIL;
+    HRESULT hr = WriteToStream(utf8_, static_cast<size_t>(size));
+    if (FAILED(hr)) return hr;
+    done += piece;
+  }
+  return S_OK;
 }
 
 HRESULT BufferedStreamWriter::FlushUtf8() {

@@ -70,6 +70,9 @@ class BufferedStreamWriter {
   BYTE* cursor_ = nullptr;
   INT32 used_ = 0;
   INT32 capacity_ = 0;
+  // Room for one piece of UTF-8 on its way out, kept from piece to piece.
+  char* utf8_ = nullptr;
+  size_t utf8Capacity_ = 0;
   IPrintWriteStream* stream_;
   bool utf16_;
 };

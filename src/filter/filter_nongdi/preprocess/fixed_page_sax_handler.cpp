@@ -19,7 +19,16 @@ constexpr ULONGLONG kTraceMarkup = 0x20;
 // derived from it prints as a plain number.
 constexpr double kMaxPageLength = 1e6;
 
-std::u16string Text(const WCHAR* p, int n) { return p && n > 0 ? std::u16string(p, static_cast<size_t>(n)) : u""; }
+std::u16string_view Text(const WCHAR* p, int n) {
+  return p && n > 0 ? std::u16string_view(p, static_cast<size_t>(n)) : std::u16string_view();
+}
+
+// "p:local" as its prefix ("" when there is none) and local name.
+void Split(std::u16string_view qName, std::u16string_view* prefix, std::u16string_view* local) {
+  size_t colon = qName.find(u':');
+  *prefix = colon == std::u16string_view::npos ? std::u16string_view() : qName.substr(0, colon);
+  *local = colon == std::u16string_view::npos ? qName : qName.substr(colon + 1);
+}
 
 std::string Narrow(const std::u16string& s) {
   std::string out;
@@ -28,33 +37,33 @@ std::string Narrow(const std::u16string& s) {
 }
 
 // Attributes whose value may be a colour with its own profile.
-bool IsBrushValued(const std::u16string& name) {
+bool IsBrushValued(std::u16string_view name) {
   return name == u"Color" || name == u"Fill" || name == u"Stroke" || name == u"OpacityMask";
 }
 
-std::vector<std::u16string> Items(const std::u16string& value) {
+std::vector<std::u16string> Items(std::u16string_view value) {
   std::vector<std::u16string> items;
   for (std::u16string& item : SplitOnWhitespace(value))
     if (!item.empty()) items.push_back(std::move(item));
   return items;
 }
 
-bool ParseBox(const std::u16string& text, double box[4]) {
+bool ParseBox(std::u16string_view text, double box[4]) {
   int n = 0;
   size_t at = 0;
   while (true) {
     size_t comma = text.find(u',', at);
-    std::u16string item = text.substr(at, comma == std::u16string::npos ? std::u16string::npos : comma - at);
+    std::u16string_view item = text.substr(at, comma == std::u16string_view::npos ? comma : comma - at);
     if (n == 4 || !ParseMarkupNumber(item, &box[n]) || std::fabs(box[n]) > kMaxPageLength) return false;
     ++n;
-    if (comma == std::u16string::npos) break;
+    if (comma == std::u16string_view::npos) break;
     at = comma + 1;
   }
   return n == 4;
 }
 
 const FixedPageSaxHandler::Attribute* Find(const std::vector<FixedPageSaxHandler::Attribute>& attributes,
-                                           const std::u16string& qName);
+                                           std::u16string_view qName);
 
 }  // namespace
 
@@ -75,12 +84,20 @@ HRESULT FixedPageSaxHandler::Fail(const char* why) {
   return E_FAIL;
 }
 
-HRESULT FixedPageSaxHandler::Write(const std::u16string& text) {
+HRESULT FixedPageSaxHandler::Write(std::u16string_view text) {
   if (!output_ || text.empty()) return S_OK;
   return writer_->WriteWide(text.data(), text.size() * sizeof(char16_t));
 }
 
-HRESULT FixedPageSaxHandler::WriteAttributeText(const std::u16string& name, std::u16string_view value) {
+HRESULT FixedPageSaxHandler::WriteTag(std::u16string_view open, std::u16string_view name, std::u16string_view close) {
+  if (!output_) return S_OK;
+  tagText_.assign(open);
+  tagText_ += name;
+  tagText_ += close;
+  return Write(tagText_);
+}
+
+HRESULT FixedPageSaxHandler::WriteAttributeText(std::u16string_view name, std::u16string_view value) {
   if (!output_) return S_OK;
   attributeText_.assign(u" ");
   attributeText_ += name;
@@ -105,8 +122,7 @@ HRESULT FixedPageSaxHandler::startElement(const WCHAR*, int, const WCHAR*, int, 
   if (FAILED(namespaces_.EnterElement(attributes))) return Fail("markup-compatibility attributes");
   int n = 0;
   if (attributes && FAILED(attributes->getLength(&n))) return E_FAIL;
-  // The element's attributes go into the strings of the element before,
-  // whose room is kept.
+  // The list keeps its room from element to element.
   std::vector<Attribute>& list = attributes_;
   try {
     if (list.size() < static_cast<size_t>(n)) list.resize(static_cast<size_t>(n));
@@ -118,17 +134,13 @@ HRESULT FixedPageSaxHandler::startElement(const WCHAR*, int, const WCHAR*, int, 
     int nq = 0, nv = 0;
     if (FAILED(attributes->getQName(i, &q, &nq)) || FAILED(attributes->getValue(i, &v, &nv))) return E_FAIL;
     Attribute& a = list[static_cast<size_t>(i)];
-    try {
-      a.qName.assign(q && nq > 0 ? q : u"", q && nq > 0 ? static_cast<size_t>(nq) : 0);
-      a.value.assign(v && nv > 0 ? v : u"", v && nv > 0 ? static_cast<size_t>(nv) : 0);
-      SplitQName(a.qName, &a.prefix, &a.localName);
-    } catch (const std::bad_alloc&) {
-      return E_OUTOFMEMORY;
-    }
+    a.qName = Text(q, nq);
+    a.value = Text(v, nv);
+    a.colon = a.qName.find(u':');
   }
   list.resize(static_cast<size_t>(n));
-  std::u16string prefix, local;
-  SplitQName(Text(qName, qNameLength), &prefix, &local);
+  std::u16string_view prefix, local;
+  Split(Text(qName, qNameLength), &prefix, &local);
   try {
     switch (namespaces_.KindOf(prefix)) {
       case kKindCompatibility:
@@ -151,8 +163,8 @@ HRESULT FixedPageSaxHandler::endElement(const WCHAR*, int, const WCHAR*, int, co
     namespaces_.LeaveElement();
     return S_OK;
   }
-  std::u16string prefix, local;
-  SplitQName(Text(qName, qNameLength), &prefix, &local);
+  std::u16string_view prefix, local;
+  Split(Text(qName, qNameLength), &prefix, &local);
   // The kind is taken before the element's own declarations go out of scope.
   int kind = namespaces_.KindOf(prefix);
   namespaces_.LeaveElement();
@@ -181,9 +193,9 @@ HRESULT FixedPageSaxHandler::ValidateCompatibilityAttributes(const std::vector<A
   for (const Attribute& a : attributes) {
     if (a.qName == u"xml:lang" || a.qName == u"xml:space") return Fail("xml:lang or xml:space on compatibility");
     if (a.qName.starts_with(u"xmlns")) continue;
-    if (!a.prefix.empty()) {
-      if (a.prefix == u"xml") continue;
-      int kind = namespaces_.KindOf(a.prefix);
+    if (!a.Prefix().empty()) {
+      if (a.Prefix() == u"xml") continue;
+      int kind = namespaces_.KindOf(a.Prefix());
       if (kind != kKindXps && kind != kKindCompatibility && kind != kKindKey && kind != kKindIgnorable)
         return Fail("foreign attribute on compatibility element");
       continue;
@@ -193,7 +205,7 @@ HRESULT FixedPageSaxHandler::ValidateCompatibilityAttributes(const std::vector<A
   return S_OK;
 }
 
-HRESULT FixedPageSaxHandler::StartCompatibility(const std::u16string& local, const std::vector<Attribute>& attrs) {
+HRESULT FixedPageSaxHandler::StartCompatibility(std::u16string_view local, const std::vector<Attribute>& attrs) {
   if (local == u"AlternateContent") {
     if (FAILED(ValidateCompatibilityAttributes(attrs, false))) return E_FAIL;
     if (!compat_.empty() && compat_.back().expected) return Fail("AlternateContent directly in AlternateContent");
@@ -237,9 +249,9 @@ HRESULT FixedPageSaxHandler::StartCompatibility(const std::u16string& local, con
   return S_OK;
 }
 
-HRESULT FixedPageSaxHandler::StartIgnorable(const std::u16string& prefix, const std::u16string& local,
+HRESULT FixedPageSaxHandler::StartIgnorable(std::u16string_view prefix, std::u16string_view local,
                                             const std::vector<Attribute>& attrs) {
-  if (!namespaces_.ProcessesContentOf(prefix, local)) {
+  if (!namespaces_.ProcessesContentOf(std::u16string(prefix), std::u16string(local))) {
     skipDepth_ = 1;
     return S_OK;
   }
@@ -247,7 +259,7 @@ HRESULT FixedPageSaxHandler::StartIgnorable(const std::u16string& prefix, const 
   return S_OK;
 }
 
-HRESULT FixedPageSaxHandler::StartXps(const std::u16string& local, const std::vector<Attribute>& attrs) {
+HRESULT FixedPageSaxHandler::StartXps(std::u16string_view local, const std::vector<Attribute>& attrs) {
   if (!compat_.empty() && compat_.back().expected) return Fail("content directly in AlternateContent");
   if (!rootSeen_ && local != (mode_ == kPageMode ? u"FixedPage" : u"ResourceDictionary"))
     return Fail("unexpected root element");
@@ -261,14 +273,14 @@ HRESULT FixedPageSaxHandler::StartXps(const std::u16string& local, const std::ve
   // The page is written with Canvas elements that only the page's own end
   // tag closes: a second page or resource block would leave them open.
   if (rootSeen_ && local == u"FixedPage") return Fail("FixedPage inside a FixedPage");
-  std::u16string name = local;
+  std::u16string_view name = local;
   if (local == u"FixedPage.Resources") {
     if (mode_ != kPageMode || resourcesCanvas_ || openXps_ != 1)
       return Fail("misplaced or repeated FixedPage.Resources");
     name = u"Canvas><Canvas.Resources";
     resourcesCanvas_ = true;
   }
-  HRESULT hr = Write(u"<" + name);
+  HRESULT hr = WriteTag(u"<", name, u"");
   bool isRoot = !rootSeen_ && output_;
   if (isRoot) {
     if (SUCCEEDED(hr)) hr = WriteRootDeclarations(attrs);
@@ -291,37 +303,35 @@ HRESULT FixedPageSaxHandler::WriteRootDeclarations(const std::vector<Attribute>&
   if (SUCCEEDED(hr) && namespaces_.AnyDeclarationOfKind(kKindKey))
     hr = Write(u" xmlns:x=\"" + std::u16string(kKeyNamespace) + u"\" ");
   if (const Attribute* lang = Find(attrs, u"xml:lang"); lang && SUCCEEDED(hr)) {
-    std::u16string value = lang->value;
+    std::u16string value(lang->value);
     EscapeAttributeValue(&value);
     hr = Write(u"xml:lang=\"" + value + u"\" ");
   }
   return hr;
 }
 
-HRESULT FixedPageSaxHandler::WriteAttribute(const std::u16string& element, const Attribute& a, bool isRoot) {
+HRESULT FixedPageSaxHandler::WriteAttribute(std::u16string_view element, const Attribute& a, bool isRoot) {
   if (a.qName.starts_with(u"xmlns")) {
     if (isRoot || a.value != kKeyNamespace) return S_OK;
     return Write(u" xmlns:x=\"" + std::u16string(kKeyNamespace) + u"\"");
   }
-  std::u16string value = a.value;
-  if (a.prefix == u"xml") {
-    if (a.localName != u"lang") return Fail("xml attribute other than xml:lang");
+  std::u16string_view prefix = a.Prefix(), local = a.LocalName();
+  if (prefix == u"xml") {
+    if (local != u"lang") return Fail("xml attribute other than xml:lang");
     if (isRoot) return S_OK;
-    EscapeAttributeValue(&value);
-    return Write(u" xml:lang=\"" + value + u"\"");
+    return WriteAttributeText(u"xml:lang", a.value);
   }
-  int kind = namespaces_.KindOf(a.prefix);
+  int kind = namespaces_.KindOf(prefix);
   if (kind == kKindIgnorable || kind == kKindCompatibility) return S_OK;
-  if (kind == kKindKey && !a.prefix.empty()) {
-    if (a.localName != u"Key" || (inlining_ && element == u"ResourceDictionary")) return Fail("misplaced key");
-    EscapeAttributeValue(&value);
-    return Write(u" x:Key=\"" + value + u"\"");
+  if (kind == kKindKey && !prefix.empty()) {
+    if (local != u"Key" || (inlining_ && element == u"ResourceDictionary")) return Fail("misplaced key");
+    return WriteAttributeText(u"x:Key", a.value);
   }
-  if (!a.prefix.empty()) return Fail("prefixed attribute");
-  if (inlining_ && a.localName == u"Source") {
+  if (!prefix.empty()) return Fail("prefixed attribute");
+  if (inlining_ && local == u"Source") {
     output_ = true;
     if (mode_ == kDictionaryMode) return Fail("remote dictionary inside a remote dictionary");
-    HRESULT hr = ProcessRemoteDictionary(value);
+    HRESULT hr = ProcessRemoteDictionary(std::u16string(a.value));
     output_ = false;
     return FAILED(hr) ? Fail("remote dictionary") : S_OK;
   }
@@ -330,14 +340,15 @@ HRESULT FixedPageSaxHandler::WriteAttribute(const std::u16string& element, const
 }
 
 HRESULT FixedPageSaxHandler::WriteRootAttribute(const Attribute& a) {
+  std::u16string_view local = a.LocalName();
   if (mode_ == kPageMode) {
-    if (a.localName == u"Width" || a.localName == u"Height") {
-      double* size = a.localName == u"Width" ? &sourceWidth_ : &sourceHeight_;
+    if (local == u"Width" || local == u"Height") {
+      double* size = local == u"Width" ? &sourceWidth_ : &sourceHeight_;
       if (!ParseMarkupNumber(a.value, size) || !(*size > 0) || *size > kMaxPageLength) return Fail("page size");
       return S_OK;
     }
-    if (a.localName == u"ContentBox" || a.localName == u"BleedBox") {
-      bool content = a.localName == u"ContentBox";
+    if (local == u"ContentBox" || local == u"BleedBox") {
+      bool content = local == u"ContentBox";
       if (!ParseBox(a.value, content ? contentBox_ : bleedBox_)) return Fail("box needs four numbers");
       (content ? hasContentBox_ : hasBleedBox_) = true;
       return S_OK;
@@ -346,8 +357,8 @@ HRESULT FixedPageSaxHandler::WriteRootAttribute(const Attribute& a) {
   return WriteAttributeText(a.qName, a.value);
 }
 
-HRESULT FixedPageSaxHandler::Resolve(const std::u16string& value, std::u16string* out) {
-  HRESULT hr = ResolveRelativeUri(baseFolder_, value, out);
+HRESULT FixedPageSaxHandler::Resolve(std::u16string_view value, std::u16string* out) {
+  HRESULT hr = ResolveRelativeUri(baseFolder_, std::u16string(value), out);
   if (hr == S_FALSE) *out = value;
   return FAILED(hr) ? Fail("URI above the package root") : S_OK;
 }
@@ -369,15 +380,16 @@ HRESULT FixedPageSaxHandler::RequireResource(const std::u16string& uri) {
 
 HRESULT FixedPageSaxHandler::WriteResolvedValue(const Attribute& a) {
   // Most attributes name no part and go out as they came.
-  bool named = a.localName == u"FontUri" || a.localName == u"ImageSource" || IsBrushValued(a.localName);
+  std::u16string_view local = a.LocalName();
+  bool named = local == u"FontUri" || local == u"ImageSource" || IsBrushValued(local);
   if (baseFolder_.empty() || !named) return WriteAttributeText(a.qName, a.value);
-  std::u16string value = a.value;
+  std::u16string value(a.value);
   HRESULT hr = S_OK;
-  if (a.localName == u"FontUri") {
+  if (local == u"FontUri") {
     hr = Resolve(a.value, &value);
     if (SUCCEEDED(hr)) hr = RequireResource(value);
-  } else if (a.localName == u"ImageSource") {
-    if (a.value.find(u'{') == std::u16string::npos) {
+  } else if (local == u"ImageSource") {
+    if (a.value.find(u'{') == std::u16string_view::npos) {
       hr = Resolve(a.value, &value);
       if (SUCCEEDED(hr)) hr = RequireResource(value);
     } else if (std::vector<std::u16string> items = Items(a.value); items.size() == 3) {
@@ -388,7 +400,7 @@ HRESULT FixedPageSaxHandler::WriteResolvedValue(const Attribute& a) {
       if (SUCCEEDED(hr)) hr = RequireResource(profile);
       value = items[0] + u" " + image + u" " + profile;
     }
-  } else if (IsBrushValued(a.localName) && a.value.find(u"ContextColor") != std::u16string::npos) {
+  } else if (IsBrushValued(local) && a.value.find(u"ContextColor") != std::u16string_view::npos) {
     if (std::vector<std::u16string> items = Items(a.value); items.size() >= 2) {
       std::u16string profile;
       hr = Resolve(items[1], &profile);
@@ -425,7 +437,7 @@ HRESULT FixedPageSaxHandler::EndPageStartTag() {
   return hr;
 }
 
-HRESULT FixedPageSaxHandler::EndXps(const std::u16string& local) {
+HRESULT FixedPageSaxHandler::EndXps(std::u16string_view local) {
   if (inlining_ && local == u"ResourceDictionary") {
     inlining_ = false;
     return S_OK;
@@ -436,7 +448,7 @@ HRESULT FixedPageSaxHandler::EndXps(const std::u16string& local) {
     HRESULT hr = resourcesCanvas_ ? Write(u"</Canvas>") : S_OK;
     return SUCCEEDED(hr) ? Write(u"</Canvas>") : hr;
   }
-  return Write(u"</" + local + u">");
+  return WriteTag(u"</", local, u">");
 }
 
 HRESULT FixedPageSaxHandler::ProcessRemoteDictionary(const std::u16string& source) {
@@ -468,7 +480,7 @@ HRESULT FixedPageSaxHandler::ProcessRemoteDictionary(const std::u16string& sourc
 namespace {
 
 const FixedPageSaxHandler::Attribute* Find(const std::vector<FixedPageSaxHandler::Attribute>& attributes,
-                                           const std::u16string& qName) {
+                                           std::u16string_view qName) {
   for (const auto& a : attributes)
     if (a.qName == qName) return &a;
   return nullptr;

@@ -17,6 +17,7 @@
 #include <win/xpsparts.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 class FixedPageSaxHandler : public ComObjectBase<ISAXContentHandler> {
@@ -49,8 +50,15 @@ class FixedPageSaxHandler : public ComObjectBase<ISAXContentHandler> {
   STDMETHODIMP processingInstruction(const WCHAR*, int, const WCHAR*, int) override { return S_OK; }
   STDMETHODIMP skippedEntity(const WCHAR*, int) override { return S_OK; }
 
+  // Lent by the reader's attribute list for as long as startElement runs.
   struct Attribute {
-    std::u16string prefix, localName, qName, value;
+    std::u16string_view qName, value;
+    size_t colon = std::u16string_view::npos;
+    // "" when the name has no prefix.
+    std::u16string_view Prefix() const { return colon == std::u16string_view::npos ? u"" : qName.substr(0, colon); }
+    std::u16string_view LocalName() const {
+      return colon == std::u16string_view::npos ? qName : qName.substr(colon + 1);
+    }
   };
 
  private:
@@ -62,29 +70,32 @@ class FixedPageSaxHandler : public ComObjectBase<ISAXContentHandler> {
     bool fallbackSeen = false;
   };
 
-  HRESULT StartCompatibility(const std::u16string& localName, const std::vector<Attribute>& attributes);
+  HRESULT StartCompatibility(std::u16string_view localName, const std::vector<Attribute>& attributes);
   HRESULT ValidateCompatibilityAttributes(const std::vector<Attribute>& attributes, bool isChoice);
-  HRESULT StartIgnorable(const std::u16string& prefix, const std::u16string& localName,
+  HRESULT StartIgnorable(std::u16string_view prefix, std::u16string_view localName,
                          const std::vector<Attribute>& attributes);
-  HRESULT StartXps(const std::u16string& localName, const std::vector<Attribute>& attributes);
+  HRESULT StartXps(std::u16string_view localName, const std::vector<Attribute>& attributes);
   HRESULT WriteRootDeclarations(const std::vector<Attribute>& attributes);
-  HRESULT WriteAttribute(const std::u16string& element, const Attribute& a, bool isRoot);
+  HRESULT WriteAttribute(std::u16string_view element, const Attribute& a, bool isRoot);
   HRESULT WriteRootAttribute(const Attribute& a);
   HRESULT WriteResolvedValue(const Attribute& a);
   HRESULT EndPageStartTag();
-  HRESULT EndXps(const std::u16string& localName);
+  HRESULT EndXps(std::u16string_view localName);
   HRESULT ProcessRemoteDictionary(const std::u16string& source);
-  HRESULT Resolve(const std::u16string& value, std::u16string* out);
+  HRESULT Resolve(std::u16string_view value, std::u16string* out);
   HRESULT RequireResource(const std::u16string& uri);
-  HRESULT Write(const std::u16string& text);
+  HRESULT Write(std::u16string_view text);
+  // Writes `open`, `name` and `close` as one text: "<Path", "</Path>".
+  HRESULT WriteTag(std::u16string_view open, std::u16string_view name, std::u16string_view close);
   // Writes ` name="value"` with the value escaped.
-  HRESULT WriteAttributeText(const std::u16string& name, std::u16string_view value);
+  HRESULT WriteAttributeText(std::u16string_view name, std::u16string_view value);
   HRESULT Fail(const char* why);
 
   std::u16string baseFolder_;
   // Reused for every attribute written, so that a page's attributes do
   // not each build strings of their own.
   std::u16string attributeText_;
+  std::u16string tagText_;
   std::vector<Attribute> attributes_;
   bool rootSeen_ = false;
   NamespaceTable namespaces_;

@@ -50,6 +50,8 @@ void AppendEscapedAttributeValue(std::u16string_view text, std::u16string* out) 
   // Most values need no escape: runs without one go in whole.
   size_t run = 0;
   for (size_t i = 0; i < text.size(); ++i) {
+    // Every character escaped sorts at or below '>'.
+    if (text[i] > u'>') continue;
     const char16_t* escape;
     switch (text[i]) {
       case u'&':
@@ -93,7 +95,7 @@ void EscapeAttributeValue(std::u16string* text) {
   *text = std::move(out);
 }
 
-std::vector<std::u16string> SplitOnWhitespace(const std::u16string& text) {
+std::vector<std::u16string> SplitOnWhitespace(std::u16string_view text) {
   std::vector<std::u16string> items(1);
   for (char16_t c : text) {
     if (IsBlank(c))
@@ -104,7 +106,7 @@ std::vector<std::u16string> SplitOnWhitespace(const std::u16string& text) {
   return items;
 }
 
-bool ParseMarkupNumber(const std::u16string& text, double* value) {
+bool ParseMarkupNumber(std::u16string_view text, double* value) {
   std::string narrow;
   for (char16_t c : text) {
     if (c > 0x7F) return false;

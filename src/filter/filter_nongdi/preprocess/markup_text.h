@@ -18,9 +18,9 @@ void EscapeAttributeValue(std::u16string* text);
 // The same escaping, appended to out.
 void AppendEscapedAttributeValue(std::u16string_view text, std::u16string* out);
 // Splits at space, tab, line feed and carriage return; empty items stay.
-std::vector<std::u16string> SplitOnWhitespace(const std::u16string& text);
+std::vector<std::u16string> SplitOnWhitespace(std::u16string_view text);
 // The text without leading whitespace.
 std::u16string TrimLeadingWhitespace(const std::u16string& text);
 // A finite number in mark-up ("12.5", "-3e2"), read without the user's
 // locale.
-bool ParseMarkupNumber(const std::u16string& text, double* value);
+bool ParseMarkupNumber(std::u16string_view text, double* value);

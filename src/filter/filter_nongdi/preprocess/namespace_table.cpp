@@ -6,12 +6,15 @@
 
 namespace {
 
-std::u16string Text(const WCHAR* p, int n) { return p && n > 0 ? std::u16string(p, static_cast<size_t>(n)) : u""; }
+std::u16string_view Text(const WCHAR* p, int n) {
+  return p && n > 0 ? std::u16string_view(p, static_cast<size_t>(n)) : std::u16string_view();
+}
 
-int KindOfUri(const std::u16string& uri) {
-  if (uri == kXpsNamespace) return kKindXps;
-  if (uri == kKeyNamespace) return kKindKey;
-  if (uri == kCompatibilityNamespace) return kKindCompatibility;
+int KindOfUri(std::u16string_view uri) {
+  // Views compare their lengths first: most URIs differ there.
+  if (uri == std::u16string_view(kXpsNamespace)) return kKindXps;
+  if (uri == std::u16string_view(kKeyNamespace)) return kKindKey;
+  if (uri == std::u16string_view(kCompatibilityNamespace)) return kKindCompatibility;
   return kKindOther;
 }
 
@@ -20,30 +23,22 @@ std::u16string PrefixOfEntry(const std::u16string& entry) {
   return colon == std::u16string::npos ? entry : entry.substr(0, colon);
 }
 
-void Release(std::unordered_map<std::u16string, int>* counts, const std::u16string& key) {
+template <class Counts>
+void Release(Counts* counts, const std::u16string& key) {
   auto it = counts->find(key);
   if (it != counts->end() && --it->second <= 0) counts->erase(it);
 }
 
 }  // namespace
 
-bool IsUnderstoodNamespace(const std::u16string& uri) { return KindOfUri(uri) != kKindOther; }
+bool IsUnderstoodNamespace(std::u16string_view uri) { return KindOfUri(uri) != kKindOther; }
 
-void SplitQName(const std::u16string& qName, std::u16string* prefix, std::u16string* localName) {
-  size_t colon = qName.find(u':');
-  if (colon == std::u16string::npos) {
-    prefix->clear();
-    *localName = qName;
-  } else {
-    prefix->assign(qName, 0, colon);
-    localName->assign(qName, colon + 1);
-  }
-}
-
-void NamespaceTable::Declare(const std::u16string& prefix, const std::u16string& uri, Frame* frame) {
-  declarations_[prefix].push_back(uri);
-  frame->prefixes.push_back(prefix);
+void NamespaceTable::Declare(std::u16string_view prefix, std::u16string_view uri, Frame* frame) {
   int kind = KindOfUri(uri);
+  auto it = declarations_.find(prefix);
+  if (it == declarations_.end()) it = declarations_.emplace(std::u16string(prefix), std::vector<Declaration>()).first;
+  it->second.push_back(Declaration{std::u16string(uri), kind});
+  frame->prefixes.emplace_back(prefix);
   if (kind == kKindXps) ++declaredXps_;
   if (kind == kKindKey) ++declaredKey_;
 }
@@ -53,34 +48,39 @@ HRESULT NamespaceTable::EnterElement(ISAXAttributes* attributes) {
   Frame& frame = frames_.back();
   int n = 0;
   if (attributes && FAILED(attributes->getLength(&n))) return E_FAIL;
-  std::vector<std::pair<std::u16string, std::u16string>> prefixed;
+  prefixed_.clear();
   for (int i = 0; i < n; ++i) {
     ++operations_;
     const WCHAR *q = nullptr, *v = nullptr;
     int nq = 0, nv = 0;
     if (FAILED(attributes->getQName(i, &q, &nq)) || FAILED(attributes->getValue(i, &v, &nv))) return E_FAIL;
-    std::u16string qName = Text(q, nq), value = Text(v, nv);
+    std::u16string_view qName = Text(q, nq), value = Text(v, nv);
     if (qName == u"xmlns") {
       Declare(u"", value, &frame);
     } else if (qName.starts_with(u"xmlns:")) {
       Declare(qName.substr(6), value, &frame);
-    } else if (qName.find(u':') != std::u16string::npos) {
-      prefixed.emplace_back(std::move(qName), std::move(value));
+    } else if (qName.find(u':') != std::u16string_view::npos) {
+      prefixed_.emplace_back(qName, value);
     }
   }
+  return prefixed_.empty() ? S_OK : EnterCompatibility(&frame);
+}
+
+HRESULT NamespaceTable::EnterCompatibility(Frame* entered) {
+  Frame& frame = *entered;
   // Compatibility attributes are known by their prefix, which the element
   // itself may declare; the Ignorable list comes first because the other
   // lists may only name what it lists.
   std::vector<std::pair<std::u16string, std::u16string>> compat;
   std::vector<std::u16string> ignorablePrefixes;
-  for (auto& [qName, value] : prefixed) {
-    std::u16string prefix, local;
-    SplitQName(qName, &prefix, &local);
-    if (KindOf(prefix) != kKindCompatibility) continue;
+  for (auto [qName, value] : prefixed_) {
+    size_t colon = qName.find(u':');
+    if (KindOf(qName.substr(0, colon)) != kKindCompatibility) continue;
+    std::u16string local(qName.substr(colon + 1));
     if (local == u"Ignorable")
-      for (std::u16string& item : SplitOnWhitespace(value))
+      for (std::u16string& item : SplitOnWhitespace(std::u16string(value)))
         if (!item.empty()) ignorablePrefixes.push_back(std::move(item));
-    compat.emplace_back(std::move(local), std::move(value));
+    compat.emplace_back(std::move(local), std::u16string(value));
   }
   HRESULT hr = S_OK;
   for (const std::u16string& prefix : ignorablePrefixes) {
@@ -108,7 +108,7 @@ HRESULT NamespaceTable::AddCompatibilityEntries(const std::u16string& local, con
   if (!mustUnderstand && !processContent && local != u"PreserveAttributes" && local != u"PreserveElements")
     return E_FAIL;
   HRESULT hr = S_OK;
-  for (std::u16string& item : SplitOnWhitespace(value)) {
+  for (std::u16string& item : SplitOnWhitespace(std::u16string(value))) {
     if (item.empty()) continue;
     ++operations_;
     if (mustUnderstand) {
@@ -135,7 +135,7 @@ void NamespaceTable::LeaveElement() {
     ++operations_;
     auto it = declarations_.find(prefix);
     if (it == declarations_.end() || it->second.empty()) continue;
-    int kind = KindOfUri(it->second.back());
+    int kind = it->second.back().kind;
     if (kind == kKindXps) --declaredXps_;
     if (kind == kKindKey) --declaredKey_;
     it->second.pop_back();
@@ -152,17 +152,17 @@ void NamespaceTable::LeaveElement() {
   frames_.pop_back();
 }
 
-const std::u16string* NamespaceTable::UriOf(const std::u16string& prefix) const {
+const std::u16string* NamespaceTable::UriOf(std::u16string_view prefix) const {
   auto it = declarations_.find(prefix);
-  return it == declarations_.end() || it->second.empty() ? nullptr : &it->second.back();
+  return it == declarations_.end() || it->second.empty() ? nullptr : &it->second.back().uri;
 }
 
-int NamespaceTable::KindOf(const std::u16string& prefix) const {
-  const std::u16string* uri = UriOf(prefix);
-  if (!uri) return kKindOther;
-  int kind = KindOfUri(*uri);
-  if (kind == kKindOther && ignorable_.count(*uri)) return kKindIgnorable;
-  return kind;
+int NamespaceTable::KindOf(std::u16string_view prefix) const {
+  auto it = declarations_.find(prefix);
+  if (it == declarations_.end() || it->second.empty()) return kKindOther;
+  const Declaration& d = it->second.back();
+  if (d.kind == kKindOther && ignorable_.count(d.uri)) return kKindIgnorable;
+  return d.kind;
 }
 
 bool NamespaceTable::AnyDeclarationOfKind(int kind) const {

@@ -7,8 +7,11 @@
 
 #include <win/sax.h>
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 enum NamespaceKind {
@@ -26,7 +29,7 @@ inline constexpr char16_t kXpsNamespace[] = u"http://schemas.microsoft.com/xps/2
 inline constexpr char16_t kKeyNamespace[] = u"http://schemas.microsoft.com/xps/2005/06/resourcedictionary-key";
 inline constexpr char16_t kCompatibilityNamespace[] = u"http://schemas.openxmlformats.org/markup-compatibility/2006";
 
-bool IsUnderstoodNamespace(const std::u16string& uri);
+bool IsUnderstoodNamespace(std::u16string_view uri);
 
 class NamespaceTable {
  public:
@@ -42,8 +45,8 @@ class NamespaceTable {
 
   // The kind of a prefix ("" for the default namespace); kKindOther when
   // nothing declares it.
-  int KindOf(const std::u16string& prefix) const;
-  const std::u16string* UriOf(const std::u16string& prefix) const;
+  int KindOf(std::u16string_view prefix) const;
+  const std::u16string* UriOf(std::u16string_view prefix) const;
   bool AnyDeclarationOfKind(int kind) const;
   // Whether a ProcessContent entry in scope names the element.
   bool ProcessesContentOf(const std::u16string& prefix, const std::u16string& localName) const;
@@ -58,20 +61,32 @@ class NamespaceTable {
     std::vector<std::u16string> ignorableUris;    // made ignorable here
     std::vector<std::u16string> processContents;  // ProcessContent entries here
   };
-  void Declare(const std::u16string& prefix, const std::u16string& uri, Frame* frame);
+  // A declaration keeps its URI's kind, which every element of the prefix
+  // asks for.
+  struct Declaration {
+    std::u16string uri;
+    int kind;
+  };
+  // Lookups by a view of the mark-up's text, without a string of its own.
+  struct TextHash {
+    using is_transparent = void;
+    size_t operator()(std::u16string_view text) const { return std::hash<std::u16string_view>()(text); }
+  };
+  void Declare(std::u16string_view prefix, std::u16string_view uri, Frame* frame);
+  HRESULT EnterCompatibility(Frame* entered);
   HRESULT AddCompatibilityEntries(const std::u16string& local, const std::u16string& value,
                                   const std::vector<std::u16string>& ignorablePrefixes, Frame* frame);
 
   // Each prefix's declarations in scope, innermost last.
-  std::unordered_map<std::u16string, std::vector<std::u16string>> declarations_;
+  std::unordered_map<std::u16string, std::vector<Declaration>, TextHash, std::equal_to<>> declarations_;
   // Declarations in scope by understood kind (XPS, key, compatibility).
   int declaredXps_ = 0, declaredKey_ = 0;
   // URIs that an Ignorable attribute in scope lists, with how many list it.
-  std::unordered_map<std::u16string, int> ignorable_;
+  std::unordered_map<std::u16string, int, TextHash, std::equal_to<>> ignorable_;
   std::unordered_map<std::u16string, int> processContent_;
   std::vector<Frame> frames_;
+  // The element's prefixed attributes (qualified name, value), lent by
+  // its attribute list while it is entered.
+  std::vector<std::pair<std::u16string_view, std::u16string_view>> prefixed_;
   unsigned long long operations_ = 0;
 };
-
-// Splits "p:local" into its prefix ("" when there is none) and local name.
-void SplitQName(const std::u16string& qName, std::u16string* prefix, std::u16string* localName);

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace winplat::detail {
@@ -85,11 +86,26 @@ constexpr std::array<char16_t, 32> kCp1252High = {0x20AC, 0x0081, 0x201A, 0x0192
 
 namespace {
 
-// Mark-up, names and numbers are mostly ASCII: a run of it is copied in one
-// step, without the per-character encoding. The end of the run.
-template <class Char>
-size_t AsciiRun(std::basic_string_view<Char> text, size_t i) {
-  while (i < text.size() && static_cast<uint32_t>(text[i]) < 0x80) ++i;
+// Mark-up, names and numbers are mostly ASCII: a run of it is widened or
+// narrowed in one step, eight bytes (four units) tested at a time, without
+// the per-character encoding. The end of the run.
+size_t AsciiRun(std::string_view text, size_t i) {
+  constexpr uint64_t kHighBits = 0x8080808080808080u;
+  for (uint64_t word; i + sizeof word <= text.size(); i += sizeof word) {
+    std::memcpy(&word, text.data() + i, sizeof word);
+    if (word & kHighBits) break;
+  }
+  while (i < text.size() && static_cast<unsigned char>(text[i]) < 0x80) ++i;
+  return i;
+}
+
+size_t AsciiRun(std::u16string_view text, size_t i) {
+  constexpr uint64_t kHighBits = 0xFF80FF80FF80FF80u;
+  for (uint64_t word; i + 4 <= text.size(); i += 4) {
+    std::memcpy(&word, text.data() + i, sizeof word);
+    if (word & kHighBits) break;
+  }
+  while (i < text.size() && text[i] < 0x80) ++i;
   return i;
 }
 
@@ -97,18 +113,17 @@ template <class Out, class Char>
 void AppendAscii(Out& out, std::basic_string_view<Char> text, size_t from, size_t to) {
   size_t at = out.size();
   out.resize(at + (to - from));
-  for (size_t k = from; k < to; ++k) out[at + (k - from)] = static_cast<typename Out::value_type>(text[k]);
+  typename Out::value_type* dest = out.data() + at;
+  for (size_t k = from; k < to; ++k) *dest++ = static_cast<typename Out::value_type>(text[k]);
 }
 
 }  // namespace
 
-std::string Utf16ToUtf8(std::u16string_view text) {
-  std::string out;
-  out.reserve(text.size());
+void AppendUtf16ToUtf8(std::u16string_view text, std::string* out) {
   for (size_t i = 0; i < text.size(); ++i) {
     size_t run = AsciiRun(text, i);
     if (run > i) {
-      AppendAscii(out, text, i, run);
+      AppendAscii(*out, text, i, run);
       i = run;
       if (i >= text.size()) break;
     }
@@ -119,24 +134,34 @@ std::string Utf16ToUtf8(std::u16string_view text) {
     } else if (c >= 0xD800 && c <= 0xDFFF) {
       c = kReplacement;
     }
-    AppendUtf8(out, c);
+    AppendUtf8(*out, c);
   }
+}
+
+void AppendUtf8ToUtf16(std::string_view text, std::u16string* out) {
+  for (size_t i = 0; i < text.size();) {
+    size_t run = AsciiRun(text, i);
+    if (run > i) {
+      AppendAscii(*out, text, i, run);
+      i = run;
+      continue;
+    }
+    bool ok;
+    AppendUtf16(*out, DecodeUtf8(text, i, ok));
+  }
+}
+
+std::string Utf16ToUtf8(std::u16string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  AppendUtf16ToUtf8(text, &out);
   return out;
 }
 
 std::u16string Utf8ToUtf16(std::string_view text) {
   std::u16string out;
   out.reserve(text.size());
-  for (size_t i = 0; i < text.size();) {
-    size_t run = AsciiRun(text, i);
-    if (run > i) {
-      AppendAscii(out, text, i, run);
-      i = run;
-      continue;
-    }
-    bool ok;
-    AppendUtf16(out, DecodeUtf8(text, i, ok));
-  }
+  AppendUtf8ToUtf16(text, &out);
   return out;
 }
 

@@ -9,6 +9,10 @@ namespace winplat::detail {
 // Ill-formed input (a lone surrogate, a bad UTF-8 sequence) becomes U+FFFD.
 std::string Utf16ToUtf8(std::u16string_view text);
 std::u16string Utf8ToUtf16(std::string_view text);
+// The same conversions appended to `*out`, so that a caller converting
+// text after text reuses one string's room.
+void AppendUtf16ToUtf8(std::u16string_view text, std::string* out);
+void AppendUtf8ToUtf16(std::string_view text, std::u16string* out);
 // True when `text` is well-formed UTF-8.
 bool IsValidUtf8(std::string_view text);
 // True when `text` holds no lone surrogate.

@@ -140,18 +140,22 @@ ByteSource MemorySource(std::string_view bytes) {
   };
 }
 
-std::string DecodeAmpersands(std::string_view value) {
-  std::string out;
-  out.reserve(value.size());
-  for (size_t i = 0; i < value.size(); ++i) {
-    if (value.compare(i, 5, "&#38;") == 0) {
-      out += '&';
-      i += 4;
-    } else {
-      out += value[i];
-    }
+std::string_view DecodeAmpersands(std::string_view value, std::string* scratch) {
+  constexpr std::string_view kEscaped = "&#38;";
+  // Most values have no ampersand at all; find() is a memchr.
+  size_t at = value.find('&');
+  if (at == std::string_view::npos) return value;
+  scratch->clear();
+  size_t copied = 0;
+  for (; at != std::string_view::npos; at = value.find('&', at + 1)) {
+    if (value.compare(at, kEscaped.size(), kEscaped) != 0) continue;
+    scratch->append(value.data() + copied, at - copied);
+    scratch->push_back('&');
+    copied = at + kEscaped.size();
+    at = copied - 1;
   }
-  return out;
+  scratch->append(value.data() + copied, value.size() - copied);
+  return *scratch;
 }
 
 void DecodeNamespaceAmpersands(xmlDocPtr doc) {
@@ -161,8 +165,9 @@ void DecodeNamespaceAmpersands(xmlDocPtr doc) {
     if (n->type == XML_ELEMENT_NODE) {
       for (xmlNsPtr ns = n->nsDef; ns; ns = ns->next) {
         if (!ns->href || !xmlStrstr(ns->href, BAD_CAST "&#38;")) continue;
-        std::string decoded = DecodeAmpersands(reinterpret_cast<const char*>(ns->href));
-        xmlChar* copy = xmlStrdup(BAD_CAST decoded.c_str());
+        std::string decoded;
+        std::string_view text = DecodeAmpersands(reinterpret_cast<const char*>(ns->href), &decoded);
+        xmlChar* copy = xmlStrndup(reinterpret_cast<const xmlChar*>(text.data()), static_cast<int>(text.size()));
         if (!copy) continue;
         xmlFree(const_cast<xmlChar*>(ns->href));
         ns->href = copy;

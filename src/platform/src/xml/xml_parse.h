@@ -63,7 +63,9 @@ xmlSAXHandler TreeBuilderHandler();
 // included, as "&#38;" for its tree builder to decode, which it never does for
 // a namespace. These give the text as written; nothing else can be left
 // escaped, since no entity other than the predefined ones can exist.
-std::string DecodeAmpersands(std::string_view value);
+// Gives `value` itself when it holds no ampersand, else the text decoded
+// into `*scratch` (which the caller may reuse from call to call).
+std::string_view DecodeAmpersands(std::string_view value, std::string* scratch);
 // The same for every namespace an element of `doc` declares.
 void DecodeNamespaceAmpersands(xmlDocPtr doc);
 

@@ -17,35 +17,46 @@ HRESULT Give(const std::u16string& text, const WCHAR** out, int* length) {
   *length = static_cast<int>(text.size());
   return S_OK;
 }
+HRESULT Give(const std::u16string* text, const WCHAR** out, int* length) {
+  static const std::u16string kEmpty;
+  return Give(text ? *text : kEmpty, out, length);
+}
 
 }  // namespace
 
 HRESULT SaxAttributes::QueryInterface(REFIID riid, void** ppv) { return AnswerQuery<ISAXAttributes>(riid, ppv); }
 
+SaxAttribute& SaxAttributes::Add() {
+  if (count == items.size()) items.emplace_back();
+  SaxAttribute& a = items[count++];
+  a.value.clear();
+  return a;
+}
+
 const SaxAttribute* SaxAttributes::At(int index) const {
-  if (index < 0 || static_cast<size_t>(index) >= items.size()) return nullptr;
+  if (index < 0 || static_cast<size_t>(index) >= count) return nullptr;
   return &items[index];
 }
 
 int SaxAttributes::Find(const WCHAR* uri, int uriLength, const WCHAR* localName, int localLength) const {
   std::u16string_view u = Span(uri, uriLength), l = Span(localName, localLength);
-  for (size_t i = 0; i < items.size(); ++i) {
-    if (items[i].uri == u && items[i].localName == l) return static_cast<int>(i);
+  for (size_t i = 0; i < count; ++i) {
+    if (*items[i].uri == u && *items[i].localName == l) return static_cast<int>(i);
   }
   return -1;
 }
 
 int SaxAttributes::FindQName(const WCHAR* qName, int qLength) const {
   std::u16string_view q = Span(qName, qLength);
-  for (size_t i = 0; i < items.size(); ++i) {
-    if (items[i].qName == q) return static_cast<int>(i);
+  for (size_t i = 0; i < count; ++i) {
+    if (*items[i].qName == q) return static_cast<int>(i);
   }
   return -1;
 }
 
 HRESULT SaxAttributes::getLength(int* length) {
   if (!length) return E_POINTER;
-  *length = static_cast<int>(items.size());
+  *length = static_cast<int>(count);
   return S_OK;
 }
 

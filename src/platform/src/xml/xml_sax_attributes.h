@@ -10,10 +10,12 @@
 
 namespace winplat::xml {
 
+// The names are lent by the reader, which keeps them for the whole parse;
+// the value is the item's own, and keeps its room from element to element.
 struct SaxAttribute {
-  std::u16string uri;
-  std::u16string localName;
-  std::u16string qName;
+  const std::u16string* uri = nullptr;
+  const std::u16string* localName = nullptr;
+  const std::u16string* qName = nullptr;
   std::u16string value;
 };
 
@@ -21,7 +23,14 @@ struct SaxAttribute {
 // valid until the next element starts, as SAX allows.
 class SaxAttributes final : public RefCounted<ISAXAttributes> {
  public:
+  // The first `count` items are the element's; the rest are kept for
+  // their room.
   std::vector<SaxAttribute> items;
+  size_t count = 0;
+
+  // The next item to fill, its value emptied.
+  SaxAttribute& Add();
+  void Clear() { count = 0; }
 
   STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override;
   STDMETHODIMP getLength(int* length) override;

@@ -14,6 +14,9 @@
 #include <libxml/SAX2.h>
 
 #include <cstring>
+#include <deque>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace winplat::xml {
@@ -27,18 +30,64 @@ const std::u16string kExternalParameter = u"http://xml.org/sax/features/external
 const std::u16string kMaxDepthProperty = u"max-element-depth";
 
 std::u16string Wide(const xmlChar* text) { return text ? detail::Utf8ToUtf16(C(text)) : std::u16string(); }
-std::u16string Wide(const xmlChar* text, size_t length) {
-  return text ? detail::Utf8ToUtf16(std::string_view(C(text), length)) : std::u16string();
-}
-std::u16string QName(const xmlChar* prefix, const xmlChar* local) {
-  return prefix ? Wide(prefix) + u":" + Wide(local) : Wide(local);
-}
 int Len(const std::u16string& s) { return static_cast<int>(s.size()); }
 
-// A namespace name as written (see DecodeAmpersands).
-std::u16string WideUri(const xmlChar* uri) {
-  return uri ? detail::Utf8ToUtf16(DecodeAmpersands(C(uri))) : std::u16string();
-}
+// What a namespace declaration's attribute is called when it names a prefix.
+const xmlChar kXmlns[] = "xmlns";
+
+// Element names, attribute names and namespace names, each converted once
+// a parse. libxml2 interns them in the parser's dictionary, so within one
+// parse a pointer the dictionary owns always stands for the same text; a
+// text outside it is converted anew and kept only until the next element.
+class NameTable {
+ public:
+  void Reset(xmlDictPtr dict) {
+    dict_ = dict;
+    names_.clear();
+    qNames_.clear();
+    transient_.clear();
+  }
+  void ForgetTransient() { transient_.clear(); }
+
+  // A name, or a namespace name as written (see DecodeAmpersands: no name
+  // can hold an ampersand, so names pass unchanged).
+  const std::u16string& Name(const xmlChar* text) {
+    if (!text) return empty_;
+    if (auto it = names_.find(text); it != names_.end()) return it->second;
+    std::u16string wide;
+    detail::AppendUtf8ToUtf16(DecodeAmpersands(C(text), &scratch_), &wide);
+    return Keep(Stable(text), text, nullptr, std::move(wide));
+  }
+  // "prefix:local", or the local name alone without a prefix.
+  const std::u16string& QName(const xmlChar* prefix, const xmlChar* local) {
+    if (!prefix) return Name(local);
+    if (auto it = qNames_.find({prefix, local}); it != qNames_.end()) return it->second;
+    std::u16string wide = Name(prefix);
+    wide += u':';
+    wide += Name(local);
+    return Keep(Stable(prefix) && Stable(local), prefix, local, std::move(wide));
+  }
+
+ private:
+  struct PairHash {
+    size_t operator()(const std::pair<const xmlChar*, const xmlChar*>& p) const {
+      return std::hash<const void*>()(p.first) * 31 + std::hash<const void*>()(p.second);
+    }
+  };
+  bool Stable(const xmlChar* text) const { return text == kXmlns || (dict_ && xmlDictOwns(dict_, text) == 1); }
+  const std::u16string& Keep(bool stable, const xmlChar* first, const xmlChar* second, std::u16string wide) {
+    if (!stable) return transient_.emplace_back(std::move(wide));
+    if (!second) return names_.emplace(first, std::move(wide)).first->second;
+    return qNames_.emplace(std::make_pair(first, second), std::move(wide)).first->second;
+  }
+
+  xmlDictPtr dict_ = nullptr;
+  std::unordered_map<const xmlChar*, std::u16string> names_;
+  std::unordered_map<std::pair<const xmlChar*, const xmlChar*>, std::u16string, PairHash> qNames_;
+  std::deque<std::u16string> transient_;
+  std::string scratch_;
+  const std::u16string empty_;
+};
 
 class SaxReader final : public RefCounted<ISAXXMLReader, ISAXLocator> {
  public:
@@ -185,11 +234,19 @@ class SaxReader final : public RefCounted<ISAXXMLReader, ISAXLocator> {
   int maxDepth_ = kMaxElementDepth;
   std::u16string baseUrl_, secureBaseUrl_, empty_;
   xmlParserCtxtPtr context_ = nullptr;
-  std::vector<std::vector<std::u16string>> mappings_;  // prefixes each open element declared
+  NameTable names_;
+  // The prefixes the open elements declared, innermost last, and how many
+  // each element declared; an element without declarations adds only its
+  // count.
+  std::vector<std::u16string> declared_;
+  std::vector<int> declaredCounts_;
+  std::string scratch_;
+  std::u16string text_;
 };
 
 void SaxReader::OnStartDocument(void* ctx) {
   SaxReader* self = Of(ctx);
+  if (self->context_) self->names_.Reset(self->context_->dict);
   if (!self->Live()) return;
   self->Check(self->content_->putDocumentLocator(self));
   if (self->Live()) self->Check(self->content_->startDocument());
@@ -202,27 +259,26 @@ void SaxReader::OnEndDocument(void* ctx) {
 
 void SaxReader::FillAttributes(int nbNamespaces, const xmlChar** namespaces, int nbAttributes,
                                const xmlChar** attributes) {
-  std::vector<SaxAttribute>& items = attributes_->items;
-  items.clear();
+  SaxAttributes& list = *attributes_;
+  list.Clear();
   if (reportDeclarations_) {
     for (int i = 0; i < nbNamespaces; ++i) {
       const xmlChar* prefix = namespaces[2 * i];
-      SaxAttribute a;
-      a.localName = prefix ? Wide(prefix) : u"xmlns";
-      a.qName = prefix ? u"xmlns:" + Wide(prefix) : u"xmlns";
-      a.value = WideUri(namespaces[2 * i + 1]);
-      items.push_back(std::move(a));
+      SaxAttribute& a = list.Add();
+      a.uri = &names_.Name(nullptr);
+      a.localName = &names_.Name(prefix ? prefix : kXmlns);
+      a.qName = prefix ? &names_.QName(kXmlns, prefix) : &names_.Name(kXmlns);
+      a.value = names_.Name(namespaces[2 * i + 1]);
     }
   }
   // Each attribute is five pointers: local name, prefix, URI, value, value end.
   for (int i = 0; i < nbAttributes; ++i) {
     const xmlChar** at = attributes + 5 * i;
-    SaxAttribute a;
-    a.localName = Wide(at[0]);
-    a.qName = QName(at[1], at[0]);
-    a.uri = WideUri(at[2]);
-    a.value = detail::Utf8ToUtf16(DecodeAmpersands(std::string_view(C(at[3]), at[4] - at[3])));
-    items.push_back(std::move(a));
+    SaxAttribute& a = list.Add();
+    a.localName = &names_.Name(at[0]);
+    a.qName = &names_.QName(at[1], at[0]);
+    a.uri = &names_.Name(at[2]);
+    detail::AppendUtf8ToUtf16(DecodeAmpersands(std::string_view(C(at[3]), at[4] - at[3]), &scratch_), &a.value);
   }
 }
 
@@ -231,17 +287,19 @@ void SaxReader::OnStartElement(void* ctx, const xmlChar* local, const xmlChar* p
                                const xmlChar** attributes) {
   SaxReader* self = Of(ctx);
   if (!EnterElement(self->context_)) return;
-  std::vector<std::u16string> declared;
-  for (int i = 0; i < nbNamespaces; ++i) declared.push_back(Wide(namespaces[2 * i]));
-  self->mappings_.push_back(declared);
+  self->names_.ForgetTransient();
+  for (int i = 0; i < nbNamespaces; ++i) self->declared_.push_back(self->names_.Name(namespaces[2 * i]));
+  self->declaredCounts_.push_back(nbNamespaces);
   if (!self->Live()) return;
+  const std::u16string* declared = self->declared_.data() + (self->declared_.size() - nbNamespaces);
   for (int i = 0; i < nbNamespaces && self->Live(); ++i) {
-    std::u16string ns = WideUri(namespaces[2 * i + 1]);
+    const std::u16string& ns = self->names_.Name(namespaces[2 * i + 1]);
     self->Check(self->content_->startPrefixMapping(declared[i].c_str(), Len(declared[i]), ns.c_str(), Len(ns)));
   }
   if (!self->Live()) return;
   self->FillAttributes(nbNamespaces, namespaces, nbAttributes, attributes);
-  std::u16string u = WideUri(uri), l = Wide(local), q = QName(prefix, local);
+  const std::u16string &u = self->names_.Name(uri), &l = self->names_.Name(local),
+                       &q = self->names_.QName(prefix, local);
   self->Check(
       self->content_->startElement(u.c_str(), Len(u), l.c_str(), Len(l), q.c_str(), Len(q), self->attributes_.Get()));
 }
@@ -249,23 +307,33 @@ void SaxReader::OnStartElement(void* ctx, const xmlChar* local, const xmlChar* p
 void SaxReader::OnEndElement(void* ctx, const xmlChar* local, const xmlChar* prefix, const xmlChar* uri) {
   SaxReader* self = Of(ctx);
   LeaveElement(self->context_);
-  std::vector<std::u16string> declared;
-  if (!self->mappings_.empty()) {
-    declared = std::move(self->mappings_.back());
-    self->mappings_.pop_back();
+  size_t count = 0;
+  if (!self->declaredCounts_.empty()) {
+    count = static_cast<size_t>(self->declaredCounts_.back());
+    self->declaredCounts_.pop_back();
   }
+  // The prefixes leave the stack however the element ends.
+  struct Pop {
+    std::vector<std::u16string>& stack;
+    size_t count;
+    ~Pop() { stack.resize(stack.size() - count); }
+  } pop{self->declared_, count};
   if (!self->Live()) return;
-  std::u16string u = WideUri(uri), l = Wide(local), q = QName(prefix, local);
+  const std::u16string &u = self->names_.Name(uri), &l = self->names_.Name(local),
+                       &q = self->names_.QName(prefix, local);
   self->Check(self->content_->endElement(u.c_str(), Len(u), l.c_str(), Len(l), q.c_str(), Len(q)));
-  for (auto it = declared.rbegin(); it != declared.rend() && self->Live(); ++it)
-    self->Check(self->content_->endPrefixMapping(it->c_str(), Len(*it)));
+  for (size_t k = 0; k < count && self->Live(); ++k) {
+    const std::u16string& p = self->declared_[self->declared_.size() - 1 - k];
+    self->Check(self->content_->endPrefixMapping(p.c_str(), Len(p)));
+  }
 }
 
 void SaxReader::OnCharacters(void* ctx, const xmlChar* text, int length) {
   SaxReader* self = Of(ctx);
   if (!self->Live() || length <= 0) return;
-  std::u16string chars = Wide(text, static_cast<size_t>(length));
-  self->Check(self->content_->characters(chars.c_str(), Len(chars)));
+  self->text_.clear();
+  detail::AppendUtf8ToUtf16(std::string_view(C(text), static_cast<size_t>(length)), &self->text_);
+  self->Check(self->content_->characters(self->text_.c_str(), Len(self->text_)));
 }
 
 void SaxReader::OnInstruction(void* ctx, const xmlChar* target, const xmlChar* data) {
@@ -297,7 +365,9 @@ HRESULT SaxReader::Parse(ByteSource source, bool fromText) {
   job.context = &context_;
   job.ignoreDeclaredEncoding = fromText;
   job.maxDepth = maxDepth_;
-  mappings_.clear();
+  declared_.clear();
+  declaredCounts_.clear();
+  names_.Reset(nullptr);
   // The handler may release the reader while it runs.
   ComPtr<SaxReader> keepAlive(this);
   ParseFailure failure;
@@ -309,7 +379,8 @@ HRESULT SaxReader::Parse(ByteSource source, bool fromText) {
     // thread's error object, as from MSXML.
     SetParseErrorInfo(failure);
   }
-  attributes_->items.clear();
+  attributes_->Clear();
+  names_.Reset(nullptr);
   return hr;
 }
 
