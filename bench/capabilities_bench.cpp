@@ -57,6 +57,8 @@ class Machine {
     std::string root = (dir_ / "machine").string();
     Run("'" + printcore + "' --machine-root '" + root + "' install-driver");
     Run("'" + printcore + "' --machine-root '" + root + "' add-printer '" + kPrinter + "' --port USB001");
+    // Initialised as the print core initialises a printer it adds.
+    Run("'" + printcore + "' --machine-root '" + root + "' init-printer '" + kPrinter + "'");
     setenv("BRNT_MACHINE_ROOT", root.c_str(), 1);
   }
   ~Machine() {

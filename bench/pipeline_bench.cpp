@@ -422,6 +422,9 @@ class Bench {
     // loaded from the machine's driver folder, as the host does for a job.
     RunChild({printcore, "--machine-root", root_.string(), "install-driver"});
     RunChild({printcore, "--machine-root", root_.string(), "add-printer", kPrinter, "--port", "USB001"});
+    // As the print core does once a printer is added (and the main job): the
+    // plug-in then keeps its model data in its caches, which every job reads.
+    RunChild({printcore, "--machine-root", root_.string(), "init-printer", kPrinter});
     MakeTickets();
   }
   ~Bench() {
