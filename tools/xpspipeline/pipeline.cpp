@@ -26,13 +26,20 @@ using winplat::pipeline::XpsPackageWriter;
 // Parts waiting between two filters. Small, so that a job streams: a
 // producer blocks once this many parts wait for its consumer.
 constexpr size_t kQueueCapacity = 8;
+// And at most this much page mark-up. Pages of applications take a few tens
+// of KB, so eight of them fit and the count rules; a Ghostscript text page
+// or a booklet side takes about 600 KB, and eight of those in each of the
+// four queues were most of what a long job grew by. One such part with room
+// for a small one behind it still lets each filter work while its neighbour
+// does: a filter takes one part at a time, so more waiting buys no speed.
+constexpr size_t kQueueBytes = size_t(1) << 20;
 
 // A queue that remembers whether its reader took the end of the parts, so
 // that a filter that ends while parts still wait for it is noticed even
 // when its producer had nothing more to send.
 class WatchedQueue final : public PartQueue {
  public:
-  WatchedQueue() : inner_(winplat::pipeline::CreatePartQueue(kQueueCapacity)) {}
+  WatchedQueue() : inner_(winplat::pipeline::CreatePartQueue(kQueueCapacity, kQueueBytes)) {}
   HRESULT Push(IUnknown* part) override { return inner_->Push(part); }
   void Close() override { inner_->Close(); }
   HRESULT Pop(IUnknown** part) override {

@@ -43,8 +43,13 @@ class PartQueue {
   virtual bool IsShutDown(HRESULT* reason = nullptr) const = 0;
 };
 
-// A queue holding at most `capacity` parts (at least 1).
-WINPLAT_API std::shared_ptr<PartQueue> CreatePartQueue(size_t capacity);
+// A queue holding at most `capacity` parts (at least 1) and, when `maxBytes`
+// is not 0, at most `maxBytes` of content held in memory: Push waits while
+// the part would take the queue past it. A part larger than `maxBytes` goes
+// in once the queue is empty, alone. Only the in-memory content of the
+// layer's own parts counts (a page's own mark-up, not its shared resources);
+// content still in the package and parts of other makers count 0.
+WINPLAT_API std::shared_ptr<PartQueue> CreatePartQueue(size_t capacity, size_t maxBytes = 0);
 
 // The communicator for one filter: RequestReader answers an
 // IXpsDocumentProvider over `input`, RequestWriter an IXpsDocumentConsumer

@@ -14,18 +14,31 @@ namespace {
 
 using xps::RefCounted;
 
+// What a queued part keeps in memory of its own: the content of a part of
+// this layer that holds it in memory. Content read from the package as it is
+// consumed, and parts of other makers, count nothing (their size is not known
+// without reading them). A page's resources are not counted either: they are
+// shared with other pages and stay in memory whether or not the page waits.
+size_t HeldBytesOf(IUnknown* part) {
+  xps::HeldContent held;
+  if (!xps::HeldContentOf(part, &held) || !held.bytes) return 0;
+  return held.bytes->size();
+}
+
 class BlockingPartQueue final : public PartQueue {
  public:
-  explicit BlockingPartQueue(size_t capacity) : capacity_(capacity ? capacity : 1) {}
+  BlockingPartQueue(size_t capacity, size_t maxBytes) : capacity_(capacity ? capacity : 1), maxBytes_(maxBytes) {}
 
   HRESULT Push(IUnknown* part) override {
     if (!part) return E_POINTER;
+    const size_t size = maxBytes_ ? HeldBytesOf(part) : 0;
     std::unique_lock lock(mutex_);
-    roomOrEnd_.wait(lock, [&] { return shutdown_ || readerEnded_ || closed_ || parts_.size() < capacity_; });
+    roomOrEnd_.wait(lock, [&] { return shutdown_ || readerEnded_ || closed_ || HasRoomFor(size); });
     if (shutdown_) return reason_;
     if (readerEnded_) return HRESULT_FROM_WIN32(ERROR_BROKEN_PIPE);
     if (closed_) return E_UNEXPECTED;
-    parts_.emplace_back(part);
+    parts_.push_back({ComPtr<IUnknown>(part), size});
+    heldBytes_ += size;
     partOrEnd_.notify_one();
     return S_OK;
   }
@@ -44,29 +57,34 @@ class BlockingPartQueue final : public PartQueue {
     partOrEnd_.wait(lock, [&] { return shutdown_ || closed_ || !parts_.empty(); });
     if (shutdown_) return reason_;
     if (parts_.empty()) return S_OK;
-    *part = parts_.front().Detach();
+    heldBytes_ -= parts_.front().size;
+    *part = parts_.front().part.Detach();
     parts_.pop_front();
-    roomOrEnd_.notify_one();
+    // More than one producer may wait (a part too large for the room left
+    // by another's), and what one pop frees may let in a part of either.
+    roomOrEnd_.notify_all();
     return S_OK;
   }
 
   void EndReader() override {
-    std::deque<ComPtr<IUnknown>> dropped;
+    std::deque<Queued> dropped;
     {
       std::lock_guard lock(mutex_);
       readerEnded_ = true;
       dropped.swap(parts_);
+      heldBytes_ = 0;
       roomOrEnd_.notify_all();
     }
   }
 
   void Shutdown(HRESULT reason) override {
-    std::deque<ComPtr<IUnknown>> dropped;
+    std::deque<Queued> dropped;
     {
       std::lock_guard lock(mutex_);
       if (!shutdown_) reason_ = FAILED(reason) ? reason : HRESULT_FROM_WIN32(ERROR_CANCELLED);
       shutdown_ = true;
       dropped.swap(parts_);
+      heldBytes_ = 0;
       partOrEnd_.notify_all();
       roomOrEnd_.notify_all();
     }
@@ -79,11 +97,26 @@ class BlockingPartQueue final : public PartQueue {
   }
 
  private:
+  struct Queued {
+    ComPtr<IUnknown> part;
+    size_t size;  // as it was when pushed, so that the count stays balanced
+  };
+
+  // Caller holds the lock. A part larger than the byte bound still goes
+  // into an empty queue, alone: refusing it would stop the job for good.
+  bool HasRoomFor(size_t size) const {
+    if (parts_.size() >= capacity_) return false;
+    if (!maxBytes_ || parts_.empty()) return true;
+    return heldBytes_ + size <= maxBytes_;
+  }
+
   const size_t capacity_;
+  const size_t maxBytes_;  // 0: bounded by the count alone
   mutable std::mutex mutex_;
   std::condition_variable partOrEnd_;
   std::condition_variable roomOrEnd_;
-  std::deque<ComPtr<IUnknown>> parts_;
+  std::deque<Queued> parts_;
+  size_t heldBytes_ = 0;
   bool closed_ = false;
   bool readerEnded_ = false;
   bool shutdown_ = false;
@@ -171,7 +204,9 @@ class Communicator final : public RefCounted<IInterFilterCommunicator> {
 
 }  // namespace
 
-std::shared_ptr<PartQueue> CreatePartQueue(size_t capacity) { return std::make_shared<BlockingPartQueue>(capacity); }
+std::shared_ptr<PartQueue> CreatePartQueue(size_t capacity, size_t maxBytes) {
+  return std::make_shared<BlockingPartQueue>(capacity, maxBytes);
+}
 
 HRESULT CreateInterFilterCommunicator(std::shared_ptr<PartQueue> input, std::shared_ptr<PartQueue> output,
                                       IInterFilterCommunicator** communicator) {
