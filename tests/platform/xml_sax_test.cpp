@@ -152,6 +152,30 @@ TEST_F(XmlSax, DeclarationsCanBeLeftOutOfTheAttributes) {
   EXPECT_TRUE(FAILED(reader_->parseURL(u"http://example.com/page.fpage")));
 }
 
+// More distinct names than the reader keeps at hand, met again in another
+// order and with prefixes; then a second document whose parser's dictionary
+// may reuse the first one's memory for other texts.
+TEST_F(XmlSax, EveryNameKeepsItsOwnTextAcrossManyNamesAndParses) {
+  for (const char* stem : {"n", "m"}) {
+    SCOPED_TRACE(stem);
+    std::string xml = "<r xmlns:p='urn:p'>", events = "map p=urn:p\nstart {}r r xmlns:p='urn:p'\n";
+    auto add = [&](int i, bool prefixed) {
+      std::string name = stem + std::to_string(i), attribute = "a" + std::string(stem) + std::to_string(i);
+      std::string q = prefixed ? "p:" + name : name;
+      xml += "<" + q + " " + attribute + "='" + std::to_string(i) + "'/>";
+      events += "start {" + std::string(prefixed ? "urn:p" : "") + "}" + name + " " + q + " " + attribute + "='" +
+                std::to_string(i) + "'\nend " + q + "\n";
+    };
+    for (int i = 0; i < 300; ++i) add(i, false);
+    for (int i = 299; i >= 0; --i) add(i, i % 2 == 0);
+    xml += "</r>";
+    events += "end r\nunmap p\n";
+    recorder_.events.clear();
+    ASSERT_EQ(S_OK, ParseStream(xml));
+    EXPECT_EQ("locator\nstart-document\n" + events + "end-document\n", Joined(recorder_.events));
+  }
+}
+
 TEST_F(XmlSax, ParsesTheStreamOfADocument) {
   ComPtr<IXMLDOMDocument2> doc;
   NewDocument(doc);

@@ -319,6 +319,94 @@ TEST(MarkupText, RelativeUrisResolveAgainstTheFolder) {
   }
 }
 
+size_t Occurrences(const std::string& text, const std::string& of) {
+  size_t n = 0;
+  for (size_t at = text.find(of); at != std::string::npos; at = text.find(of, at + of.size())) ++n;
+  return n;
+}
+
+std::string GlyphsNaming(const std::string& fontUri) {
+  return "<Glyphs OriginX=\"100\" OriginY=\"200\" FontRenderingEmSize=\"40\" Fill=\"#FF000000\" FontUri=\"" + fontUri +
+         "\" UnicodeString=\"x\"/>";
+}
+
+std::string ImagePathNaming(const std::string& source) {
+  return "<Path Data=\"M 100,400 L 400,400 400,600 100,600 Z\"><Path.Fill><ImageBrush ImageSource=\"" + source +
+         "\" Viewbox=\"0,0,8,8\" ViewboxUnits=\"Absolute\" Viewport=\"0,0,8,8\" ViewportUnits=\"Absolute\" "
+         "TileMode=\"Tile\"/></Path.Fill></Path>";
+}
+
+// A page names the same resource on every run, in whatever form the
+// application wrote: each use must come out as the part it names, and a
+// part missing from the page's resources must still refuse the page
+// however many found ones came before.
+TEST_F(MarkupRewriteTest, RepeatedResourceNamesResolveAsEachUseNames) {
+  const std::string font = brnt::testing::ReadHostFile(FontPath());
+  const std::string png = pptest::RedPng();
+  const std::string fonts = "/Documents/1/Resources/Fonts/";
+  struct Row {
+    const char* name;
+    std::string body;
+    Items extra;
+    bool ok;
+    std::vector<std::pair<std::string, size_t>> counts;
+  };
+  std::string fiveHundred;
+  for (int i = 0; i < 500; ++i) fiveHundred += GlyphsNaming("../Resources/Fonts/dejavu.ttf");
+  std::string threeThenMissing;
+  for (int i = 0; i < 3; ++i) threeThenMissing += GlyphsNaming("../Resources/Fonts/dejavu.ttf");
+  const Items twoFonts{{"Documents/1/Resources/Fonts/dejavu.ttf", font},
+                       {"Documents/1/Resources/Fonts/second.ttf", font}};
+  // The same text from the page's folder and from a dictionary's folder
+  // names two parts.
+  Items twoFolders{{"Documents/1/Resources/Images/red.png", png}, {"Documents/1/Pages/Images/red.png", png}};
+  twoFolders["Documents/1/Resources/images.dict"] =
+      "<ResourceDictionary xmlns=\"http://schemas.microsoft.com/xps/2005/06\" "
+      "xmlns:x=\"http://schemas.microsoft.com/xps/2005/06/resourcedictionary-key\">"
+      "<ImageBrush x:Key=\"picture\" ImageSource=\"Images/red.png\" Viewbox=\"0,0,8,8\" ViewboxUnits=\"Absolute\" "
+      "Viewport=\"0,0,8,8\" ViewportUnits=\"Absolute\" TileMode=\"Tile\"/></ResourceDictionary>";
+  const std::vector<Row> rows = {
+      {"one font on every run and a second once",
+       fiveHundred + GlyphsNaming("../Resources/Fonts/second.ttf"),
+       twoFonts,
+       true,
+       {{"FontUri=\"" + fonts + "dejavu.ttf\"", 500}, {"FontUri=\"" + fonts + "second.ttf\"", 1}}},
+      {"one font in three forms",
+       GlyphsNaming("../Resources/Fonts/dejavu.ttf") + GlyphsNaming(fonts + "dejavu.ttf") +
+           GlyphsNaming("./../Resources/Fonts/dejavu.ttf") + GlyphsNaming("../Resources/Fonts/dejavu.ttf"),
+       twoFonts,
+       true,
+       {{"FontUri=\"" + fonts + "dejavu.ttf\"", 4}, {"FontUri=\".", 0}}},
+      {"a missing font after a found one used often",
+       threeThenMissing + GlyphsNaming("../Resources/Fonts/missing.ttf"),
+       twoFonts,
+       false,
+       {}},
+      {"an image named alike by a dictionary and by the page",
+       "<FixedPage.Resources><ResourceDictionary Source=\"../Resources/images.dict\"/></FixedPage.Resources>" +
+           ImagePathNaming("Images/red.png") + ImagePathNaming("Images/red.png"),
+       twoFolders,
+       true,
+       {{"ImageSource=\"/Documents/1/Resources/Images/red.png\"", 1},
+        {"ImageSource=\"/Documents/1/Pages/Images/red.png\"", 2}}},
+  };
+  JobProperty job{};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    xpstest::TempDir dir;
+    fs::path in = dir.path / "in.xps";
+    xpstest::BuildPackage(pptest::PackageItems({{kPageName, Page("", row.body)}}, row.extra), in);
+    pptest::Rewritten r = pptest::RewriteFirstPage(in, job, pptest::PlainRecord(816, 1056));
+    if (!row.ok) {
+      EXPECT_TRUE(FAILED(r.hr)) << r.page;
+      continue;
+    }
+    ASSERT_EQ(r.hr, S_OK);
+    for (const auto& [text, count] : row.counts) EXPECT_EQ(Occurrences(r.page, text), count) << text;
+    EXPECT_TRUE(pptest::PageProblems(r.page, 816, 1056).empty()) << r.page;
+  }
+}
+
 }  // namespace
 
 // Every byte of a rewritten page, for a page that touches each escape the

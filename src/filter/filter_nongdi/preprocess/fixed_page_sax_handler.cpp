@@ -371,11 +371,27 @@ HRESULT FixedPageSaxHandler::RequireResource(const std::u16string& uri) {
   std::u16string name = TrimLeadingWhitespace(uri);
   if (size_t cut = name.find_first_of(u"#?}"); cut != std::u16string::npos) name.resize(cut);
   if (name.empty() || name[0] != u'/') return S_OK;  // left relative only without a folder to resolve against
+  if (foundResources_.contains(name)) return S_OK;
   ComPtr<IUnknown> part;
   HRESULT hr = page_->GetPagePart(name.c_str(), part.ReleaseAndGetAddressOf());
-  if (SUCCEEDED(hr) && part) return S_OK;
+  if (SUCCEEDED(hr) && part) {
+    foundResources_.insert(std::move(name));
+    return S_OK;
+  }
   std::string message = "the page names " + Narrow(name) + ", which is not among its resources";
   return Fail(message.c_str());
+}
+
+HRESULT FixedPageSaxHandler::ResolveRequired(std::u16string_view value, std::u16string* out) {
+  if (auto it = resolvedUris_.find(value); it != resolvedUris_.end()) {
+    *out = it->second;
+    return S_OK;
+  }
+  HRESULT hr = Resolve(value, out);
+  if (SUCCEEDED(hr)) hr = RequireResource(*out);
+  // A failure ends the page, so only what succeeded is worth keeping.
+  if (SUCCEEDED(hr)) resolvedUris_.emplace(value, *out);
+  return hr;
 }
 
 HRESULT FixedPageSaxHandler::WriteResolvedValue(const Attribute& a) {
@@ -386,12 +402,10 @@ HRESULT FixedPageSaxHandler::WriteResolvedValue(const Attribute& a) {
   std::u16string value(a.value);
   HRESULT hr = S_OK;
   if (local == u"FontUri") {
-    hr = Resolve(a.value, &value);
-    if (SUCCEEDED(hr)) hr = RequireResource(value);
+    hr = ResolveRequired(a.value, &value);
   } else if (local == u"ImageSource") {
     if (a.value.find(u'{') == std::u16string_view::npos) {
-      hr = Resolve(a.value, &value);
-      if (SUCCEEDED(hr)) hr = RequireResource(value);
+      hr = ResolveRequired(a.value, &value);
     } else if (std::vector<std::u16string> items = Items(a.value); items.size() == 3) {
       std::u16string image, profile;
       hr = Resolve(items[1], &image);

@@ -18,6 +18,8 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class FixedPageSaxHandler : public ComObjectBase<ISAXContentHandler> {
@@ -84,6 +86,9 @@ class FixedPageSaxHandler : public ComObjectBase<ISAXContentHandler> {
   HRESULT ProcessRemoteDictionary(const std::u16string& source);
   HRESULT Resolve(std::u16string_view value, std::u16string* out);
   HRESULT RequireResource(const std::u16string& uri);
+  // Resolves a FontUri or a plain ImageSource and requires its part, once
+  // for each text the page writes.
+  HRESULT ResolveRequired(std::u16string_view value, std::u16string* out);
   HRESULT Write(std::u16string_view text);
   // Writes `open`, `name` and `close` as one text: "<Path", "</Path>".
   HRESULT WriteTag(std::u16string_view open, std::u16string_view name, std::u16string_view close);
@@ -97,6 +102,11 @@ class FixedPageSaxHandler : public ComObjectBase<ISAXContentHandler> {
   std::u16string attributeText_;
   std::u16string tagText_;
   std::vector<Attribute> attributes_;
+  // A glyph page names its font on every run: the values resolved and
+  // found among the page's resources so far, by the text written, and the
+  // part names found (two texts may name one part).
+  std::unordered_map<std::u16string, std::u16string, TextHash, std::equal_to<>> resolvedUris_;
+  std::unordered_set<std::u16string, TextHash, std::equal_to<>> foundResources_;
   bool rootSeen_ = false;
   NamespaceTable namespaces_;
   std::vector<Compat> compat_;

@@ -3,6 +3,7 @@
 
 #include <win/errors.h>
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,3 +25,10 @@ std::u16string TrimLeadingWhitespace(const std::u16string& text);
 // A finite number in mark-up ("12.5", "-3e2"), read without the user's
 // locale.
 bool ParseMarkupNumber(std::u16string_view text, double* value);
+
+// Hashes a text by its view, so that a map keyed by strings is searched
+// with a view of the mark-up's text without a string of its own.
+struct TextHash {
+  using is_transparent = void;
+  size_t operator()(std::u16string_view text) const { return std::hash<std::u16string_view>()(text); }
+};

@@ -5,6 +5,8 @@
 // what is already in scope, so a page costs time in line with its size.
 #pragma once
 
+#include "markup_text.h"
+
 #include <win/sax.h>
 
 #include <functional>
@@ -66,11 +68,6 @@ class NamespaceTable {
   struct Declaration {
     std::u16string uri;
     int kind;
-  };
-  // Lookups by a view of the mark-up's text, without a string of its own.
-  struct TextHash {
-    using is_transparent = void;
-    size_t operator()(std::u16string_view text) const { return std::hash<std::u16string_view>()(text); }
   };
   void Declare(std::u16string_view prefix, std::u16string_view uri, Frame* frame);
   HRESULT EnterCompatibility(Frame* entered);

@@ -13,6 +13,8 @@
 
 #include <libxml/SAX2.h>
 
+#include <array>
+#include <cstdint>
 #include <cstring>
 #include <deque>
 #include <unordered_map>
@@ -46,6 +48,8 @@ class NameTable {
     names_.clear();
     qNames_.clear();
     transient_.clear();
+    nameSlots_.fill({});
+    qNameSlots_.fill({});
   }
   void ForgetTransient() { transient_.clear(); }
 
@@ -53,7 +57,9 @@ class NameTable {
   // can hold an ampersand, so names pass unchanged).
   const std::u16string& Name(const xmlChar* text) {
     if (!text) return empty_;
-    if (auto it = names_.find(text); it != names_.end()) return it->second;
+    NameSlot& slot = nameSlots_[SlotOf(text, nullptr)];
+    if (slot.first == text) return *slot.wide;
+    if (auto it = names_.find(text); it != names_.end()) return *(slot = {text, nullptr, &it->second}).wide;
     std::u16string wide;
     detail::AppendUtf8ToUtf16(DecodeAmpersands(C(text), &scratch_), &wide);
     return Keep(Stable(text), text, nullptr, std::move(wide));
@@ -61,7 +67,10 @@ class NameTable {
   // "prefix:local", or the local name alone without a prefix.
   const std::u16string& QName(const xmlChar* prefix, const xmlChar* local) {
     if (!prefix) return Name(local);
-    if (auto it = qNames_.find({prefix, local}); it != qNames_.end()) return it->second;
+    NameSlot& slot = qNameSlots_[SlotOf(prefix, local)];
+    if (slot.first == prefix && slot.second == local) return *slot.wide;
+    if (auto it = qNames_.find({prefix, local}); it != qNames_.end())
+      return *(slot = {prefix, local, &it->second}).wide;
     std::u16string wide = Name(prefix);
     wide += u':';
     wide += Name(local);
@@ -77,14 +86,36 @@ class NameTable {
   bool Stable(const xmlChar* text) const { return text == kXmlns || (dict_ && xmlDictOwns(dict_, text) == 1); }
   const std::u16string& Keep(bool stable, const xmlChar* first, const xmlChar* second, std::u16string wide) {
     if (!stable) return transient_.emplace_back(std::move(wide));
-    if (!second) return names_.emplace(first, std::move(wide)).first->second;
-    return qNames_.emplace(std::make_pair(first, second), std::move(wide)).first->second;
+    if (!second) {
+      const std::u16string& kept = names_.emplace(first, std::move(wide)).first->second;
+      return *(nameSlots_[SlotOf(first, nullptr)] = {first, nullptr, &kept}).wide;
+    }
+    const std::u16string& kept = qNames_.emplace(std::make_pair(first, second), std::move(wide)).first->second;
+    return *(qNameSlots_[SlotOf(first, second)] = {first, second, &kept}).wide;
+  }
+
+  // A page names few distinct elements and attributes, each many times, so
+  // a small direct-mapped table of the names last met answers nearly every
+  // look-up before the hash map is asked. The maps never move what they
+  // hold, so a slot may point into them until the next Reset.
+  struct NameSlot {
+    const xmlChar* first = nullptr;
+    const xmlChar* second = nullptr;
+    const std::u16string* wide = nullptr;
+  };
+  static constexpr size_t kSlots = 64;
+  static size_t SlotOf(const xmlChar* first, const xmlChar* second) {
+    // Dictionary entries are at least a few bytes apart; the low bits say little.
+    auto bits = reinterpret_cast<uintptr_t>(first) ^ (reinterpret_cast<uintptr_t>(second) * 7);
+    return ((bits >> 3) ^ (bits >> 9)) % kSlots;
   }
 
   xmlDictPtr dict_ = nullptr;
   std::unordered_map<const xmlChar*, std::u16string> names_;
   std::unordered_map<std::pair<const xmlChar*, const xmlChar*>, std::u16string, PairHash> qNames_;
   std::deque<std::u16string> transient_;
+  std::array<NameSlot, kSlots> nameSlots_{};
+  std::array<NameSlot, kSlots> qNameSlots_{};
   std::string scratch_;
   const std::u16string empty_;
 };
