@@ -36,45 +36,35 @@ constexpr WORD kAdjustFromIni = 3;
 constexpr WORD kAdjustFromFile = 1;
 constexpr WORD kHighByteFine300 = 0xFE;
 constexpr WORD kHighByteAbove300 = 0xFD;
-
-void Show(HWND page, int id, BOOL on) {
-  if (HWND item = GetDlgItem(page, id)) {
-    ShowWindow(item, on ? SW_SHOW : SW_HIDE);
-    EnableWindow(item, on);
-  }
-}
-void Enable(HWND page, int id, BOOL on) {
-  if (HWND item = GetDlgItem(page, id)) EnableWindow(item, on);
-}
 void ShowRange(HWND page, int first, int last, BOOL on) {
-  for (int id = first; id <= last; ++id) Show(page, id, on);
+  for (int id = first; id <= last; ++id) ShowAndEnableDialogItem(page, id, on);
 }
 void Check(HWND page, int id, bool on) { CheckDlgButton(page, id, on ? BST_CHECKED : BST_UNCHECKED); }
 
 void ShowGreyGroup(HWND page, BOOL on) {
   ShowRange(page, 2606, 2614, on);
-  Show(page, 359, on);
-  Show(page, 360, on);
-  Show(page, 2621, on);
+  ShowAndEnableDialogItem(page, 359, on);
+  ShowAndEnableDialogItem(page, 360, on);
+  ShowAndEnableDialogItem(page, 2621, on);
   ShowRange(page, 2624, 2628, on);
-  Show(page, 380, FALSE);
+  ShowAndEnableDialogItem(page, 380, FALSE);
 }
 void ShowHalftoneGroup(HWND page, BOOL on) { ShowRange(page, 330, 333, on); }
 void ShowSlidersPictures(HWND page, BOOL on) {
-  Show(page, 354, on);
-  Show(page, 355, on);
+  ShowAndEnableDialogItem(page, 354, on);
+  ShowAndEnableDialogItem(page, 355, on);
 }
 
 void EnableMatchingCombos(HWND page, const PrivateDevmode& part) {
-  Enable(page, kColorMatchingCombo, part.wColorAdjust == kAdjustFromFile);
-  Enable(page, kUserColorCombo, part.wColorAdjust == kAdjustFromIni);
+  EnableDialogItem(page, kColorMatchingCombo, part.wColorAdjust == kAdjustFromFile);
+  EnableDialogItem(page, kUserColorCombo, part.wColorAdjust == kAdjustFromIni);
 }
 
 // Without any user setting there is nothing to choose from the file: a
 // choice of it falls back to no adjustment.
 void HideUserSettings(HWND page, PrivateDevmode* part) {
-  Show(page, kColorAdjustUser, FALSE);
-  Show(page, kUserColorCombo, FALSE);
+  ShowAndEnableDialogItem(page, kColorAdjustUser, FALSE);
+  ShowAndEnableDialogItem(page, kUserColorCombo, FALSE);
   if (IsDlgButtonChecked(page, kColorAdjustUser) == BST_CHECKED || part->wColorAdjust == kAdjustFromIni) {
     Check(page, kColorAdjustUser, false);
     Check(page, kColorAdjustNone, true);
@@ -85,13 +75,13 @@ void HideUserSettings(HWND page, PrivateDevmode* part) {
 void ShowAdjustGroup(HWND page, PrivateDevmode* part, BOOL on) {
   ShowRange(page, 340, 347, on);
   // A choice the page does not offer: its radio stays out of sight.
-  Show(page, 343, FALSE);
+  ShowAndEnableDialogItem(page, 343, FALSE);
   ShowRange(page, 350, 353, on);
   ShowRange(page, 356, 358, on);
-  Show(page, 361, on);
-  Show(page, 362, on);
-  Show(page, 2615, on);
-  Show(page, 2618, on);
+  ShowAndEnableDialogItem(page, 361, on);
+  ShowAndEnableDialogItem(page, 362, on);
+  ShowAndEnableDialogItem(page, 2615, on);
+  ShowAndEnableDialogItem(page, 2618, on);
   ShowRange(page, 370, 374, on);
   if (!on) return;
   EnableMatchingCombos(page, *part);
@@ -262,7 +252,7 @@ void InitColorMatchingChoice(HWND page, UiContext* context) {
     Check(page, kColorAdjustUser, false);
     Check(page, kColorAdjustNone, true);
     part->wColorAdjust = 0;
-    Enable(page, kUserColorCombo, FALSE);
+    EnableDialogItem(page, kUserColorCombo, FALSE);
   }
   SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(entry), 0);
   WriteCcmUpdated(context);
@@ -298,7 +288,7 @@ void ShowColorModeGroups(HWND page, UiContext* context) {
   ShowAdjustGroup(page, part, mode == kColorModeMatched);
   ShowHalftoneGroup(page, mode == kColorModeMatched);
   ShowSlidersPictures(page, mode == kColorModeMonochrome || mode == kColorModeMatched);
-  Enable(page, kColorDensityBox, mode == kColorModeAutomatic && density);
+  EnableDialogItem(page, kColorDensityBox, mode == kColorModeAutomatic && density);
   switch (mode) {
     case kColorModeMonochrome:
       ShowSample(page, context, part->sGreyBrightness, part->sGreyContrast, kSampleMonochrome);
@@ -316,7 +306,7 @@ void ShowColorModeGroups(HWND page, UiContext* context) {
       ShowSample(page, context, DensitySampleBrightness(context), 0, kSampleColor);
   }
   if (context->model.dwCapabilityFlags & kCapMonochrome) {
-    for (int id : {kColorModeAutomatic, kColorModeMatched, kColorModeVivid}) Enable(page, id, FALSE);
+    for (int id : {kColorModeAutomatic, kColorModeMatched, kColorModeVivid}) EnableDialogItem(page, id, FALSE);
   }
 }
 

@@ -1,6 +1,7 @@
 #include "device_page.h"
 
 #include "bitmap_control.h"
+#include "dialog_helpers.h"
 #include "driver_data.h"
 #include "localized_resources.h"
 #include "module_paths.h"
@@ -72,17 +73,6 @@ constexpr WORD kTrayCountMask = 0x00FF;
 
 int TrayCount(const DeviceOptionRecord& options) { return (options.SourceOption & kTrayCountMask) + 1; }
 
-void Show(HWND page, int id, BOOL show) {
-  if (HWND item = GetDlgItem(page, id)) ShowWindow(item, show ? SW_SHOW : SW_HIDE);
-}
-void Enable(HWND page, int id, BOOL enable) {
-  if (HWND item = GetDlgItem(page, id)) EnableWindow(item, enable);
-}
-void ShowAndEnable(HWND page, int id, BOOL on) {
-  Show(page, id, on);
-  Enable(page, id, on);
-}
-
 void SetTrayText(HWND page, int trays) { SetDlgItemInt(page, kTrayEdit, static_cast<UINT>(trays), FALSE); }
 
 void UpdatePicture(HWND page, const UiContext* context) {
@@ -131,20 +121,22 @@ void InitDeviceOptionsPage(HWND page, UiContext* context) {
   CheckDlgButton(page, kFeederBox, (options.SourceOption & kSourceOptionFeeder) ? BST_CHECKED : BST_UNCHECKED);
   const BOOL optionTray = (caps & kCapOptionTray) != 0;
   if ((modelId == 48 || modelId == 49) && !optionTray) {
-    for (int id : {kTrayLabel, kTrayCaption, kTrayEdit, kTraySpin, kDuplexBox, kOneTrayBox}) Show(page, id, FALSE);
+    for (int id : {kTrayLabel, kTrayCaption, kTrayEdit, kTraySpin, kDuplexBox, kOneTrayBox})
+      ShowDialogItem(page, id, FALSE);
   } else {
-    for (int id : {kTrayCaption, kTrayEdit, kTraySpin, kOneTrayBox}) Enable(page, id, optionTray);
+    for (int id : {kTrayCaption, kTrayEdit, kTraySpin, kOneTrayBox}) EnableDialogItem(page, id, optionTray);
   }
   CheckDlgButton(page, kDuplexBox, (options.DeviceOption & kDeviceOptionDuplex) ? BST_CHECKED : BST_UNCHECKED);
-  Enable(page, kDuplexBox, (caps & kCapDuplex) != 0);
+  EnableDialogItem(page, kDuplexBox, (caps & kCapDuplex) != 0);
   CheckDlgButton(page, kHardDiskBox, (options.DeviceOption & kDeviceOptionHardDisk) ? BST_CHECKED : BST_UNCHECKED);
   CheckDlgButton(page, kJobSpoolBox, (options.DeviceOption & kDeviceOptionJobSpool) ? BST_CHECKED : BST_UNCHECKED);
-  Enable(page, kJobSpoolBox, (options.DeviceOption & kDeviceOptionHardDisk) != 0);
+  EnableDialogItem(page, kJobSpoolBox, (options.DeviceOption & kDeviceOptionHardDisk) != 0);
   CheckDlgButton(page, kFinisherBox, (options.DeviceOption & kDeviceOptionFinisher) ? BST_CHECKED : BST_UNCHECKED);
-  ShowAndEnable(page, kSpoolCheckButton, options.EnvButtonEnable != 0);
+  ShowAndEnableDialogItem(page, kSpoolCheckButton, options.EnvButtonEnable != 0);
   UpdatePicture(page, context);
   if (modelId == 23 || modelId == 24) {
-    for (int id : {kTrayLabel, kTrayCaption, kTrayEdit, kTraySpin, kDuplexBox, kPicture}) Show(page, id, FALSE);
+    for (int id : {kTrayLabel, kTrayCaption, kTrayEdit, kTraySpin, kDuplexBox, kPicture})
+      ShowDialogItem(page, id, FALSE);
   }
   if (HWND logo = GetDlgItem(page, kPageLinkItem)) {
     UINT bitmap = GetCapabilityInt(context->params->hPrinter, context->driverName, u"NewLogo") == 1 ? kNewLogoBitmap
@@ -180,7 +172,7 @@ Proc NetworkExport(const UiContext* context, const char* name) {
 void InitNetworkGroup(HWND page, const UiContext* context) {
   const int group[] = {kNetworkLabel, kNetworkList, kNetworkRead};
   if (!context->networkLibrary) {
-    for (int id : group) Show(page, id, FALSE);
+    for (int id : group) ShowDialogItem(page, id, FALSE);
     return;
   }
   BOOL enable = FALSE;
@@ -190,14 +182,14 @@ void InitNetworkGroup(HWND page, const UiContext* context) {
     enable = capability && capability(context->printerNameNarrow) != 0;
   }
   for (int id : group) {
-    Show(page, id, TRUE);
-    Enable(page, id, enable);
+    ShowDialogItem(page, id, TRUE);
+    EnableDialogItem(page, id, enable);
   }
 }
 
 void DisableForReadOnly(HWND page) {
   for (int id : {411, 412, 413, 414, 415, 416, 417, 420, 430, 431, 432, 440, 441, 60, 20, 21, 2749, 2750})
-    Enable(page, id, FALSE);
+    EnableDialogItem(page, id, FALSE);
 }
 
 void RefreshDevicePage(HWND page, UiContext* context) {
@@ -334,7 +326,7 @@ BOOL OnCommand(HWND page, UiContext* context, int id, UINT notification) {
       return TRUE;
     case kHardDiskBox:
       Invert(options.DeviceOption, kDeviceOptionHardDisk);
-      Enable(page, kJobSpoolBox, (options.DeviceOption & kDeviceOptionHardDisk) != 0);
+      EnableDialogItem(page, kJobSpoolBox, (options.DeviceOption & kDeviceOptionHardDisk) != 0);
       return TRUE;
     case kJobSpoolBox:
       Invert(options.DeviceOption, kDeviceOptionJobSpool);
@@ -478,7 +470,7 @@ INT_PTR CALLBACK DeviceOptionsPageDlgProc(HWND page, UINT message, WPARAM wParam
         int row = DeviceTrayRowOfModel(context->model.wModelID);
         if (row >= 0) {
           gTrayRow = row;
-          ShowAndEnable(page, kFinisherBox, FALSE);
+          ShowAndEnableDialogItem(page, kFinisherBox, FALSE);
         }
       }
       return FALSE;

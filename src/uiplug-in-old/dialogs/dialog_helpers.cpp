@@ -16,6 +16,19 @@ PrivateDevmode* PrivatePart(UiContext* context) {
 
 }  // namespace
 
+void ShowDialogItem(HWND dialog, int id, BOOL show) {
+  if (HWND item = GetDlgItem(dialog, id)) ShowWindow(item, show ? SW_SHOW : SW_HIDE);
+}
+
+void EnableDialogItem(HWND dialog, int id, BOOL enable) {
+  if (HWND item = GetDlgItem(dialog, id)) EnableWindow(item, enable);
+}
+
+void ShowAndEnableDialogItem(HWND dialog, int id, BOOL on) {
+  ShowDialogItem(dialog, id, on);
+  EnableDialogItem(dialog, id, on);
+}
+
 void NotifyPageChanged(HWND page) {
   if (page) SendMessageW(GetParent(page), PSM_CHANGED, reinterpret_cast<WPARAM>(page), 0);
 }

@@ -44,6 +44,12 @@ inline constexpr int kNumberMessageLength = 255;
 
 // PSM_CHANGED to the page's sheet, which enables Apply.
 void NotifyPageChanged(HWND page);
+
+// A dialog item shown or hidden, enabled or disabled; an id the template
+// lacks is passed over, since one procedure serves several templates.
+void ShowDialogItem(HWND dialog, int id, BOOL show);
+void EnableDialogItem(HWND dialog, int id, BOOL enable);
+void ShowAndEnableDialogItem(HWND dialog, int id, BOOL on);
 // The saved-settings choice becomes "current settings": index 1 in the
 // private part with that entry's text as its name (the combo's text when
 // `window` holds the saved-settings combo, else the library's string).

@@ -103,10 +103,6 @@ bool gScalingFocused;
 WCHAR gCopiesLastGood[kNumericTextLength + 1];
 WCHAR gScalingLastGood[kNumericTextLength + 1];
 
-void Enable(HWND page, int id, BOOL enable) {
-  if (HWND item = GetDlgItem(page, id)) EnableWindow(item, enable);
-}
-
 void Refresh(HWND page, UiContext* context) {
   InitJobOptionsPage(page, context);
   InitTabLink(page, context->params->hPrinter, context->driverName);
@@ -200,7 +196,7 @@ void OnJobType(HWND page, UiContext* context, int radio) {
     part->dwJobTypeOption &= ~kJobOptionKeepJob;
   if (radio == kJobNormal) {
     gPinDialogCancelled = false;
-    Enable(page, kPinButton, FALSE);
+    EnableDialogItem(page, kPinButton, FALSE);
     ShowCollateBox(page, TRUE);
   } else {
     bool cancelled = false;
@@ -211,7 +207,7 @@ void OnJobType(HWND page, UiContext* context, int radio) {
       part->dwJobTypeOption = previousOption;
       gPinDialogCancelled = true;
     } else {
-      Enable(page, kPinButton, TRUE);
+      EnableDialogItem(page, kPinButton, TRUE);
       ShowCollateBox(page, part->wJobType != 1);
     }
   }
@@ -303,7 +299,7 @@ void OnPrintMode(HWND page, UiContext* context, WORD mode) {
   PrivateDevmode* part = PrivatePartOf(context);
   part->wPrintMode = mode;
   part->wPrintModeCompanion = mode;
-  Enable(page, kPrintModeLabel, mode != 1);
+  EnableDialogItem(page, kPrintModeLabel, mode != 1);
   NotifySettingChanged(page, context);
 }
 

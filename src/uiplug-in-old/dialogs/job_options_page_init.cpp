@@ -25,16 +25,6 @@ constexpr UINT kFirstBinString = 4500;
 constexpr UINT kFirstStapleString = 5400;
 constexpr int kNumberLength = 3;
 
-void Show(HWND page, int id, BOOL show) {
-  if (HWND item = GetDlgItem(page, id)) ShowWindow(item, show ? SW_SHOW : SW_HIDE);
-}
-void Enable(HWND page, int id, BOOL enable) {
-  if (HWND item = GetDlgItem(page, id)) EnableWindow(item, enable);
-}
-void ShowAndEnable(HWND page, int id, BOOL on) {
-  Show(page, id, on);
-  Enable(page, id, on);
-}
 void Check(HWND page, int id, BOOL on) { CheckDlgButton(page, id, on ? BST_CHECKED : BST_UNCHECKED); }
 
 void AddComboItem(HWND combo, const UiContext* context, UINT stringId, LPARAM data) {
@@ -131,15 +121,15 @@ void InitLumakrom(HWND page, const UiContext* context) {
   const PrivateDevmode* part = PrivatePartOf(context);
   BOOL on =
       GetCapabilityInt(context->params->hPrinter, context->driverName, u"Lumakrom") != 0 && part->wColorPrinting != 0;
-  ShowAndEnable(page, kLumakromBox, on);
+  ShowAndEnableDialogItem(page, kLumakromBox, on);
   Check(page, kLumakromBox, part->wLumakrom == 1);
 }
 
 void InitToner(HWND page, const UiContext* context) {
   const WORD toner = PrivatePartOf(context)->wTonerSave;
   const BOOL combo = (context->model.dwCapabilityFlags & kCapTonerSave3) != 0;
-  for (int id : {int{kTonerBox}, 2570, 2571, 2572, 2573}) Show(page, id, !combo);
-  for (int id : {267, int{kTonerCombo}}) Show(page, id, combo);
+  for (int id : {int{kTonerBox}, 2570, 2571, 2572, 2573}) ShowDialogItem(page, id, !combo);
+  for (int id : {267, int{kTonerCombo}}) ShowDialogItem(page, id, combo);
   if (!combo) {
     Check(page, kTonerBox, toner != 0);
     CheckRadioButton(page, kTonerOff, kTonerStrong, kTonerOff + (toner <= 2 ? toner : 0));
@@ -161,20 +151,20 @@ void InitPrintMode(HWND page, const UiContext* context) {
   const PrivateDevmode* part = PrivatePartOf(context);
   CheckRadioButton(page, kPrintModeStandard, kPrintModeGraphics,
                    (part->wPrintModeCompanion & 1) ? kPrintModeGraphics : kPrintModeStandard);
-  Enable(page, kPrintModeLabel, part->wPrintModeCompanion != 1);
+  EnableDialogItem(page, kPrintModeLabel, part->wPrintModeCompanion != 1);
 }
 
 void InitJobType(HWND page, UiContext* context) {
   PrivateDevmode* part = PrivatePartOf(context);
   // The printer keeps held and secured jobs on its hard disk.
   const BOOL capable = (context->deviceOptions.DeviceOption & kDeviceOptionHardDisk) != 0;
-  for (int id = kJobNormal; id <= kJobStore; ++id) Enable(page, id, capable);
+  for (int id = kJobNormal; id <= kJobStore; ++id) EnableDialogItem(page, id, capable);
   if (!capable) part->wJobType = 0;
   int radio = kJobNormal;
   if (part->wJobType == 1) radio = kJobProof;
   if (part->wJobType == 2) radio = (part->dwJobTypeOption & kJobOptionKeepJob) ? kJobStore : kJobSecure;
   CheckRadioButton(page, kJobNormal, kJobStore, radio);
-  Enable(page, kPinButton, capable && part->wJobType != 0);
+  EnableDialogItem(page, kPinButton, capable && part->wJobType != 0);
   ShowCollateBox(page, part->wJobType != 1);
 }
 
@@ -193,8 +183,8 @@ void InitCopies(HWND page, UiContext* context) {
   const BOOL oneCopy = part->wManualDuplex && twoSided;
   if (oneCopy) dm->dmCopies = 1;
   SetDlgItemInt(page, kCopiesEdit, static_cast<UINT>(dm->dmCopies), FALSE);
-  Enable(page, kCopiesEdit, !oneCopy);
-  Enable(page, kCollateBox, !oneCopy);
+  EnableDialogItem(page, kCopiesEdit, !oneCopy);
+  EnableDialogItem(page, kCollateBox, !oneCopy);
 }
 
 void InitOutput(HWND page, UiContext* context) {
@@ -203,7 +193,7 @@ void InitOutput(HWND page, UiContext* context) {
   int index = FillOutputBinCombo(page, context);
   SendDlgItemMessageW(page, kOutputBinCombo, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
   if (!bins)
-    for (int id : {240, 241, 242, 243, int{kStapleCombo}}) ShowAndEnable(page, id, FALSE);
+    for (int id : {240, 241, 242, 243, int{kStapleCombo}}) ShowAndEnableDialogItem(page, id, FALSE);
   HWND staple = GetDlgItem(page, kStapleCombo);
   if (staple) {
     SendMessageW(staple, CB_RESETCONTENT, 0, 0);
@@ -213,8 +203,8 @@ void InitOutput(HWND page, UiContext* context) {
     SelectStapleEntry(page, part->dwStapleChoice);
   }
   const BOOL finisher = bins && (context->deviceOptions.DeviceOption & kDeviceOptionFinisher);
-  ShowAndEnable(page, 243, finisher);
-  ShowAndEnable(page, kStapleCombo, finisher);
+  ShowAndEnableDialogItem(page, 243, finisher);
+  ShowAndEnableDialogItem(page, kStapleCombo, finisher);
 }
 
 // The tool is a library: its file may be the platform's module file for
@@ -231,9 +221,10 @@ BOOL WatermarkToolPresent(HANDLE printer, LPCWSTR model) {
 void InitScalingAndButtons(HWND page, UiContext* context) {
   SendDlgItemMessageW(page, kScalingEdit, EM_LIMITTEXT, kNumberLength, 0);
   SetDlgItemInt(page, kScalingEdit, static_cast<UINT>(PrivatePartOf(context)->sScaling), FALSE);
-  ShowAndEnable(page, kScalingRange, FALSE);
-  ShowAndEnable(page, kPrintModeNote, FALSE);
-  ShowAndEnable(page, kWatermarkInfoButton, WatermarkToolPresent(context->params->hPrinter, context->driverName));
+  ShowAndEnableDialogItem(page, kScalingRange, FALSE);
+  ShowAndEnableDialogItem(page, kPrintModeNote, FALSE);
+  ShowAndEnableDialogItem(page, kWatermarkInfoButton,
+                          WatermarkToolPresent(context->params->hPrinter, context->driverName));
   if (HWND logo = GetDlgItem(page, kPageLinkItem)) {
     UINT bitmap = GetCapabilityInt(context->params->hPrinter, context->driverName, u"NewLogo") == 1 ? kNewLogoBitmap
                                                                                                     : kLogoBitmap;
@@ -271,17 +262,17 @@ void SelectStapleEntry(HWND page, DWORD staple) {
   if (combo) SelectComboData(combo, static_cast<LPARAM>(staple));
 }
 
-void ShowCollateBox(HWND page, BOOL show) { ShowAndEnable(page, kCollateBox, show); }
+void ShowCollateBox(HWND page, BOOL show) { ShowAndEnableDialogItem(page, kCollateBox, show); }
 
 void ShowQualityRadios(HWND page, BOOL fourRadios) {
-  for (int id : {212, 213, 214}) ShowAndEnable(page, id, !fourRadios);
-  for (int id : {215, 216, 217, 218}) ShowAndEnable(page, id, fourRadios);
-  for (int id : {236, 237}) ShowAndEnable(page, id, FALSE);
+  for (int id : {212, 213, 214}) ShowAndEnableDialogItem(page, id, !fourRadios);
+  for (int id : {215, 216, 217, 218}) ShowAndEnableDialogItem(page, id, fourRadios);
+  for (int id : {236, 237}) ShowAndEnableDialogItem(page, id, FALSE);
 }
 
 void ShowTwoQualityRadios(HWND page) {
-  for (int id : {212, 213, 214, 215, 216, 217, 218}) ShowAndEnable(page, id, FALSE);
-  for (int id : {236, 237}) ShowAndEnable(page, id, TRUE);
+  for (int id : {212, 213, 214, 215, 216, 217, 218}) ShowAndEnableDialogItem(page, id, FALSE);
+  for (int id : {236, 237}) ShowAndEnableDialogItem(page, id, TRUE);
 }
 
 int FillOutputBinCombo(HWND page, const UiContext* context) {

@@ -93,11 +93,11 @@ DialogState* StateOf(HWND dialog) { return static_cast<DialogState*>(GetPropW(di
 
 template <size_t N>
 void ShowAll(HWND dialog, const int (&ids)[N], BOOL show) {
-  for (int id : ids) Show(dialog, id, show);
+  for (int id : ids) ShowDialogItem(dialog, id, show);
 }
 template <size_t N>
 void EnableAll(HWND dialog, const int (&ids)[N], BOOL enable) {
-  for (int id : ids) Enable(dialog, id, enable);
+  for (int id : ids) EnableDialogItem(dialog, id, enable);
 }
 template <size_t N>
 void ShowAndEnableAll(HWND dialog, const int (&ids)[N], BOOL on) {
@@ -138,21 +138,21 @@ void FillCombo(HWND dialog, UiContext* context, int id, int count, UINT first, i
 // The border and page-order controls follow the pages per sheet.
 void ShowNupDetails(HWND dialog, UiContext* context) {
   const bool nup = Part(context)->dwPagesPerSheetChoice != 0;
-  Enable(dialog, kBorderLabel, nup);
-  Enable(dialog, kBorderCombo, nup);
+  EnableDialogItem(dialog, kBorderLabel, nup);
+  EnableDialogItem(dialog, kBorderCombo, nup);
   if (nup) FillPageOrderCombos(dialog, context);
   ShowAndEnableAll(dialog, kPageOrderGroup, nup);
   if (nup && Part(context)->dwPagesPerSheet == 2) {
-    Enable(dialog, kLandscapeOrderLabel, FALSE);
-    Enable(dialog, kLandscapeOrderCombo, FALSE);
+    EnableDialogItem(dialog, kLandscapeOrderLabel, FALSE);
+    EnableDialogItem(dialog, kLandscapeOrderCombo, FALSE);
   }
 }
 
 void ShowGroups(HWND dialog, UiContext* context) {
   const DWORD type = Part(context)->dwLayoutType;
   const bool poster = type == kLayoutPoster;
-  Show(dialog, 120, !poster);
-  Show(dialog, 2742, poster);
+  ShowDialogItem(dialog, 120, !poster);
+  ShowDialogItem(dialog, 2742, poster);
   ShowAndEnableAll(dialog, kNupGroup, type == kLayoutPagesPerSheet);
   ShowAndEnableAll(dialog, kBookletGroup, type == kLayoutBooklet);
   ShowAndEnableAll(dialog, kPosterGroup, poster);
@@ -179,9 +179,9 @@ void ShowPoster(HWND dialog, UiContext* context) {
   const PrivateDevmode* part = Part(context);
   const bool poster = part->dwLayoutType == kLayoutPoster;
   FillCombo(dialog, context, kPosterCombo, 4, 10501, static_cast<int>(part->dwPosterChoice));
-  Enable(dialog, kPosterDetail, poster && part->dwPosterChoice == kCustomPoster);
+  EnableDialogItem(dialog, kPosterDetail, poster && part->dwPosterChoice == kCustomPoster);
   Check(dialog, kCropMarksBox, part->dwPosterFlags & kPosterCropMarks);
-  Enable(dialog, kCropColor, poster && (part->dwPosterFlags & kPosterCropMarks));
+  EnableDialogItem(dialog, kCropColor, poster && (part->dwPosterFlags & kPosterCropMarks));
   Check(dialog, kOverlapBox, part->dwPosterFlags & kPosterOverlap);
   EnableAll(dialog, kMarginControls, poster && (part->dwPosterFlags & kPosterOverlap));
 }
@@ -244,7 +244,7 @@ void OnPosterChosen(HWND dialog, UiContext* context) {
   if (item < 0 || item > 3) return;
   part->dwPosterChoice = static_cast<DWORD>(item);
   part->lPosterPages = kPosterPages[item];
-  Enable(dialog, kPosterDetail, item == static_cast<LPARAM>(kCustomPoster));
+  EnableDialogItem(dialog, kPosterDetail, item == static_cast<LPARAM>(kCustomPoster));
 }
 
 void OnCropColor(HWND dialog, UiContext* context) {
@@ -328,7 +328,7 @@ BOOL OnSetting(HWND dialog, UiContext* context, int id, UINT notification) {
       return TRUE;
     case kCropMarksBox:
       Invert(part->dwPosterFlags, kPosterCropMarks);
-      Enable(dialog, kCropColor, (part->dwPosterFlags & kPosterCropMarks) != 0);
+      EnableDialogItem(dialog, kCropColor, (part->dwPosterFlags & kPosterCropMarks) != 0);
       return TRUE;
     case kOverlapBox:
       Invert(part->dwPosterFlags, kPosterOverlap);
@@ -388,14 +388,6 @@ void OnDestroy(HWND dialog) {
 }
 
 }  // namespace
-
-void Show(HWND dialog, int id, BOOL show) {
-  if (HWND item = GetDlgItem(dialog, id)) ShowWindow(item, show ? SW_SHOW : SW_HIDE);
-}
-
-void Enable(HWND dialog, int id, BOOL enable) {
-  if (HWND item = GetDlgItem(dialog, id)) EnableWindow(item, enable);
-}
 
 BOOL SelectComboData(HWND dialog, int id, LPARAM value) {
   HWND combo = GetDlgItem(dialog, id);

@@ -43,8 +43,8 @@ void ShowOrientation(HWND dialog, const UiContext* context) {
   CheckDlgButton(dialog, kAutomaticBox, automatic ? BST_CHECKED : BST_UNCHECKED);
   CheckRadioButton(dialog, kLandscapeRadio, kPortraitRadio,
                    (flags & kLandscapeSheet) ? kLandscapeRadio : kPortraitRadio);
-  layout_options::Enable(dialog, kLandscapeRadio, !automatic);
-  layout_options::Enable(dialog, kPortraitRadio, !automatic);
+  EnableDialogItem(dialog, kLandscapeRadio, !automatic);
+  EnableDialogItem(dialog, kPortraitRadio, !automatic);
 }
 
 void FillCount(HWND dialog, const UiContext* context, int id, LONG value) {

@@ -66,8 +66,6 @@ inline PrivateDevmode* Part(const UiContext* context) { return static_cast<Priva
 inline BOOL InchUnits(const UiContext* context) { return context->measurementSystem == 1; }
 inline bool IsBooklet(const UiContext* context) { return Part(context)->dwLayoutType == kLayoutBooklet; }
 
-void Show(HWND dialog, int id, BOOL show);
-void Enable(HWND dialog, int id, BOOL enable);
 // Selects the combo's item whose data is `value`; FALSE when none is.
 BOOL SelectComboData(HWND dialog, int id, LPARAM value);
 LPARAM SelectedComboData(HWND dialog, int id);

@@ -81,12 +81,6 @@ struct Dialog {
   PrivateDevmode* part;
 };
 
-void Show(HWND dialog, int id, BOOL on) {
-  if (HWND item = GetDlgItem(dialog, id)) ShowWindow(item, on ? SW_SHOW : SW_HIDE);
-}
-void Enable(HWND dialog, int id, BOOL on) {
-  if (HWND item = GetDlgItem(dialog, id)) EnableWindow(item, on);
-}
 void Check(HWND dialog, int id, bool on) { CheckDlgButton(dialog, id, on ? BST_CHECKED : BST_UNCHECKED); }
 
 bool MptIsManual(const UiContext* context) { return (context->model.dwCapabilityFlags & kCapMptIsManual) != 0; }
@@ -289,19 +283,19 @@ void InitFeedSwitches(HWND dialog, const UiContext* context, const PrivateDevmod
   const int shownBox = manualMpt ? kMptMediaCheckFixed : kMptMediaCheckBox;
   const int hiddenBox = manualMpt ? kMptMediaCheckBox : kMptMediaCheckFixed;
   Check(dialog, shownBox, (part->wFeedFlags & kFeedMptMediaCheck) != 0);
-  Show(dialog, shownBox, TRUE);
-  Enable(dialog, shownBox, !manualMpt);
-  Show(dialog, hiddenBox, FALSE);
-  Enable(dialog, hiddenBox, FALSE);
+  ShowDialogItem(dialog, shownBox, TRUE);
+  EnableDialogItem(dialog, shownBox, !manualMpt);
+  ShowDialogItem(dialog, hiddenBox, FALSE);
+  EnableDialogItem(dialog, hiddenBox, FALSE);
   Check(dialog, kOverwriteBox, (part->wFeedFlags & kFeedOverwrite) != 0);
   const bool a3 = (context->model.dwCapabilityFlags & kCapA3Printer) != 0;
   if (a3) Check(dialog, kLongEdgeBox, (part->wFeedFlags & kFeedLongEdge) != 0);
-  Show(dialog, kLongEdgeBox, a3);
-  Enable(dialog, kLongEdgeBox, a3);
+  ShowDialogItem(dialog, kLongEdgeBox, a3);
+  EnableDialogItem(dialog, kLongEdgeBox, a3);
   Check(dialog, kManualFeedBox, part->wMpfManual != 0);
   for (int id : {kManualFeedGroup, kManualFeedBox}) {
-    Show(dialog, id, !manualMpt);
-    Enable(dialog, id, !manualMpt);
+    ShowDialogItem(dialog, id, !manualMpt);
+    EnableDialogItem(dialog, id, !manualMpt);
   }
 }
 
@@ -359,8 +353,8 @@ void InitPaperOptionsDialog(HWND dialog, UiContext* context) {
   const bool cover = part->wCoverPrint != 0;
   Check(dialog, kCoverBox, cover);
   for (int id : {int{kCoverSourceLabel}, int{kCoverSourceCombo}, int{kCoverMediaLabel}, int{kCoverMediaCombo}}) {
-    Show(dialog, id, cover);
-    Enable(dialog, id, cover);
+    ShowDialogItem(dialog, id, cover);
+    EnableDialogItem(dialog, id, cover);
   }
   BuildSelectableMediaList(context);
   FillPaperSourceCombo(dialog, context, kCoverSourceCombo);
@@ -382,7 +376,7 @@ INT_PTR CALLBACK PaperOptionsDlgProc(HWND dialog, UINT message, WPARAM wParam, L
       SetDialogItemTexts(dialog, kItemTexts, context->stringLibrary);
       SavePaperOptionValues(context);
       InitPaperOptionsDialog(dialog, context);
-      Show(dialog, kHiddenNote, FALSE);
+      ShowDialogItem(dialog, kHiddenNote, FALSE);
       return TRUE;
     }
     case WM_COMMAND:

@@ -53,12 +53,6 @@ constexpr ContextHelpTable kHelp[] = {
 constexpr int kReadOnlyDisabled[] = {111, 112, 113, 114, 115, 116, 117, 121, 122, 231, 232, 233, 234,
                                      235, 131, 132, 141, 142, 143, 160, 150, 30,  31,  20,  21};
 
-void Show(HWND page, int id, BOOL show) {
-  if (HWND item = GetDlgItem(page, id)) ShowWindow(item, show ? SW_SHOW : SW_HIDE);
-}
-void Enable(HWND page, int id, BOOL enable) {
-  if (HWND item = GetDlgItem(page, id)) EnableWindow(item, enable);
-}
 void SetBitmap(HWND page, const UiContext* context, int id, UINT bitmap) {
   if (HWND item = GetDlgItem(page, id))
     SendMessageW(item, BMPCTL_SETBITMAP, reinterpret_cast<WPARAM>(context->dialogLibrary), bitmap);
@@ -125,12 +119,12 @@ void InitTwoSided(HWND page, UiContext* context) {
   const BOOL shown = normal && (context->model.dwCapabilityFlags & kCapDuplex);
   const BOOL installed = (part->wDeviceOption & kDuplexUnit) != 0;
   for (int id : {kTwoSidedLabel, kTwoSidedCombo, kTwoSidedPicture}) {
-    Show(page, id, shown);
-    Enable(page, id, installed);
+    ShowDialogItem(page, id, shown);
+    EnableDialogItem(page, id, installed);
   }
   const BOOL help = part->dwLayoutType != kLayoutPoster;
-  Show(page, kTwoSidedHelp, help);
-  Enable(page, kTwoSidedHelp, help);
+  ShowDialogItem(page, kTwoSidedHelp, help);
+  EnableDialogItem(page, kTwoSidedHelp, help);
   HWND combo = GetDlgItem(page, kTwoSidedCombo);
   if (combo) {
     SendMessageW(combo, CB_RESETCONTENT, 0, 0);
@@ -157,8 +151,8 @@ void InitOrientation(HWND page, UiContext* context) {
 void InitMonochromeAndLogo(HWND page, UiContext* context) {
   const PrivateDevmode* part = PrivatePartOf(context);
   const BOOL shown = part->wMonoSetupDialog != 0;
-  Show(page, kMonochromeBox, shown);
-  Enable(page, kMonochromeBox, shown);
+  ShowDialogItem(page, kMonochromeBox, shown);
+  EnableDialogItem(page, kMonochromeBox, shown);
   if (shown) CheckDlgButton(page, kMonochromeBox, part->wColorPrinting == 0 ? BST_CHECKED : BST_UNCHECKED);
   if (HWND logo = GetDlgItem(page, kPageLinkItem)) {
     const bool fresh = GetCapabilityInt(context->params->hPrinter, context->driverName, u"NewLogo") == 1;
@@ -171,7 +165,7 @@ void RefreshSetupPage(HWND page, UiContext* context) {
   InitSetupPage(page, context, FALSE);
   InitTabLink(page, context->params->hPrinter, context->driverName);
   if (!context->mayEdit)
-    for (int id : kReadOnlyDisabled) Enable(page, id, FALSE);
+    for (int id : kReadOnlyDisabled) EnableDialogItem(page, id, FALSE);
 }
 
 constexpr PageConvention kSetupPageConvention{kSetupPageHelp, true, RefreshSetupPage, kItemTexts};
@@ -198,7 +192,7 @@ UINT OrientationBitmap(SHORT orientation, WORD landscapeDirection, WORD portrait
 void InitSetupPage(HWND page, UiContext* context, BOOL keepList) {
   if (!PrivatePartOf(context) || !PublicPartOf(context)) return;
   if (!keepList) InitSavedSettings(page, context);
-  Enable(page, kDeleteButton, PrivatePartOf(context)->sSavedSettingIndex > kCurrentSettingsEntry);
+  EnableDialogItem(page, kDeleteButton, PrivatePartOf(context)->sSavedSettingIndex > kCurrentSettingsEntry);
   FillPaperSizeCombo(page, context);
   FillPaperSourceCombo(page, context, kPaperSourceCombo);
   InitSourcePicture(page, context);

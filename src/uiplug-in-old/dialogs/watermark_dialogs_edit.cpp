@@ -115,13 +115,6 @@ void MoveSlider(HWND dialog, int id, int position) {
     SetScrollPos(slider, SB_CTL, position, TRUE);
 }
 
-void ShowAndEnable(HWND dialog, int id, BOOL on) {
-  if (HWND control = GetDlgItem(dialog, id)) {
-    ShowWindow(control, on ? SW_SHOW : SW_HIDE);
-    EnableWindow(control, on);
-  }
-}
-
 // Reads a number box; FALSE for an empty or unreadable text.
 BOOL ReadBox(HWND dialog, int id, int* value) {
   if (GetWindowTextLengthW(GetDlgItem(dialog, id)) == 0) return FALSE;
@@ -178,8 +171,8 @@ void ShowWatermarkEditControls(HWND dialog, WatermarkRecord& r) {
   CheckRadioButton(dialog, kFirstTrim, kLastTrim, kFirstTrim + std::min<int>(r.trim, 3));
   const BOOL builtIn = r.style != 0;
   EnableWindow(GetDlgItem(dialog, kText), !builtIn);
-  for (int id = kTrimLabel; id <= kLastTrim; ++id) ShowAndEnable(dialog, id, !builtIn);
-  for (int id = kItemLabel; id <= kLastItem; ++id) ShowAndEnable(dialog, id, builtIn);
+  for (int id = kTrimLabel; id <= kLastTrim; ++id) ShowAndEnableDialogItem(dialog, id, !builtIn);
+  for (int id = kItemLabel; id <= kLastItem; ++id) ShowAndEnableDialogItem(dialog, id, builtIn);
   SetItemBoxes(dialog, r.style);
   EnableWatermarkPositionGroup(dialog, r.position != kTiled);
   if (builtIn)
