@@ -184,4 +184,78 @@ TEST_F(Messages, TimersComeUntilKilled) {
   EXPECT_EQ(SetTimer(reinterpret_cast<HWND>(0x7777), 1, 1, nullptr), 0u);
 }
 
+// What a window asks for while it paints is painted next time; a window that
+// answers WM_PAINT without painting is not asked again and again.
+struct PaintCounter {
+  static inline int paints = 0;
+  static inline bool beginPaint = true;
+  static inline bool invalidateWhilePainting = false;
+  static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg != WM_PAINT) return DefWindowProcW(hwnd, msg, wParam, lParam);
+    ++paints;
+    if (!beginPaint) return 0;
+    PAINTSTRUCT ps;
+    BeginPaint(hwnd, &ps);
+    if (invalidateWhilePainting && paints == 1) {
+      RECT late{5, 6, 25, 16};
+      InvalidateRect(hwnd, &late, FALSE);
+    }
+    EndPaint(hwnd, &ps);
+    return 0;
+  }
+};
+
+TEST_F(Messages, AnInvalidationDuringPaintingIsKeptForTheNextPaint) {
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = PaintCounter::Proc;
+  wc.lpszClassName = u"PaintCounter";
+  ASSERT_NE(RegisterClassExW(&wc), 0);
+  struct Row {
+    const char* what;
+    bool beginPaint, invalidate, byUpdateWindow;
+    int paintsAfterFirst;  // WM_PAINTs once the first delivery returned
+    bool pendingAfterFirst;
+    int paintsAtEnd;  // once the message loop ran dry
+  } rows[] = {
+      {"painted, asking again, by UpdateWindow", true, true, true, 1, true, 2},
+      {"painted, asking again, by the message loop", true, true, false, 2, false, 2},
+      {"painted, not asking again", true, false, true, 1, false, 1},
+      {"answered without BeginPaint, by UpdateWindow", false, false, true, 1, false, 1},
+      {"answered without BeginPaint, by the message loop", false, false, false, 1, false, 1},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    HWND w = CreateWindowExW(0, u"PaintCounter", u"", WS_CHILD | WS_VISIBLE, 10, 80, 60, 40, top_, nullptr, nullptr,
+                             nullptr);
+    ASSERT_NE(w, nullptr);
+    UpdateWindow(w);
+    ui::Run();
+    PaintCounter::paints = 0;
+    PaintCounter::beginPaint = row.beginPaint;
+    PaintCounter::invalidateWhilePainting = row.invalidate;
+    InvalidateRect(w, nullptr, TRUE);
+    RECT pending{};
+    if (row.byUpdateWindow) {
+      UpdateWindow(w);
+    } else {
+      MSG msg{};
+      while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    }
+    EXPECT_EQ(PaintCounter::paints, row.paintsAfterFirst);
+    EXPECT_EQ(GetUpdateRect(w, &pending, FALSE) != FALSE, row.pendingAfterFirst);
+    const RECT late{5, 6, 25, 16};
+    if (row.pendingAfterFirst) {
+      EXPECT_TRUE(EqualRect(&pending, &late));
+    }
+    ui::Run();
+    EXPECT_EQ(PaintCounter::paints, row.paintsAtEnd);
+    EXPECT_FALSE(GetUpdateRect(w, nullptr, FALSE));
+    DestroyWindow(w);
+  }
+  PaintCounter::beginPaint = true;
+  PaintCounter::invalidateWhilePainting = false;
+  UnregisterClassW(u"PaintCounter", nullptr);
+}
+
 }  // namespace

@@ -338,12 +338,8 @@ LRESULT WINAPI DispatchMessageW(const MSG* lpMsg) {
   }
   if (!lpMsg->hwnd) return 0;
   if (!Find(lpMsg->hwnd)) return 0;
-  LRESULT r = Deliver(lpMsg->hwnd, lpMsg->message, lpMsg->wParam, lpMsg->lParam);
-  // A WM_PAINT answered without BeginPaint would come back at once forever;
-  // the window is taken as painted instead.
-  if (lpMsg->message == WM_PAINT)
-    if (auto w = FindQuiet(lpMsg->hwnd)) ValidateAll(*w);
-  return r;
+  if (lpMsg->message == WM_PAINT) return DeliverPaint(lpMsg->hwnd);
+  return Deliver(lpMsg->hwnd, lpMsg->message, lpMsg->wParam, lpMsg->lParam);
 }
 
 namespace {

@@ -144,10 +144,7 @@ struct DcProviderSetup {
 void PaintNow(HWND hwnd, bool children) {
   auto w = FindQuiet(hwnd);
   if (!w) return;
-  if (NeedsPaint(*w)) {
-    Deliver(hwnd, WM_PAINT, 0, 0);
-    if (auto again = FindQuiet(hwnd)) ValidateAll(*again);
-  }
+  if (NeedsPaint(*w)) DeliverPaint(hwnd);
   if (!children) return;
   std::vector<HWND> list;
   {
@@ -220,6 +217,20 @@ void ValidateAll(Window& w) {
   w.internalPaint = false;
 }
 
+LRESULT DeliverPaint(HWND hwnd) {
+  auto w = FindQuiet(hwnd);
+  if (!w) return 0;
+  unsigned before;
+  {
+    std::lock_guard lock(UserLock());
+    before = w->beginPaints;
+  }
+  LRESULT r = Deliver(hwnd, WM_PAINT, 0, 0);
+  std::lock_guard lock(UserLock());
+  if (w->beginPaints == before) ValidateAll(*w);
+  return r;
+}
+
 HWND NextToPaint(std::thread::id thread) {
   std::lock_guard lock(UserLock());
   for (auto& [h, w] : Windows()) {
@@ -257,6 +268,7 @@ HDC WINAPI BeginPaint(HWND hWnd, LPPAINTSTRUCT lpPaint) {
     w->erase = false;
     w->internalPaint = false;
     w->painting = true;
+    ++w->beginPaints;
   }
   HDC hdc = OpenDc(w, false, &update);
   *lpPaint = PAINTSTRUCT{};

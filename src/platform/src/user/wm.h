@@ -78,6 +78,7 @@ struct Window {
   bool frame = false;
   bool internalPaint = false;
   bool painting = false;
+  unsigned beginPaints = 0;  // BeginPaint calls so far: tells a WM_PAINT that painted from one that did not
   std::shared_ptr<gdi::PixelStore> surface;  // top-level windows
   std::unique_ptr<DialogState> dialog;
   bool trackingLeave = false;
@@ -119,6 +120,10 @@ void InvalidateWindow(HWND hwnd, const RECT* rect, bool erase, bool children, bo
 // children keep what they show.
 void InvalidateFrame(HWND hwnd);
 void ValidateAll(Window& w);
+// Sends WM_PAINT. A window procedure that answered without BeginPaint would
+// get it again at once forever, so its window is taken as painted; one that
+// painted keeps whatever was invalidated while it painted.
+LRESULT DeliverPaint(HWND hwnd);
 // The next window of this thread that needs WM_PAINT (parents before their
 // children), or null.
 HWND NextToPaint(std::thread::id thread);
