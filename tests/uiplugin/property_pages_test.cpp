@@ -168,6 +168,7 @@ TEST_F(PagesTest, EveryControlAPageReadsIsOnItsPageInBothLanguages) {
       EXPECT_EQ(s.Title(i), row.tabs[i]);
       templates.push_back(static_cast<WORD>(reinterpret_cast<ULONG_PTR>(s.Page(i).pszTemplate)));
     }
+    int linkPages = 0;
     ShowSheet(s, [&](size_t i, HWND, HWND page) {
       SCOPED_TRACE("template " + std::to_string(templates[i]));
       RECT client;
@@ -205,9 +206,42 @@ TEST_F(PagesTest, EveryControlAPageReadsIsOnItsPageInBothLanguages) {
           }
         }
       }
+      if (HWND link = GetDlgItem(page, kTabLinkItem); link && IsWindowVisible(link)) {
+        ++linkPages;
+        // Over the links the page shows the hand (the sample model has a tab
+        // address) and paints item 70 in its own colours; elsewhere it leaves
+        // both to the dialog's defaults.
+        HWND label = nullptr;
+        for (HWND c = GetWindow(page, GW_CHILD); c && !label; c = GetWindow(c, GW_HWNDNEXT))
+          if (SameClass(ClassOf(c), u"Static") && c != link && GetDlgCtrlID(c) != kPageLinkItem) label = c;
+        ASSERT_NE(label, nullptr);
+        HCURSOR hand = nullptr;
+        for (HWND over : {link, GetDlgItem(page, kPageLinkItem)}) {
+          if (!over) continue;
+          SetCursor(nullptr);
+          SendMessageW(page, WM_SETCURSOR, reinterpret_cast<WPARAM>(over), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+          EXPECT_NE(GetCursor(), nullptr) << "the hand is set";
+          if (hand) {
+            EXPECT_EQ(GetCursor(), hand) << "one hand for both links";
+          }
+          hand = GetCursor();
+        }
+        for (HWND over : {label, static_cast<HWND>(nullptr)}) {
+          SendMessageW(page, WM_SETCURSOR, reinterpret_cast<WPARAM>(over), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+          EXPECT_NE(GetCursor(), hand) << "no hand off the links";
+        }
+        HDC dc = GetDC(page);
+        EXPECT_EQ(SendMessageW(page, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(link)),
+                  reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH)));
+        EXPECT_EQ(GetTextColor(dc), RGB(0, 0, 0xFF));
+        EXPECT_NE(SendMessageW(page, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(label)),
+                  reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH)));
+        ReleaseDC(page, dc);
+      }
       std::string name = "sheet-" + std::to_string(templates[i]) + (row.language == 0x0407 ? "-de" : "-en") + ".png";
       EXPECT_TRUE(winplat::ui::WriteWindowPicture(GetParent(page), (PictureDir() / name).string()));
     });
+    EXPECT_EQ(linkPages, row.device ? 0 : 3) << "the pages showing the tab link";
     Destroy(s, row.device);
   }
   SetUiLanguage(0x0409);

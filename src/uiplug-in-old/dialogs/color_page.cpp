@@ -324,15 +324,9 @@ INT_PTR CALLBACK ColorPageDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM
       if (control != GetDlgItem(page, kPageLinkItem)) ShowHelp(page, control);
       return TRUE;
     }
-    case WM_SETCURSOR: {
-      HWND over = reinterpret_cast<HWND>(wParam);
-      if (over && (over == GetDlgItem(page, kPageLinkItem) || over == GetDlgItem(page, kTabLinkItem)))
-        return TabLinkSetCursor(page);
-      break;
-    }
+    case WM_SETCURSOR:
     case WM_CTLCOLORSTATIC:
-      if (reinterpret_cast<HWND>(lParam) == GetDlgItem(page, kTabLinkItem))
-        return reinterpret_cast<INT_PTR>(TabLinkCtlColor(reinterpret_cast<HDC>(wParam)));
+      if (INT_PTR answer; AnswerTabLinkMessage(page, message, wParam, lParam, &answer)) return answer;
       break;
     case WM_DESTROY:
       // A sheet closed without the page losing the front would otherwise

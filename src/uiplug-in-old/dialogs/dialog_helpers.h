@@ -143,3 +143,7 @@ HBRUSH TabLinkCtlColor(HDC dc);
 // WM_SETCURSOR over a link item: TRUE (and DWLP_MSGRESULT TRUE) when the
 // model has a tab URL and the hand was set.
 BOOL TabLinkSetCursor(HWND page);
+// The link items' share of a page's messages: WM_SETCURSOR over item 60 or
+// 70 and WM_CTLCOLORSTATIC of item 70. True, with the page's answer in
+// *result, when the message was theirs.
+bool AnswerTabLinkMessage(HWND page, UINT message, WPARAM wParam, LPARAM lParam, INT_PTR* result);

@@ -173,3 +173,17 @@ BOOL TabLinkSetCursor(HWND page) {
   SetWindowLongPtrW(page, DWLP_MSGRESULT, TRUE);
   return TRUE;
 }
+
+bool AnswerTabLinkMessage(HWND page, UINT message, WPARAM wParam, LPARAM lParam, INT_PTR* result) {
+  if (message == WM_SETCURSOR) {
+    HWND over = reinterpret_cast<HWND>(wParam);
+    if (!over || (over != GetDlgItem(page, kPageLinkItem) && over != GetDlgItem(page, kTabLinkItem))) return false;
+    *result = TabLinkSetCursor(page);
+    return true;
+  }
+  if (message == WM_CTLCOLORSTATIC && lParam && reinterpret_cast<HWND>(lParam) == GetDlgItem(page, kTabLinkItem)) {
+    *result = reinterpret_cast<INT_PTR>(TabLinkCtlColor(reinterpret_cast<HDC>(wParam)));
+    return true;
+  }
+  return false;
+}

@@ -428,15 +428,9 @@ INT_PTR CALLBACK JobOptionsPageDlgProc(HWND page, UINT message, WPARAM wParam, L
         ShowContextHelp(control, context->helpFile, kHelp);
       return TRUE;
     }
-    case WM_SETCURSOR: {
-      HWND over = reinterpret_cast<HWND>(wParam);
-      if (over == GetDlgItem(page, kPageLinkItem) || over == GetDlgItem(page, kTabLinkItem))
-        return TabLinkSetCursor(page);
-      return FALSE;
-    }
+    case WM_SETCURSOR:
     case WM_CTLCOLORSTATIC:
-      if (reinterpret_cast<HWND>(lParam) == GetDlgItem(page, kTabLinkItem))
-        return reinterpret_cast<INT_PTR>(TabLinkCtlColor(reinterpret_cast<HDC>(wParam)));
+      if (INT_PTR answer; AnswerTabLinkMessage(page, message, wParam, lParam, &answer)) return answer;
       return FALSE;
     case WM_DESTROY:
       // A sheet closed without leaving the page still drops the link font.

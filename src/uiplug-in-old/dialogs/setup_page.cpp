@@ -227,15 +227,9 @@ INT_PTR CALLBACK SetupPageDlgProc(HWND page, UINT message, WPARAM wParam, LPARAM
     case WM_HELP:
     case WM_CONTEXTMENU:
       return OnHelpMessage(page, message, wParam, lParam);
-    case WM_SETCURSOR: {
-      HWND over = reinterpret_cast<HWND>(wParam);
-      if (over == GetDlgItem(page, kPageLinkItem) || over == GetDlgItem(page, kTabLinkItem))
-        return TabLinkSetCursor(page);
-      return FALSE;
-    }
+    case WM_SETCURSOR:
     case WM_CTLCOLORSTATIC:
-      if (reinterpret_cast<HWND>(lParam) == GetDlgItem(page, kTabLinkItem))
-        return reinterpret_cast<INT_PTR>(TabLinkCtlColor(reinterpret_cast<HDC>(wParam)));
+      if (INT_PTR answer; AnswerTabLinkMessage(page, message, wParam, lParam, &answer)) return answer;
       return FALSE;
     case WM_NCPAINT:
       UpdateWindow(page);
