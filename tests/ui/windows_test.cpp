@@ -3,6 +3,8 @@
 // text, properties, geometry, and what calls on a destroyed window answer.
 #include "ui_support.h"
 
+#include <win/imm.h>
+
 namespace {
 
 using ui_test::Journal;
@@ -185,6 +187,27 @@ TEST_F(Windows, LongsSubclassingTextAndProperties) {
   EXPECT_EQ(RemovePropW(w, u"Key"), reinterpret_cast<HANDLE>(5));
   EXPECT_EQ(GetPropW(w, u"Key"), nullptr);
   DestroyWindow(w);
+}
+
+TEST_F(Windows, EachWindowKeepsItsInputContext) {
+  HWND a = CreateWindowExW(0, u"Static", u"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  HWND b = CreateWindowExW(0, u"Edit", u"", WS_CHILD, 0, 0, 10, 10, a, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(a && b);
+  HIMC shared = ImmGetContext(a);
+  EXPECT_NE(shared, nullptr) << "a new window has the default context";
+  EXPECT_EQ(ImmGetContext(b), shared);
+  EXPECT_EQ(ImmAssociateContext(b, nullptr), shared) << "the one it had";
+  EXPECT_EQ(ImmGetContext(b), nullptr) << "its input method is off";
+  EXPECT_EQ(ImmGetContext(a), shared) << "the others keep theirs";
+  EXPECT_EQ(ImmAssociateContext(b, shared), nullptr);
+  EXPECT_EQ(ImmGetContext(b), shared) << "and on again";
+  EXPECT_TRUE(ImmReleaseContext(b, shared));
+  DestroyWindow(a);
+  SetLastError(0);
+  EXPECT_EQ(ImmGetContext(b), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
+  EXPECT_EQ(ImmAssociateContext(b, shared), nullptr);
+  EXPECT_FALSE(ImmReleaseContext(b, shared));
 }
 
 TEST_F(Windows, GeometryAndCoordinates) {

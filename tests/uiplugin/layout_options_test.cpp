@@ -7,10 +7,12 @@
 #include "localized_resources.h"
 #include "sheet_fixture.h"
 
+#include <win/imm.h>
 #include <winplat/ui_host.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <functional>
@@ -379,6 +381,23 @@ TEST_F(LayoutOptions, SpinControlsWrapAtBothEnds) {
     EXPECT_EQ(Open(), IDOK);
     EXPECT_EQ(shown, row.shown);
     EXPECT_EQ(gutter ? Part().wGutterNup : Part().lOverlapMargin, row.afterOk);
+  }
+}
+
+TEST_F(LayoutOptions, TheLengthEditsTakeNoInputMethod) {
+  for (DWORD layout : {kLayoutPagesPerSheet, kLayoutBooklet, kLayoutPoster}) {
+    SCOPED_TRACE(layout);
+    SetLayout(layout);
+    std::vector<int> without;
+    ui::Step([&without] {
+      for (HWND c = GetWindow(GetActiveWindow(), GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+        if (!ImmGetContext(c)) without.push_back(GetDlgCtrlID(c));
+      PostMessageW(GetActiveWindow(), WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+      return true;
+    });
+    EXPECT_EQ(Open(), IDCANCEL);
+    std::sort(without.begin(), without.end());
+    EXPECT_EQ(without, (std::vector<int>{750, 766}));
   }
 }
 

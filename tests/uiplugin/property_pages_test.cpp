@@ -10,6 +10,7 @@
 #include "ui_context_setup.h"
 
 #include <win/htmlhelp.h>
+#include <win/imm.h>
 #include <winplat/testctl.h>
 
 #include <gtest/gtest.h>
@@ -205,6 +206,12 @@ TEST_F(PagesTest, EveryControlAPageReadsIsOnItsPageInBothLanguages) {
             EXPECT_TRUE(HasDarkPixel(page, control)) << "its text is drawn";
           }
         }
+      }
+      // Only the device page's tray count turns its input method off.
+      for (HWND c = GetWindow(page, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        if (!SameClass(ClassOf(c), u"Edit")) continue;
+        SCOPED_TRACE("edit " + std::to_string(GetDlgCtrlID(c)));
+        EXPECT_EQ(ImmGetContext(c) == nullptr, templates[i] == 400 && GetDlgCtrlID(c) == 412);
       }
       if (HWND link = GetDlgItem(page, kTabLinkItem); link && IsWindowVisible(link)) {
         ++linkPages;

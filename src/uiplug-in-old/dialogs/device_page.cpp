@@ -467,6 +467,7 @@ INT_PTR CALLBACK DeviceOptionsPageDlgProc(HWND page, UINT message, WPARAM wParam
       HandlePageConvention(page, message, wParam, lParam, kDevicePageConvention);
       if (UiContext* context = PageContext(page)) {
         SetDialogItemTexts(page, kItemTexts, context->stringLibrary);
+        DisableInputMethod(page, kTrayEdit);
         int row = DeviceTrayRowOfModel(context->model.wModelID);
         if (row >= 0) {
           gTrayRow = row;

@@ -3,6 +3,7 @@
 #include "localized_resources.h"
 #include "private_devmode.h"
 
+#include <win/imm.h>
 #include <win/prsht.h>
 #include <win/strings.h>
 #include <win/strsafe.h>
@@ -27,6 +28,10 @@ void EnableDialogItem(HWND dialog, int id, BOOL enable) {
 void ShowAndEnableDialogItem(HWND dialog, int id, BOOL on) {
   ShowDialogItem(dialog, id, on);
   EnableDialogItem(dialog, id, on);
+}
+
+void DisableInputMethod(HWND dialog, int id) {
+  if (HWND item = GetDlgItem(dialog, id)) ImmAssociateContext(item, nullptr);
 }
 
 void NotifyPageChanged(HWND page) {

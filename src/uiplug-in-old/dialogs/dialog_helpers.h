@@ -50,6 +50,9 @@ void NotifyPageChanged(HWND page);
 void ShowDialogItem(HWND dialog, int id, BOOL show);
 void EnableDialogItem(HWND dialog, int id, BOOL enable);
 void ShowAndEnableDialogItem(HWND dialog, int id, BOOL on);
+// Number edits take no input method: composed characters would only be
+// refused by their filters.
+void DisableInputMethod(HWND dialog, int id);
 // The saved-settings choice becomes "current settings": index 1 in the
 // private part with that entry's text as its name (the combo's text when
 // `window` holds the saved-settings combo, else the library's string).

@@ -379,6 +379,7 @@ void OnInitDialog(HWND dialog, UiContext* context) {
   }
   if (context->sheetFont) SetDialogFont(dialog, context->sheetFont);
   SetDialogItemTexts(dialog, kItemTexts, context->stringLibrary);
+  for (int id : {kGutterEdit, kMarginEdit}) DisableInputMethod(dialog, id);
   SetDlgItemTextW(dialog, IsBooklet(context) ? kBindingLabel : kBookletBindingBox, u"");
   InitLayoutOptionsDialog(dialog, context);
 }

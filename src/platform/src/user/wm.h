@@ -5,6 +5,7 @@
 #pragma once
 
 #include <win/errors.h>
+#include <win/imm.h>
 #include <win/user.h>
 
 #include "gdi/pixels.h"
@@ -52,6 +53,10 @@ struct DialogState {
 
 enum class WindowState { kCreating, kAlive, kDestroying, kGone };
 
+// The input context every window starts with, as Windows gives each thread's
+// windows the thread's default context.
+HIMC DefaultInputContext();
+
 struct Window {
   HWND handle = nullptr;
   std::shared_ptr<WindowClass> cls;
@@ -83,6 +88,7 @@ struct Window {
   std::unique_ptr<DialogState> dialog;
   bool trackingLeave = false;
   HMENU menu = nullptr;
+  HIMC inputContext = DefaultInputContext();
 };
 
 // Every live window, by handle. A handle is never reused.
