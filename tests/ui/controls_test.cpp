@@ -496,6 +496,72 @@ TEST_F(UiTest, AStaticDrawsInTheFontItsParentSelectsForTheColours) {
 
 namespace {
 
+// Ctrl-click adds or takes away a row, Shift-click and Shift-arrow select
+// from the last plain or Ctrl-chosen row; LVS_SINGLESEL keeps one row.
+TEST_F(Controls, ListViewSelectsSeveralRowsUnlessSingleSelection) {
+  using winplat::ui::kControl;
+  using winplat::ui::kNone;
+  using winplat::ui::kShift;
+  HWND view = Item(311);
+  for (int i = 3; i < 6; ++i) {
+    LVITEMW item{};
+    item.mask = LVIF_TEXT;
+    item.iItem = i;
+    item.pszText = const_cast<LPWSTR>(u"More");
+    SendMessageW(view, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+  }
+  // Room for every row, so that each can be clicked.
+  RECT bounds, first;
+  GetWindowRect(view, &bounds);
+  SendMessageW(view, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&first));
+  SetWindowPos(view, nullptr, 0, 0, bounds.right - bounds.left, first.top + 7 * (first.bottom - first.top) + 4,
+               SWP_NOMOVE | SWP_NOZORDER);
+  ASSERT_GE(SendMessageW(view, LVM_GETCOUNTPERPAGE, 0, 0), 6);
+  struct Pick {
+    int row;  // a click, or an arrow key when -1 (down) or -2 (up)
+    UINT modifiers;
+  };
+  struct Row {
+    const char* what;
+    bool single;
+    std::vector<Pick> picks;
+    std::vector<int> selected;
+    int focused;
+  } rows[] = {
+      {"a click takes the row alone", false, {{1, kNone}, {3, kNone}}, {3}, 3},
+      {"Ctrl-clicks add rows", false, {{1, kNone}, {3, kControl}, {4, kControl}}, {1, 3, 4}, 4},
+      {"a Ctrl-click takes a selected row away", false, {{1, kNone}, {3, kControl}, {1, kControl}}, {3}, 1},
+      {"Shift-click selects from the anchor", false, {{1, kNone}, {4, kShift}}, {1, 2, 3, 4}, 4},
+      {"upwards too", false, {{4, kNone}, {2, kShift}}, {2, 3, 4}, 2},
+      {"a second Shift-click moves the range's end", false, {{2, kNone}, {5, kShift}, {3, kShift}}, {2, 3}, 3},
+      {"Ctrl-Shift-click adds a range", false, {{0, kNone}, {3, kControl}, {5, kControl | kShift}}, {0, 3, 4, 5}, 5},
+      {"Shift-arrows extend from the anchor", false, {{1, kNone}, {-1, kShift}, {-1, kShift}}, {1, 2, 3}, 3},
+      {"a plain arrow takes one row again", false, {{1, kNone}, {3, kShift}, {-2, kNone}}, {2}, 2},
+      {"single selection ignores Ctrl", true, {{1, kNone}, {3, kControl}}, {3}, 3},
+      {"and Shift", true, {{1, kNone}, {4, kShift}, {-1, kShift}}, {5}, 5},
+  };
+  const LONG style = GetWindowLongW(view, GWL_STYLE);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    SetWindowLongW(view, GWL_STYLE, row.single ? style | LVS_SINGLESEL : style & ~LVS_SINGLESEL);
+    for (const Pick& pick : row.picks) {
+      if (pick.row >= 0)
+        winplat::ui::PickListViewItem(311, pick.row, pick.modifiers);
+      else
+        winplat::ui::PressKey(pick.row == -1 ? VK_DOWN : VK_UP, pick.modifiers);
+    }
+    winplat::ui::Run();
+    EXPECT_EQ(winplat::ui::LastStepError(), "");
+    std::vector<int> selected;
+    for (int i = -1; (i = static_cast<int>(SendMessageW(view, LVM_GETNEXTITEM, i, LVNI_SELECTED))) >= 0;)
+      selected.push_back(i);
+    EXPECT_EQ(selected, row.selected);
+    EXPECT_EQ(SendMessageW(view, LVM_GETNEXTITEM, -1, LVNI_FOCUSED), row.focused);
+    EXPECT_EQ(SendMessageW(view, LVM_GETSELECTEDCOUNT, 0, 0), static_cast<LRESULT>(row.selected.size()));
+  }
+  SetWindowLongW(view, GWL_STYLE, style);
+}
+
 // What the overlay dialogs ask of a list view: whether its columns are made
 // yet, and a chosen row brought into sight however far down it is.
 TEST_F(Controls, ListViewColumnsReadBackAndRowsComeIntoView) {

@@ -44,7 +44,9 @@ std::string LibraryText(const UiContext* context, UINT id) {
 
 // Input as a person gives it, queued before the dialog opens.
 void Click(int id) { winplat::ui::ClickControl(id); }
-void Row(int list, int index) { winplat::ui::PickListViewItem(list, index); }
+void Row(int list, int index, UINT modifiers = winplat::ui::kNone) {
+  winplat::ui::PickListViewItem(list, index, modifiers);
+}
 void Answer(int button) {
   winplat::ui::Step([button] {
     winplat::ui::AnswerNextMessageBox(button);
@@ -197,6 +199,40 @@ TEST_F(OverlayDialogs, DefinitionsMadeAndFourPutInUse) {
   EXPECT_EQ(std::memcmp(&expected, &sheet_.dm, sizeof expected), 0) << "nothing else in the DEVMODE changed";
   EXPECT_EQ(IniDefinitions(), (std::vector<std::string>{"1 Letterhead|12,7|0|", "2 Invoice|300|4|1,3-5", "4 Memo|5|0|",
                                                         "8 Draft|6|0|", "16 Fifth|7|0|"}));
+}
+
+// Both lists take several rows at once, by Ctrl- and Shift-click.
+TEST_F(OverlayDialogs, SeveralRowsAreAddedAndRemovedAtOnce) {
+  using winplat::ui::kControl;
+  using winplat::ui::kShift;
+  Click(1322);
+  Define("Letterhead", "1");
+  Define("Invoice", "2");
+  Define("Memo", "3");
+  Define("Draft", "4");
+  Click(1);
+  Row(1321, 0);
+  Row(1321, 2, kControl);
+  Click(1313);  // Letterhead and Memo in use
+  Row(1321, 0);
+  Row(1321, 3, kShift);
+  Answer(IDOK);
+  Click(1313);  // four more would make six: refused
+  Row(1312, 0);
+  Row(1312, 1, kShift);
+  Click(1314);  // both out of use
+  Row(1321, 1);
+  Row(1321, 3, kControl);
+  Click(1313);  // Invoice and Draft
+  Row(1321, 0);
+  Row(1321, 1, kControl);
+  Answer(IDOK);
+  Click(1323);  // a test page is for one overlay
+  Click(1);
+  EXPECT_EQ(RunListDialog(), IDOK);
+  EXPECT_EQ(winplat::ui::LastStepError(), "");
+  EXPECT_EQ(Messages(), (std::vector<std::string>{LibraryText(Context(), 8713), LibraryText(Context(), 8716)}));
+  EXPECT_EQ(Slots(), (std::vector<DWORD>{2, 8, 0, 0}));
 }
 
 TEST_F(OverlayDialogs, CancelPutsTheJobBackAndWritesNothing) {

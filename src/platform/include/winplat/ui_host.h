@@ -35,8 +35,9 @@ WINPLAT_API void PressKey(UINT vk, UINT modifiers = kNone);
 WINPLAT_API void PickComboItem(int id, int index);
 // Clicks item `index` of a list box.
 WINPLAT_API void PickListItem(int id, int index);
-// Clicks row `index` of a list view.
-WINPLAT_API void PickListViewItem(int id, int index);
+// Clicks row `index` of a list view, the modifiers held (MK_SHIFT,
+// MK_CONTROL).
+WINPLAT_API void PickListViewItem(int id, int index, UINT modifiers = kNone);
 // Clicks tab `index` of a tab control (id 0: the first tab control found).
 WINPLAT_API void PickTab(int id, int index);
 // Runs `step` at its turn; false stops the rest of the queue.

@@ -32,6 +32,7 @@ struct ListViewState {
   int top = 0;
   bool focused = false;
   HFONT font = nullptr;
+  int anchor = -1;  // where a Shift-click's range starts: the last plain or Ctrl-click
 };
 
 int RowHeight(const ListViewState* s) { return LineHeight(s->font) + 3; }
@@ -72,6 +73,48 @@ void Pick(HWND hwnd, ListViewState* s, int i) {
     if (k != i && (s->rows[k].state & (LVIS_SELECTED | LVIS_FOCUSED)))
       SetState(hwnd, s, k, 0, LVIS_SELECTED | LVIS_FOCUSED);
   if (i >= 0) SetState(hwnd, s, i, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+}
+
+// Moves the focus to `i` alone, leaving the selection as it is.
+void FocusOnly(HWND hwnd, ListViewState* s, int i) {
+  for (int k = 0; k < static_cast<int>(s->rows.size()); ++k)
+    if (k != i && (s->rows[k].state & LVIS_FOCUSED)) SetState(hwnd, s, k, 0, LVIS_FOCUSED);
+  SetState(hwnd, s, i, LVIS_FOCUSED, LVIS_FOCUSED);
+}
+
+// Selects the rows from the anchor to `i`, focus on `i`; the rows outside
+// the range keep their selection only when `keep` (Ctrl held as well).
+void SelectRange(HWND hwnd, ListViewState* s, int i, bool keep) {
+  int from = s->anchor >= 0 && s->anchor < static_cast<int>(s->rows.size()) ? s->anchor : i;
+  int low = std::min(from, i), high = std::max(from, i);
+  for (int k = 0; k < static_cast<int>(s->rows.size()); ++k) {
+    bool inside = k >= low && k <= high;
+    if (inside)
+      SetState(hwnd, s, k, LVIS_SELECTED, LVIS_SELECTED);
+    else if (!keep && (s->rows[k].state & LVIS_SELECTED))
+      SetState(hwnd, s, k, 0, LVIS_SELECTED);
+  }
+  FocusOnly(hwnd, s, i);
+}
+
+// A click or a move to row `i`: with Shift a range from the anchor, with
+// Ctrl (click only) the row toggled, else the row alone; a list view with
+// LVS_SINGLESEL always takes the row alone.
+void ChooseRow(HWND hwnd, ListViewState* s, int i, bool shift, bool control, bool toggle) {
+  if (StyleOf(hwnd) & LVS_SINGLESEL) shift = control = false;
+  if (shift) {
+    SelectRange(hwnd, s, i, control);
+    return;
+  }
+  s->anchor = i;
+  if (control && toggle) {
+    SetState(hwnd, s, i, s->rows[i].state & LVIS_SELECTED ? 0 : LVIS_SELECTED, LVIS_SELECTED);
+    FocusOnly(hwnd, s, i);
+  } else if (control) {
+    FocusOnly(hwnd, s, i);
+  } else {
+    Pick(hwnd, s, i);
+  }
 }
 
 int RowAt(HWND hwnd, const ListViewState* s, int y) {
@@ -356,7 +399,7 @@ LRESULT CALLBACK ListViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_LBUTTONDOWN: {
       SetFocus(hwnd);
       int i = RowAt(hwnd, s, GET_Y_LPARAM(lParam));
-      if (i >= 0) Pick(hwnd, s, i);
+      if (i >= 0) ChooseRow(hwnd, s, i, wParam & MK_SHIFT, wParam & MK_CONTROL, true);
       return 0;
     }
     case WM_LBUTTONUP:
@@ -383,7 +426,7 @@ LRESULT CALLBACK ListViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         at = n - 1;
       else
         return 0;
-      if (at >= 0) Pick(hwnd, s, at);
+      if (at >= 0) ChooseRow(hwnd, s, at, GetKeyState(VK_SHIFT) < 0, GetKeyState(VK_CONTROL) < 0, false);
       return 0;
     }
   }

@@ -180,10 +180,14 @@ void PostClick(POINT p, UINT down, UINT up, WPARAM button, bool second = false) 
   Raw(up, 0, MAKELPARAM(p.x, p.y));
 }
 
-bool ClickItemRect(HWND hwnd, RECT r) {
+WPARAM ButtonKeys(WPARAM button, UINT modifiers) {
+  return button | ((modifiers & ui::kShift) ? MK_SHIFT : 0) | ((modifiers & ui::kControl) ? MK_CONTROL : 0);
+}
+
+bool ClickItemRect(HWND hwnd, RECT r, WPARAM keys = MK_LBUTTON) {
   POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
   ClientToScreen(hwnd, &p);
-  PostClick(p, WM_LBUTTONDOWN, WM_LBUTTONUP, MK_LBUTTON);
+  PostClick(p, WM_LBUTTONDOWN, WM_LBUTTONUP, keys);
   return true;
 }
 
@@ -276,7 +280,7 @@ void ClickControl(int id) {
 }
 
 void DoubleClickControl(int id, UINT modifiers) {
-  const WPARAM keys = MK_LBUTTON | ((modifiers & kShift) ? MK_SHIFT : 0) | ((modifiers & kControl) ? MK_CONTROL : 0);
+  const WPARAM keys = ButtonKeys(MK_LBUTTON, modifiers);
   Queue(WithControl(id, [keys](HWND h) {
     POINT p = CentreOf(h);
     PostClick(p, WM_LBUTTONDOWN, WM_LBUTTONUP, keys);
@@ -377,15 +381,15 @@ void PickListItem(int id, int index) {
   }));
 }
 
-void PickListViewItem(int id, int index) {
-  Queue(WithControl(id, [index](HWND view) {
+void PickListViewItem(int id, int index, UINT modifiers) {
+  Queue(WithControl(id, [index, modifiers](HWND view) {
     RECT r;
     if (!SendMessageW(view, LVM_GETITEMRECT, index, reinterpret_cast<LPARAM>(&r))) {
       Fail("list view " + std::to_string(GetDlgCtrlID(view)) + " has no row " + std::to_string(index));
       return false;
     }
     r.right = std::min<LONG>(r.right, r.left + 20);
-    return ClickItemRect(view, r);
+    return ClickItemRect(view, r, ButtonKeys(MK_LBUTTON, modifiers));
   }));
 }
 
