@@ -496,6 +496,17 @@ TEST_F(UiTest, AStaticDrawsInTheFontItsParentSelectsForTheColours) {
 
 namespace {
 
+// Rows "More" after the fixture's three, up to `count` in all.
+void AddRows(HWND view, int count) {
+  for (int i = 3; i < count; ++i) {
+    LVITEMW item{};
+    item.mask = LVIF_TEXT;
+    item.iItem = i;
+    item.pszText = const_cast<LPWSTR>(u"More");
+    SendMessageW(view, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+  }
+}
+
 // Ctrl-click adds or takes away a row, Shift-click and Shift-arrow select
 // from the last plain or Ctrl-chosen row; LVS_SINGLESEL keeps one row.
 TEST_F(Controls, ListViewSelectsSeveralRowsUnlessSingleSelection) {
@@ -503,13 +514,7 @@ TEST_F(Controls, ListViewSelectsSeveralRowsUnlessSingleSelection) {
   using winplat::ui::kNone;
   using winplat::ui::kShift;
   HWND view = Item(311);
-  for (int i = 3; i < 6; ++i) {
-    LVITEMW item{};
-    item.mask = LVIF_TEXT;
-    item.iItem = i;
-    item.pszText = const_cast<LPWSTR>(u"More");
-    SendMessageW(view, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
-  }
+  AddRows(view, 6);
   // Room for every row, so that each can be clicked.
   RECT bounds, first;
   GetWindowRect(view, &bounds);
@@ -583,13 +588,7 @@ TEST_F(Controls, ListViewColumnsReadBackAndRowsComeIntoView) {
   SendMessageW(view, LVM_GETCOLUMNW, 0, reinterpret_cast<LPARAM>(&probe));
   EXPECT_EQ(std::u16string(text), u"Name");
 
-  for (int i = 3; i < 60; ++i) {
-    LVITEMW item{};
-    item.mask = LVIF_TEXT;
-    item.iItem = i;
-    item.pszText = const_cast<LPWSTR>(u"More");
-    SendMessageW(view, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
-  }
+  AddRows(view, 60);
   int page = static_cast<int>(SendMessageW(view, LVM_GETCOUNTPERPAGE, 0, 0));
   ASSERT_LT(page, 59);
   struct Row {
