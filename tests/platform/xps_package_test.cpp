@@ -542,6 +542,44 @@ TEST_F(XpsPackageTest, APartThatClaimsASizeItDoesNotHoldFailsWithoutTakingIt) {
   EXPECT_LT(usage.ru_maxrss, 1024 * 1024) << "kilobytes at the peak: the claimed 2 GiB were taken";
 }
 
+// A claim near the truth sizes the part's buffer; the part must still end
+// where its claim says, neither before nor after.
+TEST_F(XpsPackageTest, APartWhoseClaimedSizeIsWrongIsDamaged) {
+  HandMade p = RichPackage(swatch_);
+  const std::string item = "Documents/1/Pages/1.fpage";
+  const uint32_t size = uint32_t(p.items[item].size());
+  const struct {
+    const char* name;
+    uint32_t claim;
+  } cases[] = {
+      {"a byte more than it holds", size + 1},
+      {"a byte less than it holds", size - 1},
+      {"nothing", 0},
+      {"a megabyte more", size + (1u << 20)},
+  };
+  fs::path file = dir_.path / "claims.xps";
+  BuildPackage(p.items, file);
+  const std::string original = brnt::testing::ReadHostFile(file);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string zip = original;
+    ClaimSize(zip, item, c.claim);
+    brnt::testing::WriteHostFile(file, zip);
+    std::unique_ptr<XpsPackageReader> reader;
+    std::string error;
+    ASSERT_EQ(OpenXpsPackageReader(file.string(), &reader, &error), S_OK) << error;
+    HRESULT hr = S_OK;
+    for (int n = 0; SUCCEEDED(hr) && n < 20; ++n) {
+      IUnknown* part = nullptr;
+      hr = reader->NextPart(&part);
+      if (part) part->Release();
+      if (SUCCEEDED(hr) && !part) break;
+    }
+    EXPECT_EQ(hr, HRESULT_FROM_WIN32(ERROR_INVALID_DATA));
+    EXPECT_NE(reader->LastError().find("/" + item + " is damaged"), std::string::npos) << reader->LastError();
+  }
+}
+
 TEST_F(XpsPackageTest, FilesThatAreNotPackagesAreRefused) {
   fs::path text = dir_.path / "text.xps", missing = dir_.path / "missing.xps", empty = dir_.path / "empty.xps";
   brnt::testing::WriteHostFile(text, "%PDF-1.4 not a zip at all");
