@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstring>
 #include <thread>
 #include <tuple>
@@ -409,6 +410,52 @@ TEST_F(XpsPackageTest, FailedWriteLeavesNoOutputAndNoTemporaryFiles) {
   EXPECT_TRUE(FAILED(writer->Commit()));
   writer.reset();
   EXPECT_TRUE(fs::is_empty(target.parent_path())) << "no output and no temporary file may be left";
+}
+
+// The package's file may stop growing at any byte: the writer gathers what
+// it writes, so the failure comes when a gathered piece goes to the file,
+// and must still fail the package, name why and leave nothing behind.
+TEST_F(XpsPackageTest, APackageThatCannotGrowFailsAndLeavesNothing) {
+  fs::path in = dir_.path / "rich.xps", out = dir_.path / "out" / "job.xps";
+  BuildPackage(RichPackage(swatch_).items, in);
+  fs::path whole = dir_.path / "whole.xps";
+  PassThrough(in, whole);
+  const rlim_t size = fs::file_size(whole);
+  fs::create_directories(out.parent_path());
+  // A header, mid-way, and all but the end of the directory.
+  for (rlim_t limit : {rlim_t(100), size / 2, size - 10}) {
+    SCOPED_TRACE("the file may hold " + std::to_string(limit) + " bytes");
+    fflush(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+      signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails with EFBIG
+      struct rlimit r {};
+      r.rlim_cur = r.rlim_max = limit;
+      if (setrlimit(RLIMIT_FSIZE, &r) != 0) _exit(2);
+      std::unique_ptr<XpsPackageReader> reader;
+      std::unique_ptr<XpsPackageWriter> writer;
+      std::string error;
+      if (OpenXpsPackageReader(in.string(), &reader, &error) != S_OK) _exit(2);
+      if (CreateXpsPackageWriter(out.string(), &writer, &error) != S_OK) _exit(2);
+      HRESULT hr = S_OK;
+      for (;;) {
+        IUnknown* part = nullptr;
+        if (FAILED(reader->NextPart(&part)) || !part) break;
+        if (SUCCEEDED(hr)) hr = writer->AddPart(part);
+        part->Release();
+      }
+      if (SUCCEEDED(hr)) hr = writer->Commit();
+      bool named = writer->LastError().find(std::strerror(EFBIG)) != std::string::npos;
+      writer.reset();
+      _exit(hr == HRESULT_FROM_WIN32(ERROR_WRITE_FAULT) && named ? 0 : 3);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0)
+        << "2: no reader or writer; 3: the package did not fail as a write fault naming why";
+    EXPECT_TRUE(fs::is_empty(out.parent_path())) << "no output and no temporary file may be left";
+  }
 }
 
 struct Malformed {

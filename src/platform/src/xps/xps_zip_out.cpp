@@ -3,6 +3,7 @@
 #include <minizip/zip.h>
 #include <zlib.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -37,6 +38,7 @@ constexpr int kLevel = 6;
 // faster than the package takes them.
 constexpr uint64_t kMaxQueued = uint64_t(2) << 20;
 constexpr size_t kPiece = size_t(1) << 16;
+constexpr size_t kWriteBuffer = size_t(256) << 10;
 
 const HRESULT kWriteFault = HRESULT_FROM_WIN32(ERROR_WRITE_FAULT);
 const HRESULT kCancelled = HRESULT_FROM_WIN32(ERROR_CANCELLED);
@@ -96,21 +98,28 @@ class ZipOut::Impl final : public Wakeable {
 
   bool Open(int fd, std::string* why) {
     fd_ = fd;
+    struct stat st {};
+    off_t at = ::lseek(fd, 0, SEEK_CUR);
+    if (at < 0 || ::fstat(fd, &st) != 0) {
+      *why = std::string("cannot start the package: ") + std::strerror(errno);
+      return false;
+    }
+    position_ = pendingAt_ = uint64_t(at);
+    end_ = std::max<uint64_t>(position_, uint64_t(st.st_size));
+    pending_.reserve(kWriteBuffer);
+    std::time_t now = std::time(nullptr);
+    localtime_r(&now, &started_);
     zlib_filefunc64_def io{};
     io.zopen64_file = [](voidpf opaque, const void*, int) -> voidpf { return opaque; };
     io.zread_file = [](voidpf, voidpf, void*, uLong) -> uLong { return 0; };
     io.zwrite_file = [](voidpf, voidpf stream, const void* buf, uLong size) -> uLong {
-      return static_cast<Impl*>(stream)->WriteAll(buf, size);
+      return static_cast<Impl*>(stream)->Write(buf, size);
     };
-    io.ztell64_file = [](voidpf, voidpf stream) -> ZPOS64_T {
-      off_t at = ::lseek(static_cast<Impl*>(stream)->fd_, 0, SEEK_CUR);
-      return at < 0 ? ZPOS64_T(-1) : ZPOS64_T(at);
-    };
+    io.ztell64_file = [](voidpf, voidpf stream) -> ZPOS64_T { return static_cast<Impl*>(stream)->position_; };
     io.zseek64_file = [](voidpf, voidpf stream, ZPOS64_T offset, int origin) -> long {
-      int whence = origin == ZLIB_FILEFUNC_SEEK_SET ? SEEK_SET : origin == ZLIB_FILEFUNC_SEEK_END ? SEEK_END : SEEK_CUR;
-      return ::lseek(static_cast<Impl*>(stream)->fd_, off_t(offset), whence) < 0 ? -1 : 0;
+      return static_cast<Impl*>(stream)->Seek(offset, origin);
     };
-    io.zclose_file = [](voidpf, voidpf) -> int { return 0; };
+    io.zclose_file = [](voidpf, voidpf stream) -> int { return static_cast<Impl*>(stream)->FlushPending() ? 0 : -1; };
     io.zerror_file = [](voidpf, voidpf stream) -> int { return static_cast<Impl*>(stream)->ioError_; };
     io.opaque = this;
     zip_ = zipOpen2_64("package", APPEND_STATUS_CREATE, nullptr, &io);
@@ -230,20 +239,61 @@ class ZipOut::Impl final : public Wakeable {
     workers_.clear();
   }
 
-  uLong WriteAll(const void* buf, uLong size) {
+  // minizip writes an item's header a field at a time and seeks back to
+  // put the check sum in it: what it writes gathers here, a header patched
+  // in place while it is still here, and goes to the file in large pieces;
+  // the position is kept here rather than asked of the file.
+  uLong Write(const void* buf, uLong size) {
+    if (ioError_) return 0;
     const char* bytes = static_cast<const char*>(buf);
-    uLong done = 0;
+    uint64_t pendingEnd = pendingAt_ + pending_.size();
+    if (position_ >= pendingAt_ && position_ + size <= pendingEnd) {
+      std::memcpy(pending_.data() + (position_ - pendingAt_), bytes, size);
+      position_ += size;
+      return size;
+    }
+    if (position_ != pendingEnd || pending_.size() + size > kWriteBuffer) {
+      if (!FlushPending()) return 0;
+      pendingAt_ = position_;
+    }
+    if (size >= kWriteBuffer) {
+      if (!WriteAt(bytes, size, position_)) return 0;
+      pendingAt_ = position_ += size;
+    } else {
+      pending_.insert(pending_.end(), bytes, bytes + size);
+      position_ += size;
+    }
+    end_ = std::max(end_, position_);
+    return size;
+  }
+
+  long Seek(ZPOS64_T offset, int origin) {
+    uint64_t base = origin == ZLIB_FILEFUNC_SEEK_SET ? 0 : origin == ZLIB_FILEFUNC_SEEK_END ? end_ : position_;
+    position_ = base + offset;
+    return 0;
+  }
+
+  bool FlushPending() {
+    if (ioError_) return false;
+    bool ok = WriteAt(pending_.data(), pending_.size(), pendingAt_);
+    pendingAt_ += pending_.size();
+    pending_.clear();
+    return ok;
+  }
+
+  bool WriteAt(const char* bytes, size_t size, uint64_t at) {
+    size_t done = 0;
     while (done < size) {
-      ssize_t put = ::write(fd_, bytes + done, size - done);
+      ssize_t put = ::pwrite(fd_, bytes + done, size - done, off_t(at + done));
       if (put < 0 && errno == EINTR) continue;
       if (put <= 0) {
         ioErrno_ = put < 0 ? errno : ENOSPC;
         ioError_ = 1;
-        return done;
+        return false;
       }
-      done += uLong(put);
+      done += size_t(put);
     }
-    return done;
+    return true;
   }
 
   // Workers: raw deflate of each buffered item, in any order.
@@ -316,9 +366,7 @@ class ZipOut::Impl final : public Wakeable {
 
   bool OpenEntry(const std::string& name, int raw, bool zip64) {
     zip_fileinfo info{};
-    std::time_t now = std::time(nullptr);
-    std::tm t{};
-    localtime_r(&now, &t);
+    const std::tm& t = started_;
     info.tmz_date = {uInt(t.tm_sec),  uInt(t.tm_min), uInt(t.tm_hour),
                      uInt(t.tm_mday), uInt(t.tm_mon), uInt(t.tm_year + 1900)};
     uLong flags = NotAscii(name) ? (1u << 11) : 0;  // the name is UTF-8
@@ -380,6 +428,9 @@ class ZipOut::Impl final : public Wakeable {
 
   int fd_ = -1;
   zipFile zip_ = nullptr;
+  std::tm started_{};  // every item is dated when the package was started
+  std::vector<char> pending_;
+  uint64_t pendingAt_ = 0, position_ = 0, end_ = 0;
   int ioError_ = 0, ioErrno_ = 0;
   mutable std::mutex mutex_;
   std::condition_variable work_, progress_;
