@@ -148,9 +148,14 @@ class ZipOut::Impl final : public Wakeable {
     queued_ += item->queued;
     NoteQueued(queued_);
     order_.push_back(item);
-    if (!item->rest) jobs_.push_back(item);
-    work_.notify_all();
-    progress_.notify_all();  // a streamed item is the writer's at once
+    // One item is work for one worker; a streamed one is the writer's at
+    // once. Waking more costs every part a round of wake-ups for nothing.
+    if (!item->rest) {
+      jobs_.push_back(item);
+      work_.notify_one();
+    } else {
+      progress_.notify_all();
+    }
     return item->number;
   }
 
