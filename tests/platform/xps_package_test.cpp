@@ -545,6 +545,18 @@ TEST_F(XpsPackageTest, MalformedPackagesGiveClearErrors) {
   }
 }
 
+// Reads the parts of a package of a few parts until its end or a failure.
+HRESULT ReadAllParts(XpsPackageReader* reader) {
+  HRESULT hr = S_OK;
+  for (int n = 0; SUCCEEDED(hr) && n < 20; ++n) {
+    IUnknown* part = nullptr;
+    hr = reader->NextPart(&part);
+    if (part) part->Release();
+    if (SUCCEEDED(hr) && !part) break;
+  }
+  return hr;
+}
+
 // Sets the size that the ZIP headers (local and central) claim for `item`.
 void ClaimSize(std::string& zip, const std::string& item, uint32_t size) {
   for (const auto& [signature, sizeAt, nameLengthAt, nameAt] :
@@ -571,13 +583,7 @@ TEST_F(XpsPackageTest, APartThatClaimsASizeItDoesNotHoldFailsWithoutTakingIt) {
     std::unique_ptr<XpsPackageReader> reader;
     std::string error;
     if (OpenXpsPackageReader(file.string(), &reader, &error) != S_OK) _exit(2);
-    HRESULT hr = S_OK;
-    for (int n = 0; SUCCEEDED(hr) && n < 20; ++n) {
-      IUnknown* part = nullptr;
-      hr = reader->NextPart(&part);
-      if (part) part->Release();
-      if (SUCCEEDED(hr) && !part) break;
-    }
+    HRESULT hr = ReadAllParts(reader.get());
     bool named = reader->LastError().find("/Documents/1/Pages/1.fpage") != std::string::npos;
     _exit(hr == HRESULT_FROM_WIN32(ERROR_INVALID_DATA) && named ? 0 : 3);
   }
@@ -615,13 +621,7 @@ TEST_F(XpsPackageTest, APartWhoseClaimedSizeIsWrongIsDamaged) {
     std::unique_ptr<XpsPackageReader> reader;
     std::string error;
     ASSERT_EQ(OpenXpsPackageReader(file.string(), &reader, &error), S_OK) << error;
-    HRESULT hr = S_OK;
-    for (int n = 0; SUCCEEDED(hr) && n < 20; ++n) {
-      IUnknown* part = nullptr;
-      hr = reader->NextPart(&part);
-      if (part) part->Release();
-      if (SUCCEEDED(hr) && !part) break;
-    }
+    HRESULT hr = ReadAllParts(reader.get());
     EXPECT_EQ(hr, HRESULT_FROM_WIN32(ERROR_INVALID_DATA));
     EXPECT_NE(reader->LastError().find("/" + item + " is damaged"), std::string::npos) << reader->LastError();
   }
