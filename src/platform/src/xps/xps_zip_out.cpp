@@ -39,6 +39,7 @@ constexpr int kLevel = 6;
 constexpr uint64_t kMaxQueued = uint64_t(2) << 20;
 constexpr size_t kPiece = size_t(1) << 16;
 constexpr size_t kWriteBuffer = size_t(256) << 10;
+constexpr size_t kScratchKept = size_t(1) << 20;
 
 const HRESULT kWriteFault = HRESULT_FROM_WIN32(ERROR_WRITE_FAULT);
 const HRESULT kCancelled = HRESULT_FROM_WIN32(ERROR_CANCELLED);
@@ -303,6 +304,7 @@ class ZipOut::Impl final : public Wakeable {
 
   // Workers: raw deflate of each buffered item, in any order.
   void Compress() {
+    std::vector<uint8_t> scratch;  // this worker's, from item to item
     for (;;) {
       std::shared_ptr<ZipItem> item;
       {
@@ -314,7 +316,7 @@ class ZipOut::Impl final : public Wakeable {
       }
       bool ok = false;
       try {
-        ok = Deflate(*item->head, &item->deflated);
+        ok = Deflate(*item->head, &scratch, &item->deflated);
       } catch (const std::bad_alloc&) {
       }
       if (!ok) {
@@ -328,18 +330,24 @@ class ZipOut::Impl final : public Wakeable {
     }
   }
 
-  static bool Deflate(const std::vector<uint8_t>& in, std::vector<uint8_t>* out) {
+  // Deflates into the worker's scratch room, sized for the worst case, and
+  // keeps only what came out: a block of the worst case for every item
+  // was a mapping, its page faults and a copy to trim it for any part past
+  // the allocator's mapping threshold. Room for parts far larger than a
+  // page is not kept.
+  static bool Deflate(const std::vector<uint8_t>& in, std::vector<uint8_t>* scratch, std::vector<uint8_t>* out) {
     z_stream z{};
     if (deflateInit2(&z, kLevel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) return false;
-    out->resize(deflateBound(&z, uLong(in.size())));
+    size_t bound = deflateBound(&z, uLong(in.size()));
+    if (scratch->size() < bound) scratch->resize(bound);
     z.next_in = const_cast<Bytef*>(in.data());
     z.avail_in = uInt(in.size());
-    z.next_out = out->data();
-    z.avail_out = uInt(out->size());
+    z.next_out = scratch->data();
+    z.avail_out = uInt(bound);
     int rc = deflate(&z, Z_FINISH);
-    out->resize(z.total_out);
-    out->shrink_to_fit();  // mark-up deflates to a fifth of its bound or less
+    out->assign(scratch->begin(), scratch->begin() + std::ptrdiff_t(z.total_out));
     deflateEnd(&z);
+    if (scratch->size() > kScratchKept) std::vector<uint8_t>().swap(*scratch);
     return rc == Z_STREAM_END;
   }
 
