@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -306,6 +309,90 @@ TEST_F(Memory, BoundedHeapRefusesWhatWouldExceedItsMaximum) {
   // Destroying the heap frees what is still allocated in it (the leak
   // checker of the sanitizer build would report it otherwise).
   EXPECT_TRUE(HeapDestroy(heap));
+}
+
+// What the heap must refuse, whichever thread allocated the block: a block
+// freed twice, one of another heap, an address inside a block, one of
+// malloc's, each refused without touching the memory.
+TEST_F(Memory, HeapRefusesBlocksItDidNotGiveOrTookBack) {
+  HANDLE heap = GetProcessHeap();
+  HANDLE other = HeapCreate(0, 0, 0);
+  ASSERT_NE(other, nullptr);
+  void* freed = nullptr;
+  void* foreign = nullptr;
+  char* live = nullptr;
+  std::thread([&] {
+    freed = HeapAlloc(heap, 0, 32);
+    foreign = HeapAlloc(other, 0, 32);
+    live = static_cast<char*>(HeapAlloc(heap, 0, 64));
+  }).join();
+  ASSERT_TRUE(freed && foreign && live);
+  ASSERT_TRUE(HeapFree(heap, 0, freed));
+  void* fromMalloc = std::malloc(16);
+  const struct {
+    const char* name;
+    void* block;
+  } rows[] = {
+      {"a block freed already", freed},
+      {"a block of another heap", foreign},
+      {"an address inside a block", live + 8},
+      {"a block from malloc", fromMalloc},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    SetLastError(0);
+    EXPECT_FALSE(HeapFree(heap, 0, row.block));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    EXPECT_EQ(HeapSize(heap, 0, row.block), static_cast<SIZE_T>(-1));
+    EXPECT_EQ(HeapReAlloc(heap, 0, row.block, 128), nullptr);
+  }
+  EXPECT_EQ(HeapSize(heap, 0, live), 64u);
+  std::free(fromMalloc);
+  EXPECT_TRUE(HeapFree(heap, 0, live));
+  EXPECT_TRUE(HeapDestroy(other));
+}
+
+// Threads allocating, growing and freeing each other's blocks at once: every
+// block keeps its size and bytes, and each is freed exactly once.
+TEST_F(Memory, HeapBlocksPassBetweenThreads) {
+  HANDLE heap = GetProcessHeap();
+  constexpr int kThreads = 4, kBlocks = 2000;
+  std::vector<std::vector<char*>> made(kThreads);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < kBlocks; ++i) {
+        size_t size = 16 + size_t(i % 50) * 8;
+        auto* p = static_cast<char*>(HeapAlloc(heap, 0, size));
+        if (!p) return;
+        Fill(p, size, t);
+        // Growing moves most blocks, from one part of the heap's
+        // bookkeeping to another.
+        auto* grown = static_cast<char*>(HeapReAlloc(heap, 0, p, size * 3));
+        if (!grown) return;
+        made[t].push_back(grown);
+      }
+    });
+  }
+  for (auto& t : threads) t.join();
+  threads.clear();
+  std::atomic<int> bad{0};
+  for (int t = 0; t < kThreads; ++t) {
+    ASSERT_EQ(made[t].size(), size_t(kBlocks));
+    // Each thread frees the blocks another made.
+    threads.emplace_back([&, t] {
+      const int owner = (t + 1) % kThreads;
+      for (int i = 0; i < kBlocks; ++i) {
+        char* p = made[owner][i];
+        size_t size = 16 + size_t(i % 50) * 8;
+        if (HeapSize(heap, 0, p) != size * 3 || !HasPattern(p, size, owner) || !HeapFree(heap, 0, p)) ++bad;
+      }
+    });
+  }
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(bad.load(), 0);
+  for (auto& blocks : made)
+    for (char* p : blocks) EXPECT_FALSE(HeapFree(heap, 0, p));
 }
 
 TEST_F(Memory, MemoryStatusDescribesTheHost) {

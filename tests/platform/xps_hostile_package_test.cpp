@@ -115,6 +115,27 @@ TEST(XpsHostilePackage, APartIsOnePartAndANameNoPartMayHaveIsRefused) {
          i["Documents/2/FixedDocument.fdoc"] = Document({"/Documents/1/Pages/1.fpage"});
        },
        S_OK, one, ""},
+      {"a page listed again through dots, escapes and case",
+       [](Items& i) {
+         i["Documents/1/FixedDocument.fdoc"] =
+             Document({"./Pages/x/../1.fpage", "pages/%31.FPAGE", "../1/Pages/./1.fpage"});
+       },
+       S_OK, one, ""},
+      {"a page of a name beyond ASCII listed again escaped and in capitals",
+       [](Items& i) {
+         i.erase("Documents/1/Pages/1.fpage");
+         i["Documents/1/Pages/\xC3\xA9t\xC3\xA9.fpage"] = kPage;
+         i["Documents/1/FixedDocument.fdoc"] =
+             Document({"Pages/\xC3\xA9t\xC3\xA9.fpage", "Pages/%C3%A9t%C3%A9.fpage", "PAGES/\xC3\x89T\xC3\x89.FPAGE"});
+       },
+       S_OK,
+       {"/Documents/1/Pages/\xE9t\xE9.fpage"},
+       ""},  // the name as UriOf gives it: a byte a character
+      {"a reference that climbs above the root",
+       [](Items& i) { i["Documents/1/FixedDocument.fdoc"] = Document({"../../../Pages/1.fpage"}); },
+       HRESULT_FROM_WIN32(ERROR_BAD_PATHNAME),
+       {},
+       "outside the package"},
       {"an item whose name escapes a digit",
        [](Items& i) {
          i["Documents/1/Pages/%31.fpage"] = kPage;

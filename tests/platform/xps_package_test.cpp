@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstring>
 #include <thread>
 #include <tuple>
@@ -411,6 +412,52 @@ TEST_F(XpsPackageTest, FailedWriteLeavesNoOutputAndNoTemporaryFiles) {
   EXPECT_TRUE(fs::is_empty(target.parent_path())) << "no output and no temporary file may be left";
 }
 
+// The package's file may stop growing at any byte: the writer gathers what
+// it writes, so the failure comes when a gathered piece goes to the file,
+// and must still fail the package, name why and leave nothing behind.
+TEST_F(XpsPackageTest, APackageThatCannotGrowFailsAndLeavesNothing) {
+  fs::path in = dir_.path / "rich.xps", out = dir_.path / "out" / "job.xps";
+  BuildPackage(RichPackage(swatch_).items, in);
+  fs::path whole = dir_.path / "whole.xps";
+  PassThrough(in, whole);
+  const rlim_t size = fs::file_size(whole);
+  fs::create_directories(out.parent_path());
+  // A header, mid-way, and all but the end of the directory.
+  for (rlim_t limit : {rlim_t(100), size / 2, size - 10}) {
+    SCOPED_TRACE("the file may hold " + std::to_string(limit) + " bytes");
+    fflush(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+      signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails with EFBIG
+      struct rlimit r {};
+      r.rlim_cur = r.rlim_max = limit;
+      if (setrlimit(RLIMIT_FSIZE, &r) != 0) _exit(2);
+      std::unique_ptr<XpsPackageReader> reader;
+      std::unique_ptr<XpsPackageWriter> writer;
+      std::string error;
+      if (OpenXpsPackageReader(in.string(), &reader, &error) != S_OK) _exit(2);
+      if (CreateXpsPackageWriter(out.string(), &writer, &error) != S_OK) _exit(2);
+      HRESULT hr = S_OK;
+      for (;;) {
+        IUnknown* part = nullptr;
+        if (FAILED(reader->NextPart(&part)) || !part) break;
+        if (SUCCEEDED(hr)) hr = writer->AddPart(part);
+        part->Release();
+      }
+      if (SUCCEEDED(hr)) hr = writer->Commit();
+      bool named = writer->LastError().find(std::strerror(EFBIG)) != std::string::npos;
+      writer.reset();
+      _exit(hr == HRESULT_FROM_WIN32(ERROR_WRITE_FAULT) && named ? 0 : 3);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0)
+        << "2: no reader or writer; 3: the package did not fail as a write fault naming why";
+    EXPECT_TRUE(fs::is_empty(out.parent_path())) << "no output and no temporary file may be left";
+  }
+}
+
 struct Malformed {
   const char* name;
   std::function<void(std::map<std::string, std::string>&)> damage;
@@ -498,6 +545,18 @@ TEST_F(XpsPackageTest, MalformedPackagesGiveClearErrors) {
   }
 }
 
+// Reads the parts of a package of a few parts until its end or a failure.
+HRESULT ReadAllParts(XpsPackageReader* reader) {
+  HRESULT hr = S_OK;
+  for (int n = 0; SUCCEEDED(hr) && n < 20; ++n) {
+    IUnknown* part = nullptr;
+    hr = reader->NextPart(&part);
+    if (part) part->Release();
+    if (SUCCEEDED(hr) && !part) break;
+  }
+  return hr;
+}
+
 // Sets the size that the ZIP headers (local and central) claim for `item`.
 void ClaimSize(std::string& zip, const std::string& item, uint32_t size) {
   for (const auto& [signature, sizeAt, nameLengthAt, nameAt] :
@@ -524,13 +583,7 @@ TEST_F(XpsPackageTest, APartThatClaimsASizeItDoesNotHoldFailsWithoutTakingIt) {
     std::unique_ptr<XpsPackageReader> reader;
     std::string error;
     if (OpenXpsPackageReader(file.string(), &reader, &error) != S_OK) _exit(2);
-    HRESULT hr = S_OK;
-    for (int n = 0; SUCCEEDED(hr) && n < 20; ++n) {
-      IUnknown* part = nullptr;
-      hr = reader->NextPart(&part);
-      if (part) part->Release();
-      if (SUCCEEDED(hr) && !part) break;
-    }
+    HRESULT hr = ReadAllParts(reader.get());
     bool named = reader->LastError().find("/Documents/1/Pages/1.fpage") != std::string::npos;
     _exit(hr == HRESULT_FROM_WIN32(ERROR_INVALID_DATA) && named ? 0 : 3);
   }
@@ -540,6 +593,38 @@ TEST_F(XpsPackageTest, APartThatClaimsASizeItDoesNotHoldFailsWithoutTakingIt) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0) << "2: the package did not open; 3: the page did not fail, naming itself";
   EXPECT_LT(usage.ru_maxrss, 1024 * 1024) << "kilobytes at the peak: the claimed 2 GiB were taken";
+}
+
+// A claim near the truth sizes the part's buffer; the part must still end
+// where its claim says, neither before nor after.
+TEST_F(XpsPackageTest, APartWhoseClaimedSizeIsWrongIsDamaged) {
+  HandMade p = RichPackage(swatch_);
+  const std::string item = "Documents/1/Pages/1.fpage";
+  const uint32_t size = uint32_t(p.items[item].size());
+  const struct {
+    const char* name;
+    uint32_t claim;
+  } cases[] = {
+      {"a byte more than it holds", size + 1},
+      {"a byte less than it holds", size - 1},
+      {"nothing", 0},
+      {"a megabyte more", size + (1u << 20)},
+  };
+  fs::path file = dir_.path / "claims.xps";
+  BuildPackage(p.items, file);
+  const std::string original = brnt::testing::ReadHostFile(file);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string zip = original;
+    ClaimSize(zip, item, c.claim);
+    brnt::testing::WriteHostFile(file, zip);
+    std::unique_ptr<XpsPackageReader> reader;
+    std::string error;
+    ASSERT_EQ(OpenXpsPackageReader(file.string(), &reader, &error), S_OK) << error;
+    HRESULT hr = ReadAllParts(reader.get());
+    EXPECT_EQ(hr, HRESULT_FROM_WIN32(ERROR_INVALID_DATA));
+    EXPECT_NE(reader->LastError().find("/" + item + " is damaged"), std::string::npos) << reader->LastError();
+  }
 }
 
 TEST_F(XpsPackageTest, FilesThatAreNotPackagesAreRefused) {

@@ -77,6 +77,48 @@ TEST(XpsPageTest, WriteStreamBecomesWhatTheNextFilterReads) {
   page->Release();
 }
 
+// However a filter cuts what it writes (all at once, byte by byte, pieces
+// that fill the stream's room exactly or overrun it, nothing at all), the
+// next filter reads exactly those bytes in that order.
+TEST(XpsPageTest, WriteStreamKeepsEveryWriteInOrder) {
+  const size_t kRoom = size_t(64) << 10;
+  const struct {
+    const char* name;
+    std::vector<size_t> writes;  // sizes, in order
+  } rows[] = {
+      {"one write", {300000}},
+      {"nothing", {}},
+      {"a write of nothing among others", {10, 0, 10}},
+      {"byte by byte", std::vector<size_t>(3000, 1)},
+      {"pieces that fill the room exactly", {100, kRoom, kRoom, 5}},
+      {"pieces that overrun the room", {kRoom + 1, kRoom - 1, 3 * kRoom, 1, kRoom}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    Stage s;
+    IFixedPage* page = s.NewPart<IFixedPage>(u"/p.fpage", "old");
+    IFixedPage* received = s.SendAndReceive(page);
+    page->Release();
+    IPrintWriteStream* ws = nullptr;
+    ASSERT_EQ(received->GetWriteStream(&ws), S_OK);
+    std::string expected;
+    for (size_t size : row.writes) {
+      std::string piece(size, '\0');
+      for (size_t i = 0; i < size; ++i) piece[i] = char('a' + (expected.size() + i) % 23);
+      ULONG written = 0;
+      EXPECT_EQ(ws->WriteBytes(piece.data(), ULONG(piece.size()), &written), S_OK);
+      EXPECT_EQ(written, ULONG(size));
+      expected += piece;
+    }
+    ws->Close();
+    ws->Release();
+    IFixedPage* next = s.SendAndReceive(received);
+    EXPECT_TRUE(ContentOf(next) == expected) << "read " << ContentOf(next).size() << " bytes of " << expected.size();
+    next->Release();
+    received->Release();
+  }
+}
+
 TEST(XpsPageTest, UnclosedWriteStreamLeavesTheContent) {
   Stage s;
   IFixedPage* page = s.NewPart<IFixedPage>(u"/p.fpage", "kept");

@@ -54,13 +54,14 @@ class PageFeeder {
     if (consumer_) consumer_->Release();
   }
 
-  HRESULT Add(int number) {
+  HRESULT Add(int number) { return Add(number, BulkyPage(number)); }
+
+  HRESULT Add(int number, const std::string& content) {
     std::u16string uri = u"/Documents/1/Pages/" + Utf16(std::to_string(number)) + u".fpage";
     IFixedPage* page = nullptr;
     IPrintWriteStream* ws = nullptr;
     HRESULT hr = consumer_->GetNewEmptyPart(uri.c_str(), IID_IFixedPage, reinterpret_cast<void**>(&page), &ws);
     if (FAILED(hr)) return hr;
-    std::string content = BulkyPage(number);
     ws->WriteBytes(content.data(), ULONG(content.size()), nullptr);
     ws->Close();
     ws->Release();
@@ -129,6 +130,36 @@ TEST(XpsWriterQueueTest, PagesWaitingForASlowFileStayWithinTheBound) {
   for (int n = 1; n <= kPages; ++n)
     EXPECT_EQ(pages[size_t(n - 1)], "Documents/1/Pages/" + std::to_string(n) + ".fpage");
   EXPECT_EQ(Shell("unzip -tq " + Quote(target) + " >/dev/null"), 0) << "every item inflates to its check sum";
+}
+
+// The compressing workers keep their room from part to part: parts far
+// larger than a page, then small ones, then large again, each come out of
+// the package as they went in.
+TEST(XpsWriterQueueTest, PartsOfEverySizeInflateToWhatWasWritten) {
+  TempDir dir;
+  fs::path target = dir.path / "job.xps";
+  std::unique_ptr<XpsPackageWriter> writer;
+  std::string error;
+  ASSERT_EQ(CreateXpsPackageWriter(target.string(), &writer, &error), S_OK) << error;
+  const size_t sizes[] = {size_t(3) << 20, 200000, 10, size_t(3) << 19, 70000, 1, size_t(5) << 20, 4096};
+  std::vector<std::string> pages;
+  PageFeeder feeder(writer.get());
+  for (size_t size : sizes) {
+    std::mt19937 random(static_cast<unsigned>(size));
+    std::string page(size, ' ');
+    for (char& c : page) c = "<>/=\"abcdefghij0123456789 "[random() % 26];
+    pages.push_back(page);
+    ASSERT_EQ(feeder.Add(int(pages.size()), page), S_OK) << writer->LastError();
+  }
+  ASSERT_EQ(writer->Commit(), S_OK) << writer->LastError();
+  for (size_t n = 0; n < pages.size(); ++n) {
+    SCOPED_TRACE("page " + std::to_string(n + 1) + " of " + std::to_string(pages[n].size()) + " bytes");
+    fs::path inflated = dir.path / "page";
+    ASSERT_EQ(Shell("unzip -p " + Quote(target) + " Documents/1/Pages/" + std::to_string(n + 1) + ".fpage > " +
+                    Quote(inflated)),
+              0);
+    EXPECT_TRUE(brnt::testing::ReadHostFile(inflated) == pages[n]);
+  }
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <win/errors.h>
 #include <win/memory.h>
 
+#include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -11,69 +13,115 @@
 
 namespace {
 
+// Every block is registered, so that a pointer this heap never gave, or
+// gave and took back, fails where Windows would corrupt its heap. The
+// registry is split by address, each part under a lock of its own: every
+// thread of a job allocates from the process heap, and one lock for all of
+// them had the filters' threads waiting on each other.
 class Heap {
  public:
   explicit Heap(size_t maximum) : maximum_(maximum) {}
   ~Heap() {
-    for (auto& [data, size] : blocks_) std::free(data);
+    for (auto& shard : shards_)
+      for (auto& [data, size] : shard.blocks) std::free(data);
   }
 
   void* Allocate(size_t bytes, bool zero) {
-    std::lock_guard lock(mutex_);
-    if (!Fits(bytes)) return nullptr;
+    if (!Reserve(bytes)) return nullptr;
     void* data = std::malloc(bytes ? bytes : 1);
-    if (!data) return nullptr;
+    if (!data) {
+      total_.fetch_sub(bytes);
+      return nullptr;
+    }
     if (zero) std::memset(data, 0, bytes);
-    blocks_.emplace(data, bytes);
-    total_ += bytes;
+    Shard& shard = ShardOf(data);
+    std::lock_guard lock(shard.mutex);
+    shard.blocks.emplace(data, bytes);
     return data;
   }
 
   void* Reallocate(void* data, size_t bytes, DWORD flags) {
-    std::lock_guard lock(mutex_);
-    auto it = blocks_.find(data);
-    if (it == blocks_.end()) return nullptr;
+    Shard& shard = ShardOf(data);
+    std::unique_lock lock(shard.mutex);
+    auto it = shard.blocks.find(data);
+    if (it == shard.blocks.end()) return nullptr;
     size_t old = it->second;
-    if (bytes > old && !Fits(bytes - old)) return nullptr;
-    if (bytes > old && (flags & HEAP_REALLOC_IN_PLACE_ONLY)) return nullptr;  // malloc cannot promise to grow in place
-    void* moved = data;
-    if (bytes > old) {
-      moved = std::realloc(data, bytes);
-      if (!moved) return nullptr;
-      if (flags & HEAP_ZERO_MEMORY) std::memset(static_cast<char*>(moved) + old, 0, bytes - old);
-      blocks_.erase(it);
-      blocks_.emplace(moved, bytes);
-    } else {
+    if (bytes <= old) {
       it->second = bytes;  // shrinking keeps the block where it is
+      total_.fetch_sub(old - bytes);
+      return data;
     }
-    total_ = total_ - old + bytes;
+    if (flags & HEAP_REALLOC_IN_PLACE_ONLY) return nullptr;  // malloc cannot promise to grow in place
+    if (!Reserve(bytes - old)) return nullptr;
+    void* moved = std::realloc(data, bytes);
+    if (!moved) {
+      total_.fetch_sub(bytes - old);
+      return nullptr;
+    }
+    if (flags & HEAP_ZERO_MEMORY) std::memset(static_cast<char*>(moved) + old, 0, bytes - old);
+    // The old address may be malloc's again the moment realloc gave it up:
+    // its entry goes before this lock lets another thread register it.
+    shard.blocks.erase(it);
+    Shard& target = ShardOf(moved);
+    if (&target == &shard) {
+      shard.blocks.emplace(moved, bytes);
+      return moved;
+    }
+    lock.unlock();
+    std::lock_guard other(target.mutex);
+    target.blocks.emplace(moved, bytes);
     return moved;
   }
 
   bool Free(void* data) {
-    std::lock_guard lock(mutex_);
-    auto it = blocks_.find(data);
-    if (it == blocks_.end()) return false;
-    total_ -= it->second;
+    Shard& shard = ShardOf(data);
+    std::lock_guard lock(shard.mutex);
+    auto it = shard.blocks.find(data);
+    if (it == shard.blocks.end()) return false;
+    total_.fetch_sub(it->second);
     std::free(data);
-    blocks_.erase(it);
+    shard.blocks.erase(it);
     return true;
   }
 
   bool Size(const void* data, size_t* size) {
-    std::lock_guard lock(mutex_);
-    auto it = blocks_.find(const_cast<void*>(data));
-    if (it == blocks_.end()) return false;
+    Shard& shard = ShardOf(data);
+    std::lock_guard lock(shard.mutex);
+    auto it = shard.blocks.find(const_cast<void*>(data));
+    if (it == shard.blocks.end()) return false;
     *size = it->second;
     return true;
   }
 
  private:
-  bool Fits(size_t more) const { return maximum_ == 0 || (more <= maximum_ && total_ <= maximum_ - more); }
+  struct Shard {
+    std::mutex mutex;
+    std::unordered_map<void*, size_t> blocks;
+  };
+  static constexpr unsigned kShardBits = 6;
 
-  std::mutex mutex_;
-  std::unordered_map<void*, size_t> blocks_;
-  size_t total_ = 0;
+  Shard& ShardOf(const void* data) {
+    // Blocks of one thread lie close together: the multiply spreads
+    // neighbouring addresses over every part.
+    uint64_t v = reinterpret_cast<uintptr_t>(data) >> 4;
+    return shards_[(v * 0x9E3779B97F4A7C15ULL) >> (64 - kShardBits)];
+  }
+
+  // Counts `more` bytes against the maximum; false when they do not fit.
+  bool Reserve(size_t more) {
+    if (maximum_ == 0) {
+      total_.fetch_add(more);
+      return true;
+    }
+    size_t total = total_.load();
+    do {
+      if (more > maximum_ || total > maximum_ - more) return false;
+    } while (!total_.compare_exchange_weak(total, total + more));
+    return true;
+  }
+
+  Shard shards_[size_t(1) << kShardBits];
+  std::atomic<size_t> total_{0};
   const size_t maximum_;
 };
 
@@ -97,6 +145,8 @@ HeapRegistry& Registry() {
 // which callers must not race with their own use of the heap.
 Heap* FindHeap(HANDLE handle) {
   HeapRegistry& r = Registry();
+  // The process heap is never destroyed: no lock to know it.
+  if (handle == r.process) return r.process;
   std::lock_guard lock(r.mutex);
   auto* heap = static_cast<Heap*>(handle);
   return r.heaps.count(heap) ? heap : nullptr;

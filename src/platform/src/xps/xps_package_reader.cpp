@@ -36,6 +36,8 @@ constexpr zip_uint64_t kMaxMarkupSize = zip_uint64_t(256) << 20;
 constexpr zip_uint64_t kMaxResourceSize = zip_uint64_t(1) << 30;
 const HRESULT kTooLarge = HRESULT_FROM_WIN32(ERROR_FILE_TOO_LARGE);
 constexpr size_t kReadPiece = size_t(1) << 16;
+// A part's claimed size up to this is believed when its buffer is sized.
+constexpr zip_uint64_t kTrustedClaim = zip_uint64_t(4) << 20;
 
 bool IsOneOf(const std::string& s, const char* a, const char* b) { return s == a || s == b; }
 
@@ -181,26 +183,34 @@ class ZipParts {
       *f = {kInvalidData, "part " + name + " cannot be read: " + zip_strerror(zip_)};
       return false;
     }
-    // The size is the package's own claim: the buffer grows only as the
-    // bytes arrive, so a part that claims gigabytes it does not hold costs
-    // nothing before it fails, and one that holds more than the limit is
-    // refused as it passes the limit.
+    // The size is the package's own claim. Up to kTrustedClaim it sizes the
+    // buffer at once, so that a part costs one block of its own size (no
+    // doubling, no copy to trim it, and no block past the allocator's
+    // mapping threshold for a part far below it); past that the buffer
+    // grows only as the bytes arrive, so a part that claims gigabytes it
+    // does not hold costs little before it fails, and one that holds more
+    // than the limit is refused as it passes the limit.
     size_t start = out->size();
     zip_uint64_t total = 0;
     zip_int64_t got = 0;
     bool tooLarge = false;
+    if (st.size <= kTrustedClaim && start + st.size <= limit) out->reserve(start + size_t(st.size) + 1);
     while (total <= st.size) {
       if (start + total > limit) {
         tooLarge = true;
         break;
       }
       size_t at = out->size();
+      // What the claim says is left, and one byte more to see that the
+      // part ends where it says; a piece at a time past the claim.
+      size_t want = total < st.size ? size_t(std::min<zip_uint64_t>(st.size - total, kReadPiece)) : 1;
+      if (st.size <= kTrustedClaim && total < st.size) want = size_t(st.size - total) + 1;
       // Doubling, but never past the limit: a part just under the limit
       // must not take twice its size on its last piece.
-      if (at + kReadPiece > out->capacity())
-        out->reserve(std::min<size_t>(std::max(out->capacity() * 2, at + kReadPiece), size_t(limit) + kReadPiece));
-      out->resize(at + kReadPiece);
-      got = zip_fread(file, out->data() + at, kReadPiece);
+      if (at + want > out->capacity())
+        out->reserve(std::min<size_t>(std::max(out->capacity() * 2, at + want), size_t(limit) + kReadPiece));
+      out->resize(at + want);
+      got = zip_fread(file, out->data() + at, want);
       out->resize(at + (got > 0 ? size_t(got) : 0));
       if (got <= 0) break;
       total += zip_uint64_t(got);

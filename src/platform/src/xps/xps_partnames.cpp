@@ -2,6 +2,7 @@
 
 #include "strings/unicode.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace winplat::xps {
@@ -72,28 +73,41 @@ std::optional<std::u16string> ResolvePartName(std::u16string_view source, std::u
   if (reference.empty() || HasScheme(reference) || reference.find(u'\\') != std::u16string_view::npos) {
     return std::nullopt;
   }
-  std::u16string path = reference[0] == u'/' ? std::u16string(reference) : FolderOf(source) + std::u16string(reference);
-  std::vector<std::u16string> segments;
-  size_t start = 1;
-  while (start <= path.size()) {
+  std::u16string path;
+  if (reference[0] != u'/') {
+    size_t slash = source.rfind(u'/');
+    path.reserve((slash == std::u16string_view::npos ? 1 : slash + 1) + reference.size());
+    path.assign(slash == std::u16string_view::npos ? std::u16string_view(u"/") : source.substr(0, slash + 1));
+  }
+  path += reference;
+  // Segments are kept in place: each one that stays is moved down over
+  // what ".." and "." took out, and `starts` says where each begins.
+  std::vector<size_t> starts;
+  size_t kept = 0;
+  for (size_t start = 1; start <= path.size();) {
     size_t end = path.find(u'/', start);
     if (end == std::u16string::npos) end = path.size();
-    std::u16string segment = path.substr(start, end - start);
+    std::u16string_view segment(path.data() + start, end - start);
     if (segment.empty()) return std::nullopt;
     if (segment == u"..") {
-      if (segments.empty()) return std::nullopt;
-      segments.pop_back();
+      if (starts.empty()) return std::nullopt;
+      kept = starts.back();
+      starts.pop_back();
     } else if (segment != u".") {
-      segments.push_back(std::move(segment));
+      starts.push_back(kept);
+      path[kept] = u'/';
+      std::char_traits<char16_t>::move(path.data() + kept + 1, segment.data(), segment.size());
+      kept += 1 + segment.size();
     }
     start = end + 1;
   }
-  if (segments.empty()) return std::nullopt;
-  for (const auto& s : segments)
-    if (!IsValidSegment(s, false)) return std::nullopt;
-  std::u16string name;
-  for (const auto& s : segments) name += u"/" + s;
-  return name;
+  if (starts.empty()) return std::nullopt;
+  path.resize(kept);
+  for (size_t i = 0; i < starts.size(); ++i) {
+    size_t from = starts[i] + 1, to = i + 1 < starts.size() ? starts[i + 1] : kept;
+    if (!IsValidSegment(std::u16string_view(path).substr(from, to - from), false)) return std::nullopt;
+  }
+  return path;
 }
 
 bool IsValidPartName(std::u16string_view name) {
@@ -107,14 +121,37 @@ bool IsValidPartName(std::u16string_view name) {
   return true;
 }
 
+namespace {
+
+// Names are almost always plain ASCII without escapes: their key is the
+// name with its letters folded, made in one pass.
+template <class Char>
+bool PlainAsciiKey(std::basic_string_view<Char> name, std::string* key) {
+  for (Char c : name)
+    if (static_cast<uint32_t>(c) >= 0x80 || c == Char('%')) return false;
+  bool rooted = !name.empty() && name[0] == Char('/');
+  key->reserve(name.size() + (rooted ? 0 : 1));
+  if (!rooted) key->push_back('/');
+  for (Char c : name) key->push_back(c >= Char('a') && c <= Char('z') ? char(c - 32) : char(c));
+  return true;
+}
+
+}  // namespace
+
 std::string PartKey(std::string_view utf8Name) {
+  std::string key;
+  if (PlainAsciiKey(utf8Name, &key)) return key;
   std::u16string wide = detail::Utf8ToUtf16(PercentDecode(utf8Name));
   if (wide.empty() || wide[0] != u'/') wide.insert(wide.begin(), u'/');
   for (char16_t& c : wide) c = detail::FoldCase(c);
   return detail::Utf16ToUtf8(wide);
 }
 
-std::string PartKey(std::u16string_view name) { return PartKey(detail::Utf16ToUtf8(name)); }
+std::string PartKey(std::u16string_view name) {
+  std::string key;
+  if (PlainAsciiKey(name, &key)) return key;
+  return PartKey(detail::Utf16ToUtf8(name));
+}
 
 std::u16string RelationshipsPartName(std::u16string_view name) {
   if (name.empty() || name == u"/") return u"/_rels/.rels";

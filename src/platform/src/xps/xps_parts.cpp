@@ -343,12 +343,21 @@ class FixedPageObject final : public PartBaseImpl<IFixedPage>, public ContentSin
 
   ComPtr<IFixedPage> NextHop() {
     std::lock_guard lock(mutex_);
-    auto* next = new FixedPageObject(uri_, written_ ? written_ : content_, ticket_.Current(), resources_);
-    next->compression_ = compression_;
+    auto* next = new FixedPageObject(*this, written_ ? written_ : content_);
     return ComPtr<IFixedPage>::Adopt(next);
   }
 
  private:
+  // The page as the next filter gets it: its resources are known distinct
+  // already, so they go on with their keys. The caller holds from's lock.
+  FixedPageObject(const FixedPageObject& from, Bytes content)
+      : PartBaseImpl(from.uri_, kTypePage, std::move(content)),
+        ticket_(from.ticket_.Current()),
+        resources_(from.resources_),
+        keys_(from.keys_) {
+    compression_ = from.compression_;
+  }
+
   // Caller holds the lock (or is the constructor).
   void AddResource(PageResource resource) {
     std::string key = PartKey(resource.uri);

@@ -6,6 +6,7 @@
 
 #include <winplat/pipeline_host.h>
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <stdexcept>
@@ -58,8 +59,7 @@ class WriteStream final : public RefCounted<IPrintWriteStream> {
     std::lock_guard lock(mutex_);
     if (closed_) return E_UNEXPECTED;
     try {
-      auto* p = static_cast<const uint8_t*>(buffer);
-      data_.insert(data_.end(), p, p + count);
+      Append(static_cast<const uint8_t*>(buffer), count);
     } catch (const std::bad_alloc&) {
       return E_OUTOFMEMORY;
     }
@@ -74,15 +74,44 @@ class WriteStream final : public RefCounted<IPrintWriteStream> {
       std::lock_guard lock(mutex_);
       if (closed_) return;
       closed_ = true;
-      content = MakeBytes(std::move(data_));
+      content = Joined();
       onClose = std::move(onClose_);
     }
     if (onClose) onClose(std::move(content));
   }
 
  private:
+  // What is written gathers in pieces, joined once when the stream is
+  // closed: a vector grown by doubling copied a page several times over
+  // and took blocks far larger than the page.
+  void Append(const uint8_t* p, ULONG count) {
+    if (pieces_.empty() || pieces_.back().capacity() - pieces_.back().size() < count) {
+      pieces_.emplace_back();
+      // The first piece is exactly the first write, which is often all
+      // of it; later ones leave room for more writes.
+      pieces_.back().reserve(pieces_.size() == 1 ? count : std::max<size_t>(count, kPieceRoom));
+    }
+    pieces_.back().insert(pieces_.back().end(), p, p + count);
+    size_ += count;
+  }
+
+  Bytes Joined() {
+    if (pieces_.empty()) return MakeBytes({});
+    if (pieces_.size() == 1) return MakeBytes(std::move(pieces_.front()));
+    std::vector<uint8_t> all;
+    all.reserve(size_);
+    for (auto& piece : pieces_) {
+      all.insert(all.end(), piece.begin(), piece.end());
+      std::vector<uint8_t>().swap(piece);
+    }
+    pieces_.clear();
+    return MakeBytes(std::move(all));
+  }
+
+  static constexpr size_t kPieceRoom = size_t(64) << 10;
   std::mutex mutex_;
-  std::vector<uint8_t> data_;
+  std::vector<std::vector<uint8_t>> pieces_;
+  size_t size_ = 0;
   bool closed_ = false;
   std::function<void(Bytes)> onClose_;
 };

@@ -3,6 +3,7 @@
 #include <minizip/zip.h>
 #include <zlib.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -37,6 +38,8 @@ constexpr int kLevel = 6;
 // faster than the package takes them.
 constexpr uint64_t kMaxQueued = uint64_t(2) << 20;
 constexpr size_t kPiece = size_t(1) << 16;
+constexpr size_t kWriteBuffer = size_t(256) << 10;
+constexpr size_t kScratchKept = size_t(1) << 20;
 
 const HRESULT kWriteFault = HRESULT_FROM_WIN32(ERROR_WRITE_FAULT);
 const HRESULT kCancelled = HRESULT_FROM_WIN32(ERROR_CANCELLED);
@@ -96,21 +99,28 @@ class ZipOut::Impl final : public Wakeable {
 
   bool Open(int fd, std::string* why) {
     fd_ = fd;
+    struct stat st {};
+    off_t at = ::lseek(fd, 0, SEEK_CUR);
+    if (at < 0 || ::fstat(fd, &st) != 0) {
+      *why = std::string("cannot start the package: ") + std::strerror(errno);
+      return false;
+    }
+    position_ = pendingAt_ = uint64_t(at);
+    end_ = std::max<uint64_t>(position_, uint64_t(st.st_size));
+    pending_.reserve(kWriteBuffer);
+    std::time_t now = std::time(nullptr);
+    localtime_r(&now, &started_);
     zlib_filefunc64_def io{};
     io.zopen64_file = [](voidpf opaque, const void*, int) -> voidpf { return opaque; };
     io.zread_file = [](voidpf, voidpf, void*, uLong) -> uLong { return 0; };
     io.zwrite_file = [](voidpf, voidpf stream, const void* buf, uLong size) -> uLong {
-      return static_cast<Impl*>(stream)->WriteAll(buf, size);
+      return static_cast<Impl*>(stream)->Write(buf, size);
     };
-    io.ztell64_file = [](voidpf, voidpf stream) -> ZPOS64_T {
-      off_t at = ::lseek(static_cast<Impl*>(stream)->fd_, 0, SEEK_CUR);
-      return at < 0 ? ZPOS64_T(-1) : ZPOS64_T(at);
-    };
+    io.ztell64_file = [](voidpf, voidpf stream) -> ZPOS64_T { return static_cast<Impl*>(stream)->position_; };
     io.zseek64_file = [](voidpf, voidpf stream, ZPOS64_T offset, int origin) -> long {
-      int whence = origin == ZLIB_FILEFUNC_SEEK_SET ? SEEK_SET : origin == ZLIB_FILEFUNC_SEEK_END ? SEEK_END : SEEK_CUR;
-      return ::lseek(static_cast<Impl*>(stream)->fd_, off_t(offset), whence) < 0 ? -1 : 0;
+      return static_cast<Impl*>(stream)->Seek(offset, origin);
     };
-    io.zclose_file = [](voidpf, voidpf) -> int { return 0; };
+    io.zclose_file = [](voidpf, voidpf stream) -> int { return static_cast<Impl*>(stream)->FlushPending() ? 0 : -1; };
     io.zerror_file = [](voidpf, voidpf stream) -> int { return static_cast<Impl*>(stream)->ioError_; };
     io.opaque = this;
     zip_ = zipOpen2_64("package", APPEND_STATUS_CREATE, nullptr, &io);
@@ -139,9 +149,14 @@ class ZipOut::Impl final : public Wakeable {
     queued_ += item->queued;
     NoteQueued(queued_);
     order_.push_back(item);
-    if (!item->rest) jobs_.push_back(item);
-    work_.notify_all();
-    progress_.notify_all();  // a streamed item is the writer's at once
+    // One item is work for one worker; a streamed one is the writer's at
+    // once. Waking more costs every part a round of wake-ups for nothing.
+    if (!item->rest) {
+      jobs_.push_back(item);
+      work_.notify_one();
+    } else {
+      progress_.notify_all();
+    }
     return item->number;
   }
 
@@ -230,24 +245,66 @@ class ZipOut::Impl final : public Wakeable {
     workers_.clear();
   }
 
-  uLong WriteAll(const void* buf, uLong size) {
+  // minizip writes an item's header a field at a time and seeks back to
+  // put the check sum in it: what it writes gathers here, a header patched
+  // in place while it is still here, and goes to the file in large pieces;
+  // the position is kept here rather than asked of the file.
+  uLong Write(const void* buf, uLong size) {
+    if (ioError_) return 0;
     const char* bytes = static_cast<const char*>(buf);
-    uLong done = 0;
+    uint64_t pendingEnd = pendingAt_ + pending_.size();
+    if (position_ >= pendingAt_ && position_ + size <= pendingEnd) {
+      std::memcpy(pending_.data() + (position_ - pendingAt_), bytes, size);
+      position_ += size;
+      return size;
+    }
+    if (position_ != pendingEnd || pending_.size() + size > kWriteBuffer) {
+      if (!FlushPending()) return 0;
+      pendingAt_ = position_;
+    }
+    if (size >= kWriteBuffer) {
+      if (!WriteAt(bytes, size, position_)) return 0;
+      pendingAt_ = position_ += size;
+    } else {
+      pending_.insert(pending_.end(), bytes, bytes + size);
+      position_ += size;
+    }
+    end_ = std::max(end_, position_);
+    return size;
+  }
+
+  long Seek(ZPOS64_T offset, int origin) {
+    uint64_t base = origin == ZLIB_FILEFUNC_SEEK_SET ? 0 : origin == ZLIB_FILEFUNC_SEEK_END ? end_ : position_;
+    position_ = base + offset;
+    return 0;
+  }
+
+  bool FlushPending() {
+    if (ioError_) return false;
+    bool ok = WriteAt(pending_.data(), pending_.size(), pendingAt_);
+    pendingAt_ += pending_.size();
+    pending_.clear();
+    return ok;
+  }
+
+  bool WriteAt(const char* bytes, size_t size, uint64_t at) {
+    size_t done = 0;
     while (done < size) {
-      ssize_t put = ::write(fd_, bytes + done, size - done);
+      ssize_t put = ::pwrite(fd_, bytes + done, size - done, off_t(at + done));
       if (put < 0 && errno == EINTR) continue;
       if (put <= 0) {
         ioErrno_ = put < 0 ? errno : ENOSPC;
         ioError_ = 1;
-        return done;
+        return false;
       }
-      done += uLong(put);
+      done += size_t(put);
     }
-    return done;
+    return true;
   }
 
   // Workers: raw deflate of each buffered item, in any order.
   void Compress() {
+    std::vector<uint8_t> scratch;  // this worker's, from item to item
     for (;;) {
       std::shared_ptr<ZipItem> item;
       {
@@ -259,7 +316,7 @@ class ZipOut::Impl final : public Wakeable {
       }
       bool ok = false;
       try {
-        ok = Deflate(*item->head, &item->deflated);
+        ok = Deflate(*item->head, &scratch, &item->deflated);
       } catch (const std::bad_alloc&) {
       }
       if (!ok) {
@@ -273,18 +330,24 @@ class ZipOut::Impl final : public Wakeable {
     }
   }
 
-  static bool Deflate(const std::vector<uint8_t>& in, std::vector<uint8_t>* out) {
+  // Deflates into the worker's scratch room, sized for the worst case, and
+  // keeps only what came out: a block of the worst case for every item
+  // was a mapping, its page faults and a copy to trim it for any part past
+  // the allocator's mapping threshold. Room for parts far larger than a
+  // page is not kept.
+  static bool Deflate(const std::vector<uint8_t>& in, std::vector<uint8_t>* scratch, std::vector<uint8_t>* out) {
     z_stream z{};
     if (deflateInit2(&z, kLevel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) return false;
-    out->resize(deflateBound(&z, uLong(in.size())));
+    size_t bound = deflateBound(&z, uLong(in.size()));
+    if (scratch->size() < bound) scratch->resize(bound);
     z.next_in = const_cast<Bytef*>(in.data());
     z.avail_in = uInt(in.size());
-    z.next_out = out->data();
-    z.avail_out = uInt(out->size());
+    z.next_out = scratch->data();
+    z.avail_out = uInt(bound);
     int rc = deflate(&z, Z_FINISH);
-    out->resize(z.total_out);
-    out->shrink_to_fit();  // mark-up deflates to a fifth of its bound or less
+    out->assign(scratch->begin(), scratch->begin() + std::ptrdiff_t(z.total_out));
     deflateEnd(&z);
+    if (scratch->size() > kScratchKept) std::vector<uint8_t>().swap(*scratch);
     return rc == Z_STREAM_END;
   }
 
@@ -316,9 +379,7 @@ class ZipOut::Impl final : public Wakeable {
 
   bool OpenEntry(const std::string& name, int raw, bool zip64) {
     zip_fileinfo info{};
-    std::time_t now = std::time(nullptr);
-    std::tm t{};
-    localtime_r(&now, &t);
+    const std::tm& t = started_;
     info.tmz_date = {uInt(t.tm_sec),  uInt(t.tm_min), uInt(t.tm_hour),
                      uInt(t.tm_mday), uInt(t.tm_mon), uInt(t.tm_year + 1900)};
     uLong flags = NotAscii(name) ? (1u << 11) : 0;  // the name is UTF-8
@@ -380,6 +441,9 @@ class ZipOut::Impl final : public Wakeable {
 
   int fd_ = -1;
   zipFile zip_ = nullptr;
+  std::tm started_{};  // every item is dated when the package was started
+  std::vector<char> pending_;
+  uint64_t pendingAt_ = 0, position_ = 0, end_ = 0;
   int ioError_ = 0, ioErrno_ = 0;
   mutable std::mutex mutex_;
   std::condition_variable work_, progress_;
