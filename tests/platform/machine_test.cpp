@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -167,6 +169,59 @@ TEST_F(MachinePaths, SettingsPersistAcrossProcesses) {
   int rc = brnt::testing::RunInChild([] { return winplat::SetMachineSetting("UserName", "Ada") ? 0 : 1; });
   ASSERT_EQ(rc, 0);
   EXPECT_EQ(winplat::GetMachineSetting("UserName").value_or(""), "Ada");
+}
+
+// A process keeps the settings it has read; whoever changes them, the next
+// read must give the new value.
+TEST_F(MachinePaths, SettingsReadAgainOnceChangedByAnyone) {
+  auto setInChild = [](const char* name, const char* value) {
+    return brnt::testing::RunInChild([=] { return winplat::SetMachineSetting(name, value) ? 0 : 1; }) == 0;
+  };
+  struct Row {
+    const char* change;
+    std::function<bool()> apply;
+    const char* name;
+    std::optional<std::string> expected;
+  } rows[] = {
+      {"set in this process", [] { return winplat::SetMachineSetting("UserName", "Bob"); }, "UserName", "Bob"},
+      {"set again to the same length", [] { return winplat::SetMachineSetting("UserName", "Bea"); }, "UserName", "Bea"},
+      {"set by another process", [&] { return setInChild("UserName", "Cy"); }, "UserName", "Cy"},
+      {"a new setting by another process", [&] { return setInChild("UserLocale", "0x0407"); }, "UserLocale", "0x0407"},
+      {"this process after another", [] { return winplat::SetMachineSetting("UserLocale", "0x040C"); }, "UserLocale",
+       "0x040C"},
+      {"nothing", [] { return true; }, "UserUILanguage", std::nullopt},
+  };
+  ASSERT_TRUE(winplat::SetMachineSetting("UserName", "Ada"));
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.change);
+    // Read first, so that what the process holds is the old state.
+    winplat::GetMachineSetting(row.name);
+    ASSERT_TRUE(row.apply());
+    EXPECT_EQ(winplat::GetMachineSetting(row.name), row.expected);
+    EXPECT_EQ(winplat::GetMachineSetting(row.name), row.expected);
+  }
+  EXPECT_EQ(winplat::GetMachineSetting("UserName").value_or(""), "Cy");
+
+  // Another machine has settings of its own.
+  {
+    brnt::testing::TempMachine other;
+    EXPECT_FALSE(winplat::GetMachineSetting("UserName").has_value());
+    ASSERT_TRUE(winplat::SetMachineSetting("UserName", "Dee"));
+    EXPECT_EQ(winplat::GetMachineSetting("UserName").value_or(""), "Dee");
+  }
+}
+
+// A database that is no longer one gives no settings, and no crash, to the
+// next process that reads it.
+TEST_F(MachinePaths, DamagedSettingsDatabaseGivesNoSettings) {
+  ASSERT_TRUE(winplat::SetMachineSetting("UserName", "Ada"));
+  for (const char* suffix : {"-wal", "-shm"}) fs::remove(machine_.root() / (std::string("machine.db") + suffix));
+  brnt::testing::WriteHostFile(machine_.root() / "machine.db", std::string(8192, 'x'));
+  int rc = brnt::testing::RunInChild([] {
+    if (winplat::GetMachineSetting("UserName").has_value()) return 1;
+    return winplat::SetMachineSetting("UserName", "Bob") ? 2 : 0;
+  });
+  EXPECT_EQ(rc, 0);
 }
 
 TEST(Faults, NthCallFailsOnceAndCountsCalls) {

@@ -38,9 +38,9 @@ std::string Convert(printhost::ConfigModule& config, HANDLE printer, printhost::
 
 }  // namespace
 
-bool BuildDefaultTicket(HANDLE printer, std::string* ticket, std::string* error) {
-  printhost::ConfigModule config;
-  *error = config.Load(printer);
+bool BuildDefaultTicket(printhost::ConfigModule& config, const std::string& loadError, HANDLE printer,
+                        std::string* ticket, std::string* error) {
+  *error = loadError;
   if (!error->empty()) {
     // A driver without a plug-in has no defaults beyond the schema's.
     if (!config.named()) error->clear();

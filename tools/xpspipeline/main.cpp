@@ -238,12 +238,16 @@ int Run(const Options& o, StopSignals* stops) {
   job.output = o.files[1];
   job.filters = filters;
   for (const auto& f : filters) job.modulePaths.push_back(ModulePathOf(printer, f));
+  // Loaded once for the default ticket and the document events: loading
+  // it again cost a job's start the plug-in's relocation and start-up.
+  printhost::ConfigModule config;
+  std::string configError = config.Load(printer.handle());
   if (o.ticket) {
     if (!ReadFile(*o.ticket, kMaxTicketSize, "PrintTicket", &job.ticket, &error) ||
         !CheckPrintTicket(job.ticket, *o.ticket, &error)) {
       return Failed(stops, error);
     }
-  } else if (!BuildDefaultTicket(printer.handle(), &job.ticket, &error)) {
+  } else if (!BuildDefaultTicket(config, configError, printer.handle(), &job.ticket, &error)) {
     if (!error.empty())
       std::fprintf(stderr, "xpspipeline: no default PrintTicket from the printer (%s); using one that sets nothing\n",
                    error.c_str());
@@ -265,7 +269,7 @@ int Run(const Options& o, StopSignals* stops) {
   job.stops = stops;
   job.atStage = StopAtStageFromEnvironment(stops);
   SequenceTicketEvents events;
-  if (events.Start(printer.handle(), job.jobId)) job.sequenceEvents = &events;
+  if (events.Start(config, printer.handle(), job.jobId)) job.sequenceEvents = &events;
   bool done = RunJob(job, &error);
   // Whatever ended the job, a stop from now on must not print a second
   // line or end the spooler's job a second time.

@@ -30,7 +30,6 @@ bool ReadPart(IPartBase* part, std::string* bytes) {
 }  // namespace
 
 struct SequenceTicketEvents::Plugin {
-  printhost::ConfigModule config;
   ComPtr<IPrintOemUI2> object;
 };
 
@@ -39,11 +38,9 @@ SequenceTicketEvents::~SequenceTicketEvents() {
   if (plugin_) plugin_->object.Reset();
 }
 
-bool SequenceTicketEvents::Start(HANDLE printer, DWORD jobId) {
+bool SequenceTicketEvents::Start(printhost::ConfigModule& config, HANDLE printer, DWORD jobId) {
   auto plugin = std::make_unique<Plugin>();
-  if (!plugin->config.Load(printer).empty() ||
-      FAILED(plugin->config.Make(IID_IPrintOemUI2, plugin->object.ReleaseAndGetVoidAddress())))
-    return false;
+  if (FAILED(config.Make(IID_IPrintOemUI2, plugin->object.ReleaseAndGetVoidAddress()))) return false;
   ComPtr<printhost::HostCoreHelper> helper = printhost::NewCoreHelper();
   plugin->object->PublishDriverInterface(helper.Get());
   std::vector<DWORD> storage(4 + 16, 0);

@@ -5,6 +5,7 @@
 // the post event gives the reply back.
 #pragma once
 
+#include <printhost.h>
 #include <win/types.h>
 #include <win/xpsparts.h>
 
@@ -20,10 +21,11 @@ class SequenceTicketEvents {
   SequenceTicketEvents(const SequenceTicketEvents&) = delete;
   SequenceTicketEvents& operator=(const SequenceTicketEvents&) = delete;
 
-  // Loads the printer's plug-in and asks which events it wants. False when
-  // there is no plug-in to ask or it does not want the pre event; the job
-  // then goes on without the events.
-  bool Start(HANDLE printer, DWORD jobId);
+  // Asks the printer's plug-in, from its loaded config module (which must
+  // outlive the events), which events it wants. False when there is no
+  // plug-in to ask or it does not want the pre event; the job then goes on
+  // without the events.
+  bool Start(printhost::ConfigModule& config, HANDLE printer, DWORD jobId);
   // Completes the sequence's ticket (or, when the sequence has none,
   // `fallback`, the job's ticket) through the plug-in; a sequence the
   // plug-in gives no ticket for keeps its own.

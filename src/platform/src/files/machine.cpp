@@ -141,6 +141,13 @@ struct Db {
   // start runs the same few spooler queries dozens of times; parsing them
   // again each time cost more than running them.
   std::unordered_multimap<std::string, sqlite3_stmt*> idle;
+  // The machine settings as last read whole, and the database's data
+  // version then. A job asks for the user's name and locale a dozen times;
+  // each ask was a transaction of its own. The version moves with every
+  // commit of another connection, this process's or another's; a write
+  // through this connection drops the copy.
+  std::optional<std::unordered_map<std::string, std::string>> settings;
+  std::optional<sqlite3_int64> settingsVersion;
 };
 
 Db& TheDb() {
@@ -149,6 +156,29 @@ Db& TheDb() {
 }
 
 bool Exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+
+// What tells one state of the database from another as this connection
+// sees it; nothing when it cannot be read.
+std::optional<sqlite3_int64> DataVersion(sqlite3* db) {
+  const char* sql = "PRAGMA data_version";
+  sqlite3_stmt* statement = TakeStatement(db, sql);
+  if (!statement) return std::nullopt;
+  std::optional<sqlite3_int64> version;
+  if (sqlite3_step(statement) == SQLITE_ROW) version = sqlite3_column_int64(statement, 0);
+  GiveBackStatement(db, sql, statement);
+  return version;
+}
+
+// A statement without results through a kept statement: the transaction
+// statements run twice per use of the database, and parsing them again
+// each time cost more than running them.
+bool Step(sqlite3* db, const char* sql) {
+  sqlite3_stmt* statement = TakeStatement(db, sql);
+  if (!statement) return false;
+  int rc = sqlite3_step(statement);
+  GiveBackStatement(db, sql, statement);
+  return rc == SQLITE_DONE;
+}
 
 sqlite3* OpenDb(Db& db) {
   fs::path wanted = ConfiguredRoot() / "machine.db";
@@ -163,6 +193,7 @@ sqlite3* OpenDb(Db& db) {
   db.idle.clear();
   db.handle = nullptr;
   db.schemas.clear();
+  db.settings.reset();
   sqlite3* handle = nullptr;
   if (sqlite3_open_v2(wanted.c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
                       nullptr) != SQLITE_OK) {
@@ -312,7 +343,7 @@ bool WithMachineDb(const char* schema, const std::function<bool(sqlite3*)>& body
   }
   sqlite3* handle = OpenDb(db);
   if (!handle) return false;
-  if (!Exec(handle, "BEGIN IMMEDIATE")) return false;
+  if (!Step(handle, "BEGIN IMMEDIATE")) return false;
   bool ok = true;
   if (schema && !db.schemas.count(schema)) {
     ok = Exec(handle, schema);
@@ -323,12 +354,12 @@ bool WithMachineDb(const char* schema, const std::function<bool(sqlite3*)>& body
     ok = ok && body(handle);
   } catch (...) {
     --db.depth;
-    Exec(handle, "ROLLBACK");
+    Step(handle, "ROLLBACK");
     throw;
   }
   --db.depth;
-  if (ok && Exec(handle, "COMMIT")) return true;
-  Exec(handle, "ROLLBACK");
+  if (ok && Step(handle, "COMMIT")) return true;
+  Step(handle, "ROLLBACK");
   if (schema) db.schemas.erase(schema);
   return false;
 }
@@ -385,29 +416,58 @@ void UseMachineRoot(const std::string& hostPath) {
 }
 
 std::optional<std::string> GetMachineSetting(const std::string& name) {
-  std::optional<std::string> result;
-  WithMachineDb(kSettingsSchema, [&](sqlite3* db) {
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT value FROM machine_settings WHERE name = ?", -1, &st, nullptr) != SQLITE_OK)
-      return false;
-    sqlite3_bind_text(st, 1, name.c_str(), -1, SQLITE_TRANSIENT);
-    if (sqlite3_step(st) == SQLITE_ROW) result = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-    sqlite3_finalize(st);
-    return true;
+  Db& db = TheDb();
+  std::lock_guard lock(db.mutex);
+  // Inside a transaction of this thread the settings may hold what that
+  // transaction wrote and may yet roll back: read them as they are now.
+  bool outermost = db.depth == 0;
+  if (outermost) {
+    sqlite3* handle = OpenDb(db);
+    if (!handle) return std::nullopt;
+    if (db.settings && db.settingsVersion && DataVersion(handle) == db.settingsVersion) {
+      auto it = db.settings->find(name);
+      if (it == db.settings->end()) return std::nullopt;
+      return it->second;
+    }
+  }
+  std::unordered_map<std::string, std::string> all;
+  std::optional<sqlite3_int64> version;
+  bool read = WithMachineDb(kSettingsSchema, [&](sqlite3* handle) {
+    const char* sql = "SELECT name, value FROM machine_settings";
+    sqlite3_stmt* st = TakeStatement(handle, sql);
+    if (!st) return false;
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+      all.insert_or_assign(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)),
+                           reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
+    }
+    GiveBackStatement(handle, sql, st);
+    version = DataVersion(handle);
+    return rc == SQLITE_DONE;
   });
+  if (!read) return std::nullopt;
+  std::optional<std::string> result;
+  if (auto it = all.find(name); it != all.end()) result = it->second;
+  if (outermost) {
+    db.settings = std::move(all);
+    db.settingsVersion = version;
+  }
   return result;
 }
 
 bool SetMachineSetting(const std::string& name, const std::string& value) {
-  return WithMachineDb(kSettingsSchema, [&](sqlite3* db) {
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO machine_settings(name, value) VALUES(?, ?)", -1, &st, nullptr) !=
-        SQLITE_OK)
-      return false;
+  Db& db = TheDb();
+  std::lock_guard lock(db.mutex);
+  // This connection's own commits leave the data version as it was.
+  db.settings.reset();
+  return WithMachineDb(kSettingsSchema, [&](sqlite3* handle) {
+    const char* sql = "INSERT OR REPLACE INTO machine_settings(name, value) VALUES(?, ?)";
+    sqlite3_stmt* st = TakeStatement(handle, sql);
+    if (!st) return false;
     sqlite3_bind_text(st, 1, name.c_str(), -1, SQLITE_TRANSIENT);
     sqlite3_bind_text(st, 2, value.c_str(), -1, SQLITE_TRANSIENT);
     bool ok = sqlite3_step(st) == SQLITE_DONE;
-    sqlite3_finalize(st);
+    GiveBackStatement(handle, sql, st);
     return ok;
   });
 }
