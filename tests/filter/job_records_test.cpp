@@ -11,6 +11,7 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -269,6 +270,68 @@ TEST(JobRecordsTest, EachPagesCallsCostStepsIndependentOfTheJobsLength) {
     current += 2;
   }
   EXPECT_LE(list.IndexSteps(), 4 * kBehind * kPages);
+}
+
+// The rotation filter retires the records before its sheet's: indexes
+// still count from the job's first record, the retired ones are out of
+// reach like those past the end, and what the list holds stays the few
+// records between the filters however long the job.
+TEST(JobRecordsTest, RetiredRecordsAreFreedAndIndexesKeepTheirMeaning) {
+  PagePropertyList list;
+  for (INT32 n = 1; n <= 5; ++n) ASSERT_EQ(S_OK, list.Append(Numbered(n)));
+  PagePropertyNode* third = list.Next(list.Next(list.First()));
+  EXPECT_EQ(2u, list.RetireBefore(third));
+  EXPECT_EQ(5u, list.GetCount());
+  EXPECT_EQ(3u, list.HeldCount());
+  EXPECT_EQ(third, list.First());
+  EXPECT_EQ(0u, list.RetireBefore(third)) << "nothing left before it";
+
+  PageProperty got{};
+  EXPECT_EQ(E_INVALIDARG, list.GetAt(1, &got));
+  EXPECT_EQ(E_INVALIDARG, list.SetAt(0, Numbered(9)));
+  EXPECT_EQ(E_INVALIDARG, list.InsertAt(1, Numbered(9)));
+  EXPECT_EQ(0u, list.CopyOut(0, &got, 1));
+  ASSERT_EQ(S_OK, list.GetAt(2, &got));
+  EXPECT_EQ(3, got.pageNumber);
+  ASSERT_EQ(S_OK, list.InsertAt(3, Numbered(35)));
+  ASSERT_EQ(S_OK, list.InsertBefore(third, Numbered(25)));
+  ASSERT_EQ(S_OK, list.Append(Numbered(6)));
+  std::vector<std::pair<size_t, INT32>> walked;
+  list.Walk([&](size_t index, PageProperty& record) {
+    walked.emplace_back(index, record.pageNumber);
+    return true;
+  });
+  EXPECT_EQ(walked, (std::vector<std::pair<size_t, INT32>>{{2, 25}, {3, 3}, {4, 35}, {5, 4}, {6, 5}, {7, 6}}));
+  PageProperty copied[2]{};
+  ASSERT_EQ(2u, list.CopyOut(6, copied, 2));
+  EXPECT_EQ(5, copied[0].pageNumber);
+  EXPECT_EQ(6, copied[1].pageNumber);
+
+  PagePropertyList other;
+  ASSERT_EQ(S_OK, other.Append(Numbered(1)));
+  ASSERT_EQ(S_OK, other.Append(Numbered(2)));
+  EXPECT_EQ(0u, list.RetireBefore(other.Next(other.First()))) << "a node of another list";
+  EXPECT_EQ(6u, list.HeldCount());
+
+  // As the last filter walks a long job: it never holds more than it lags.
+  PagePropertyList job;
+  PagePropertyNode* cursor = nullptr;
+  size_t mostHeld = 0;
+  for (INT32 n = 1; n <= 1000; ++n) {
+    ASSERT_EQ(S_OK, job.Append(Numbered(n)));
+    if (n <= 3) continue;
+    cursor = cursor ? job.Next(cursor) : job.First();
+    ASSERT_TRUE(cursor);
+    job.RetireBefore(cursor);
+    mostHeld = std::max(mostHeld, job.HeldCount());
+  }
+  EXPECT_EQ(4u, mostHeld);
+  ASSERT_EQ(S_OK, job.Read(cursor, &got));
+  EXPECT_EQ(997, got.pageNumber);
+  job.Clear();
+  EXPECT_EQ(0u, job.GetCount());
+  ASSERT_EQ(S_OK, job.Append(Numbered(1)));
+  ASSERT_EQ(S_OK, job.GetAt(0, &got)) << "a cleared list counts from 0 again";
 }
 
 // At every length, so that the failure meets both a node and the block of

@@ -4,6 +4,7 @@
 #include "imposition_support.h"
 
 #include <finishing_filter.h>
+#include <rotation_filter.h>
 
 namespace {
 
@@ -147,6 +148,29 @@ TEST_F(BookletTest, EveryPageLandsOnceInFoldingOrder) {
         EXPECT_EQ(PageAt(sides[s], spots[k].first, spots[k].second, c.pages), c.slots[s][k]) << "slot " << k;
     }
   }
+}
+
+// A long job through the finishing and the rotation filter: every side
+// still finds its record, and every record before the last side's is freed
+// once its side has gone on. A booklet has a record for each page and reads
+// one for each side, so the records after the last side's, read by no
+// filter, stay until the job ends.
+TEST_F(BookletTest, ALongBookletKeepsOnlyTheRecordsOfSidesNotYetPassedOn) {
+  fs::path in = dir_.path / "in.xps", out = dir_.path / "out.xps";
+  constexpr int kPages = 100;
+  PagesPackage(ColouredPages(kPages), in);
+  Records records;
+  records.job.layoutType = JobLayoutBooklet;
+  records.job.firstPagePortrait = 1;
+  records.job.layout.booklet.signaturePages = 8;
+  for (int p = 0; p < kPages; ++p) ASSERT_EQ(records.pages.Append(PageRecord(4800, 6000, true)), S_OK);
+  records.Publish();
+  ChainResult result = RunChain(in, {new FinishingFilter, new RotationFilter}, records.bag.Get(), out);
+  ASSERT_EQ(result.results, (std::vector<HRESULT>{S_OK, S_OK}));
+  EXPECT_EQ(result.Pages().size(), 52u) << "13 signatures of four sides";
+  EXPECT_EQ(records.pages.GetCount(), static_cast<size_t>(kPages) + 1);
+  EXPECT_EQ(records.pages.HeldCount(), records.pages.GetCount() - 52 + 1);
+  EXPECT_EQ(Render(out).size(), 52u);
 }
 
 // Where the black square of a page's top-left corner lands shows the turn:

@@ -38,13 +38,19 @@ PagePropertyList::~PagePropertyList() {
 
 size_t PagePropertyList::GetCount() const {
   std::lock_guard<std::mutex> hold(lock_);
+  return retired_ + count_;
+}
+
+size_t PagePropertyList::HeldCount() const {
+  std::lock_guard<std::mutex> hold(lock_);
   return count_;
 }
 
 PagePropertyNode* PagePropertyList::NodeAt(size_t index) const {
-  if (!head_ || index > count_) return nullptr;
+  if (!head_ || index < retired_ || index - retired_ > count_) return nullptr;
   ++indexSteps_;
-  return index < count_ ? slots_[index] : head_;  // the head itself for index == count
+  size_t slot = index - retired_;
+  return slot < count_ ? slots_[slot] : head_;  // the head itself for the end
 }
 
 size_t PagePropertyList::IndexSteps() const {
@@ -79,16 +85,17 @@ HRESULT PagePropertyList::InsertNodeAt(size_t index, const PageProperty& record)
   node->previous = before->previous;
   before->previous->next = node;
   before->previous = node;
-  std::memmove(slots_ + index + 1, slots_ + index, (count_ - index) * sizeof(PagePropertyNode*));
-  slots_[index] = node;
-  indexSteps_ += count_ - index;
+  size_t slot = index - retired_;
+  std::memmove(slots_ + slot + 1, slots_ + slot, (count_ - slot) * sizeof(PagePropertyNode*));
+  slots_[slot] = node;
+  indexSteps_ += count_ - slot;
   ++count_;
   return S_OK;
 }
 
 HRESULT PagePropertyList::Append(const PageProperty& record) {
   std::lock_guard<std::mutex> hold(lock_);
-  return InsertNodeAt(count_, record);
+  return InsertNodeAt(retired_ + count_, record);
 }
 
 HRESULT PagePropertyList::InsertAt(size_t index, const PageProperty& record) {
@@ -129,38 +136,57 @@ HRESULT PagePropertyList::InsertBefore(PagePropertyNode* before, const PagePrope
   if (!head_) return E_OUTOFMEMORY;
   // A cursor lags the appended end by a few pages, so its node is sought
   // from there.
-  size_t index = count_;
-  while (before != head_ && index > 0 && slots_[index - 1] != before) --index;
-  indexSteps_ += count_ - index;
+  size_t slot = count_;
+  while (before != head_ && slot > 0 && slots_[slot - 1] != before) --slot;
+  indexSteps_ += count_ - slot;
   if (before != head_) {
-    if (index == 0) return E_INVALIDARG;  // not a node of this list
-    --index;
+    if (slot == 0) return E_INVALIDARG;  // not a node of this list
+    --slot;
   }
-  return InsertNodeAt(index, record);
+  return InsertNodeAt(retired_ + slot, record);
 }
 
 HRESULT PagePropertyList::GetAt(size_t index, PageProperty* record) const {
   if (!record) return E_POINTER;
   std::lock_guard<std::mutex> hold(lock_);
-  if (index >= count_) return E_INVALIDARG;
+  if (index < retired_ || index - retired_ >= count_) return E_INVALIDARG;
   *record = NodeAt(index)->record;
   return S_OK;
 }
 
 HRESULT PagePropertyList::SetAt(size_t index, const PageProperty& record) {
   std::lock_guard<std::mutex> hold(lock_);
-  if (index >= count_) return E_INVALIDARG;
+  if (index < retired_ || index - retired_ >= count_) return E_INVALIDARG;
   NodeAt(index)->record = record;
   return S_OK;
+}
+
+size_t PagePropertyList::RetireBefore(const PagePropertyNode* node) {
+  if (!node) return 0;
+  std::lock_guard<std::mutex> hold(lock_);
+  // The node is sought from the front: the last filter retires as it goes,
+  // so its place is among the first few records held.
+  size_t slot = 0;
+  while (slot < count_ && slots_[slot] != node) ++slot;
+  indexSteps_ += slot;
+  if (slot == count_ || slot == 0) return 0;  // not a node of this list, or nothing before it
+  for (size_t i = 0; i < slot; ++i) FreePagePropertyNode(slots_[i]);
+  slots_[slot]->previous = head_;
+  head_->next = slots_[slot];
+  std::memmove(slots_, slots_ + slot, (count_ - slot) * sizeof(PagePropertyNode*));
+  count_ -= slot;
+  retired_ += slot;
+  return slot;
 }
 
 size_t PagePropertyList::CopyOut(size_t index, PageProperty* records, size_t capacity) const {
   if (!records) return 0;
   std::lock_guard<std::mutex> hold(lock_);
-  if (index >= count_) return 0;
+  if (index < retired_ || index - retired_ >= count_) return 0;
   ++indexSteps_;
   size_t copied = 0;
-  for (; index < count_ && copied < capacity; ++index) records[copied++] = slots_[index]->record;
+  for (size_t slot = index - retired_; slot < count_ && copied < capacity; ++slot)
+    records[copied++] = slots_[slot]->record;
   return copied;
 }
 
@@ -170,6 +196,7 @@ void PagePropertyList::Clear() {
   for (size_t index = 0; index < count_; ++index) FreePagePropertyNode(slots_[index]);
   head_->next = head_->previous = head_;
   count_ = 0;
+  retired_ = 0;
 }
 
 namespace {

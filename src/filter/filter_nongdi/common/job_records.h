@@ -106,7 +106,9 @@ struct PagePropertyNode {
 // insertion between them moves the indexes: change records in place with
 // Walk, or through a node of the cursor. Nodes and the array come from the
 // process heap, so whichever module frees them need not be the one that
-// allocated them.
+// allocated them. Indexes count from the job's first record even after the
+// records before a filter's place were retired: a retired record is past
+// reach, as if beyond the end.
 class PagePropertyList {
  public:
   // Allocates the head; a list whose head could not be had refuses every
@@ -118,7 +120,10 @@ class PagePropertyList {
   ~PagePropertyList();
 
   bool IsValid() const { return head_ != nullptr; }
+  // Every record the list has had since it was cleared, retired ones too.
   size_t GetCount() const;
+  // The records still in memory.
+  size_t HeldCount() const;
   // A copy of the record at the end.
   HRESULT Append(const PageProperty& record);
   // A copy of the record before the record at index; index == count
@@ -134,19 +139,26 @@ class PagePropertyList {
   template <class Visit>
   void Walk(Visit visit) {
     std::lock_guard<std::mutex> hold(lock_);
-    for (size_t index = 0; index < count_; ++index)
-      if (!visit(index, slots_[index]->record)) break;
+    for (size_t slot = 0; slot < count_; ++slot)
+      if (!visit(retired_ + slot, slots_[slot]->record)) break;
   }
   // A cursor over the nodes for a filter that keeps its place in the list
   // from page to page. Nodes stay where they are until the list is
-  // cleared or destroyed, so a node pointer stays valid while other
-  // threads append and insert. First and Next give null at the end.
+  // cleared or destroyed or they are retired, so a node pointer stays valid
+  // while other threads append and insert. First and Next give null at the
+  // end; First gives the first record not retired.
   PagePropertyNode* First() const;
   PagePropertyNode* Next(const PagePropertyNode* node) const;
   HRESULT Read(const PagePropertyNode* node, PageProperty* record) const;
   HRESULT Write(PagePropertyNode* node, const PageProperty& record);
   // A copy of the record before the node.
   HRESULT InsertBefore(PagePropertyNode* node, const PageProperty& record);
+
+  // Frees every record before the node, which stays; the number freed.
+  // For the last filter, whose place no other filter's ever falls behind:
+  // a long job then holds the records of the sheets between the filters,
+  // not one for every sheet it has printed.
+  size_t RetireBefore(const PagePropertyNode* node);
 
   // Copies up to capacity records from index on; the number copied.
   size_t CopyOut(size_t index, PageProperty* records, size_t capacity) const;
@@ -161,10 +173,12 @@ class PagePropertyList {
  private:
   PagePropertyNode* head_;
   PagePropertyNode** slots_ = nullptr;  // count_ nodes in list order
-  size_t count_ = 0;
+  size_t retired_ = 0;                  // records before slots_[0], freed
+  size_t count_ = 0;                    // records in slots_
   size_t capacity_ = 0;
   mutable size_t indexSteps_ = 0;
-  // The lock is held for these.
+  // The lock is held for these. NodeAt takes an index counted from the
+  // job's first record.
   PagePropertyNode* NodeAt(size_t index) const;
   bool ReserveSlot();
   HRESULT InsertNodeAt(size_t index, const PageProperty& record);

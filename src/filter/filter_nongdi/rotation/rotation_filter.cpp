@@ -73,6 +73,11 @@ bool RotationFilter::TakeSheetRecord() {
   if (node && SUCCEEDED(records->Read(node, &next))) {
     currentNode = cursor_ ? currentNode + 1 : 0;
     cursor_ = node;
+    // The sheets before this one have gone on, and no filter upstream works
+    // on a record before this sheet's (a sheet is sent only after its
+    // pages' records were read and written), so a long job need not keep
+    // a record for every sheet it printed.
+    records->RetireBefore(node);
     sheetRecord = next;
     haveSheetRecord_ = true;
     return true;
