@@ -1,6 +1,9 @@
 #include "xml_sax_recorder.h"
 
 #include <win/codepage.h>
+#include <win/errorinfo.h>
+
+#include <thread>
 
 namespace {
 
@@ -183,6 +186,71 @@ TEST_F(XmlSax, ParsesTheStreamOfADocument) {
   ASSERT_EQ(S_OK, reader_->parse(UnknownVariant(doc.Get())));
   EXPECT_EQ("map =urn:r", recorder_.events[2]);
   EXPECT_EQ("text 1 & 2", recorder_.events[5]);
+}
+
+// Readers on several threads at once, each with its own handler, as a
+// filter rewriting pages side by side runs them: each parse gives the
+// events and the failure it gives alone, the refusal's reason included.
+TEST_F(XmlSax, ReadersOnSeveralThreadsParseIndependently) {
+  const std::string documents[] = {
+      "<p:a xmlns:p='urn:p' x='1'><b p:y='2'>t &amp; u</b><c/></p:a>",
+      "<a/><b/>",
+      "<\xC3\xA9t\xC3\xA9 n='\xE2\x82\xAC'><z/></\xC3\xA9t\xC3\xA9>",
+  };
+  struct Result {
+    HRESULT hr = S_OK;
+    std::vector<std::string> events;
+    std::string reason;
+  };
+  auto parseAlone = [](const std::string& xml) {
+    Result result;
+    Recorder recorder;
+    bool joined = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
+    SetErrorInfo(0, nullptr);
+    ComPtr<ISAXXMLReader> reader;
+    result.hr = CoCreateInstance(CLSID_SAXXMLReader60, nullptr, CLSCTX_ALL, IID_ISAXXMLReader,
+                                 reader.ReleaseAndGetVoidAddress());
+    if (SUCCEEDED(result.hr)) result.hr = reader->putContentHandler(&recorder);
+    if (SUCCEEDED(result.hr)) {
+      auto* stream = new TestStream(xml, 7);
+      result.hr = reader->parse(UnknownVariant(stream));
+      stream->Release();
+      reader->putContentHandler(nullptr);
+    }
+    result.events = recorder.events;
+    ComPtr<IErrorInfo> info;
+    BSTR text = nullptr;
+    if (GetErrorInfo(0, info.ReleaseAndGetAddressOf()) == S_OK && info && SUCCEEDED(info->GetDescription(&text)) &&
+        text) {
+      std::u16string wide(text);
+      result.reason.assign(wide.begin(), wide.end());
+    }
+    SysFreeString(text);
+    if (joined) CoUninitialize();
+    return result;
+  };
+  std::vector<Result> alone;
+  for (const std::string& xml : documents) alone.push_back(parseAlone(xml));
+  ASSERT_TRUE(FAILED(alone[1].hr));
+  ASSERT_FALSE(alone[1].reason.empty());
+  constexpr int kThreads = 6, kRounds = 40;
+  std::vector<std::vector<Result>> seen(kThreads);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&, t] {
+      for (int round = 0; round < kRounds; ++round) seen[t].push_back(parseAlone(documents[(t + round) % 3]));
+    });
+  for (std::thread& thread : threads) thread.join();
+  for (int t = 0; t < kThreads; ++t) {
+    for (int round = 0; round < kRounds; ++round) {
+      const Result& want = alone[(t + round) % 3];
+      const Result& got = seen[t][round];
+      SCOPED_TRACE("thread " + std::to_string(t) + " round " + std::to_string(round));
+      EXPECT_EQ(want.hr, got.hr);
+      EXPECT_EQ(want.events, got.events);
+      EXPECT_EQ(want.reason, got.reason);
+    }
+  }
 }
 
 }  // namespace

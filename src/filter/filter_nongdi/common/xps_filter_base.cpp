@@ -166,16 +166,15 @@ HRESULT XpsFilterBase::DispatchPart(IUnknown* part) {
     if (FAILED(hr)) return hr;
     if (tracker_) tracker_->BeginPart();
     hr = route.handle(this, typed);
-    // A handler that gives the part back as not its kind has it passed on
-    // as it is, unless it already sent the part itself: then the outcome of
-    // that send stands.
-    if (hr == E_NOINTERFACE) {
-      HRESULT sent = S_OK;
-      hr = tracker_ && tracker_->WasSent(part, &sent) ? sent : consumer->SendXpsUnknown(part);
-    }
-    return hr;
+    return SettleRefusedPart(part, hr);
   }
   return consumer->SendXpsUnknown(part);
+}
+
+HRESULT XpsFilterBase::SettleRefusedPart(IUnknown* part, HRESULT result) {
+  if (result != E_NOINTERFACE) return result;
+  HRESULT sent = S_OK;
+  return tracker_ && tracker_->WasSent(part, &sent) ? sent : consumer->SendXpsUnknown(part);
 }
 
 HRESULT XpsFilterBase::ProcessXpsDocument(IXpsDocument* part) {

@@ -64,6 +64,11 @@ class XpsFilterBase : public IPrintPipelineFilter {
   // `leaveApartment`, FilterFinished).
   HRESULT RunPartLoop();
   HRESULT FinishOperation(HRESULT result, bool leaveApartment);
+  // A handler's result for `part` once the dispatcher has taken it: a part
+  // given back as not its kind goes on as it is, unless the handler
+  // already sent it, and then that send's outcome stands. For a handler
+  // that finishes a part while a later one is dispatched.
+  HRESULT SettleRefusedPart(IUnknown* part, HRESULT result);
 
   // Released in the reverse order, after the ticket manager.
   ComPtr<IPrintPipelineManagerControl> managerControl;

@@ -1,5 +1,6 @@
 // The page road's watermark steps: render the stored mark-up when the page
 // needs it, and replay it into the page after the page's own content.
+#include "page_rewrite.h"
 #include "preprocess_filter.h"
 #include "print_ticket_reader.h"
 #include "watermark_context.h"
@@ -39,10 +40,7 @@ void PreprocessFilter::ReadPageWatermark(IXMLDOMDocument2* ticket) {
   }
 }
 
-bool PreprocessFilter::WatermarkOnThisPage() const {
-  if (!watermarkSettings.enabled) return false;
-  return watermarkSettings.fontSize >= kWatermarkMinFontSize && watermarkSettings.fontSize <= kWatermarkMaxFontSize;
-}
+bool PreprocessFilter::WatermarkOnThisPage() const { return WatermarkDrawn(watermarkSettings); }
 
 HRESULT PreprocessFilter::RenderPageWatermark() {
   if (!watermarkSettings.enabled) return S_OK;
@@ -62,7 +60,5 @@ HRESULT PreprocessFilter::RenderPageWatermark() {
 }
 
 HRESULT PreprocessFilter::WritePageWatermark(BufferedStreamWriter& writer) {
-  if (!WatermarkOnThisPage() || !watermark || !watermark->rendered) return S_OK;
-  if (watermarkSettings.firstPageOnly && pageCounter != 0) return S_OK;
-  return writer.WriteFormatRepeatedA(watermark->markup.Text(), pageCounter, watermark->pathCount);
+  return WriteWatermark(writer, watermarkSettings, watermark, pageCounter);
 }

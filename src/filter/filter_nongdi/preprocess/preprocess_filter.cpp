@@ -1,7 +1,6 @@
 #include "preprocess_filter.h"
 
-#include "fixed_page_sax_handler.h"
-#include "page_parse.h"
+#include "page_rewrite.h"
 #include "watermark_context.h"
 
 #include <allocation.h>
@@ -14,23 +13,12 @@
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <thread>
 #include <vector>
 
 namespace {
 
 constexpr ULONGLONG kTraceJob = 0x8;
-
-// The folder of a part name, slash included; a part at the package root
-// lies in "/".
-std::u16string FolderOf(const std::u16string& uri) {
-  size_t slash = uri.find_last_of(u'/');
-  if (slash == std::u16string::npos || slash == 0) return u"/";
-  LPWSTR copy = nullptr;
-  if (FAILED(DuplicateStringPrefix(slash + 1, uri.c_str(), &copy))) throw std::bad_alloc();
-  std::u16string folder = copy;
-  FreeBuffer(copy);
-  return folder;
-}
 
 }  // namespace
 
@@ -45,7 +33,10 @@ HRESULT DuplicateStringPrefix(size_t count, LPCWSTR text, LPWSTR* out) {
   return S_OK;
 }
 
-PreprocessFilter::PreprocessFilter() : records_(new (std::nothrow) PublishedRecords) {
+PreprocessFilter::PreprocessFilter() : PreprocessFilter(PageWindow::WorkersFor(std::thread::hardware_concurrency())) {}
+
+PreprocessFilter::PreprocessFilter(int pageWorkers)
+    : records_(new (std::nothrow) PublishedRecords), window_(pageWorkers) {
   if (records_ && !records_->pages.IsValid()) {
     delete records_;
     records_ = nullptr;
@@ -67,6 +58,7 @@ PreprocessFilter::~PreprocessFilter() {
 HRESULT PreprocessFilter::ShutdownOperation() {
   stopRequested = true;
   if (stopEvent_) SetEvent(stopEvent_);
+  window_.Interrupt();
   return S_OK;
 }
 
@@ -78,6 +70,16 @@ HRESULT PreprocessFilter::StartOperation() {
     hr = InitializePrintTickets();
     if (SUCCEEDED(hr)) {
       hr = RunPartLoop();
+      // A part loop that ended on a failure of its own, not of a page,
+      // still lets the pages read before it go on first.
+      if (!pageFailed_ && !stopRequested) {
+        ComPtr<IErrorInfo> reason;
+        if (FAILED(hr)) reason = TakeThreadReason();
+        HRESULT drained = DrainPages();
+        if (FAILED(hr) && SUCCEEDED(drained)) PutThreadReason(reason);
+        if (FAILED(drained)) hr = drained;
+      }
+      window_.Close();
       DestroyWatermarkContext();
       ticketAnswers.Clear();
       FreePrinterData();
@@ -159,60 +161,106 @@ HRESULT PreprocessFilter::ProcessFixedDocumentSequence(IFixedDocumentSequence* p
   return consumer->SendFixedDocumentSequence(part);
 }
 
+HRESULT PreprocessFilter::DispatchPart(IUnknown* part) {
+  if (!part) return E_POINTER;
+  ComPtr<IFixedPage> page;
+  if (FAILED(part->QueryInterface(IID_IFixedPage, page.ReleaseAndGetVoidAddress()))) {
+    HRESULT hr = DrainPages();
+    if (FAILED(hr) || stopRequested) return hr;
+  }
+  return XpsFilterBase::DispatchPart(part);
+}
+
 HRESULT PreprocessFilter::ProcessFixedPage(IFixedPage* page) {
   if (!page) return E_POINTER;
   auto held = ComPtr<IFixedPage>::Adopt(page);
+  HRESULT hr = SendRewrittenPages(true, false);
+  if (FAILED(hr) || stopRequested) return hr;
+  return BeginPage(page);
+}
+
+HRESULT PreprocessFilter::BeginPage(IFixedPage* page) {
   ClearFailureReason();
   HRESULT hr = tickets.SetPageTicket(page);
   if (SUCCEEDED(hr)) hr = ReadPageSettings();
+  HRESULT rendered = S_OK;
   if (SUCCEEDED(hr)) {
-    try {
-      hr = RewritePage(page);
-    } catch (const std::bad_alloc&) {
-      hr = E_OUTOFMEMORY;
-    }
+    HRESULT earlier = PrepareWatermark(&rendered);
+    if (FAILED(earlier) || stopRequested) return earlier;
   }
+  auto work = std::unique_ptr<PageRewrite>(new (std::nothrow) PageRewrite);
+  if (!work) hr = E_OUTOFMEMORY;
   ++pageCounter;
-  if (SUCCEEDED(hr)) hr = pages->Append(current);
-  if (SUCCEEDED(hr)) hr = consumer->SendFixedPage(page);
-  if (FAILED(hr)) {
-    TRACE_ERROR(kTraceJob, "page %d failed: 0x%08X", pageCounter, static_cast<unsigned>(hr));
-    AddFailedPage(pageCounter, page);
+  if (work) {
+    work->page = ComPtr<IFixedPage>(page);
+    work->job = *job;
+    work->record = current;
+    work->watermarkSettings = watermarkSettings;
+    work->watermark = watermark;
+    work->number = pageCounter;
+    work->watermarkResult = rendered;
+    work->result = hr;
+    work->reasonBefore = TakeThreadReason();
+    work->reasonAfter = work->reasonBefore;
+    bool rewrite = SUCCEEDED(hr);
+    hr = window_.Submit(std::move(work), rewrite);
+    if (SUCCEEDED(hr) && rewrite) return SendRewrittenPages(false, false);
+    if (SUCCEEDED(hr)) return DrainPages();
   }
+  // The page could not even be handed over: the pages before it go on,
+  // then it fails.
+  ComPtr<IErrorInfo> reason = TakeThreadReason();
+  HRESULT earlier = DrainPages();
+  if (FAILED(earlier) || stopRequested) return earlier;
+  PutThreadReason(reason);
+  TRACE_ERROR(kTraceJob, "page %d failed: 0x%08X", pageCounter, static_cast<unsigned>(hr));
+  AddFailedPage(pageCounter, page);
+  pageFailed_ = true;
   return hr;
 }
 
-HRESULT PreprocessFilter::RewritePage(IFixedPage* page) {
-  ComPtr<IPrintWriteStream> out;
-  HRESULT hr = page->GetWriteStream(out.ReleaseAndGetAddressOf());
-  if (FAILED(hr)) return hr;
-  BufferedStreamWriter writer(out.Get(), true);
-  hr = writer.Allocate(kMarkupWriterBytes);
-  std::u16string folder = u"/";
-  if (SUCCEEDED(hr)) {
-    ComBstr uri;
-    if (SUCCEEDED(page->GetUri(uri.ReleaseAndGetAddressOf())) && uri)
-      folder = FolderOf(std::u16string(uri.Get(), uri.Length()));
+bool PreprocessFilter::WatermarkRenderDue() const {
+  if (!WatermarkOnThisPage()) return false;
+  return state.pageLayoutChanged || !watermark || watermark->NeedsRender(watermarkSettings, current);
+}
+
+HRESULT PreprocessFilter::PrepareWatermark(HRESULT* rendered) {
+  *rendered = S_OK;
+  if (WatermarkRenderDue()) {
+    ComPtr<IErrorInfo> reason = TakeThreadReason();
+    HRESULT hr = DrainPages();
+    if (FAILED(hr) || stopRequested) return hr;
+    PutThreadReason(reason);
   }
-  CanvasStack canvases(&writer);
-  ComPtr<IPrintReadStream> in;
-  if (SUCCEEDED(hr)) hr = page->GetStream(in.ReleaseAndGetAddressOf());
-  if (SUCCEEDED(hr)) {
-    auto handler = ComPtr<FixedPageSaxHandler>::Adopt(new (std::nothrow) FixedPageSaxHandler(
-        &writer, page, &canvases, job, &current, FixedPageSaxHandler::kPageMode));
-    if (!handler) {
-      hr = E_OUTOFMEMORY;
-    } else {
-      handler->SetBaseFolder(folder);
-      hr = ParseWithHandler(in.Get(), handler.Get());
-    }
+  *rendered = RenderPageWatermark();
+  return S_OK;
+}
+
+HRESULT PreprocessFilter::SendRewrittenPages(bool room, bool all) {
+  for (;;) {
+    if (stopRequested) return S_OK;
+    bool wait = all ? !window_.Empty() : room && window_.Full();
+    std::unique_ptr<PageRewrite> work = window_.TakeOldest(wait);
+    if (!work) return S_OK;
+    HRESULT hr = SendRewrittenPage(*work);
+    if (FAILED(hr)) return hr;
   }
-  if (SUCCEEDED(hr)) hr = writer.FlushUtf8();
-  if (SUCCEEDED(hr)) hr = RenderPageWatermark();
-  if (SUCCEEDED(hr)) hr = WritePageWatermark(writer);
-  // The later filters find the page's end by its last bytes, so a page
-  // whose end did not reach the stream must not go on.
-  if (SUCCEEDED(hr)) hr = canvases.ClosePage();
-  out->Close();
+}
+
+HRESULT PreprocessFilter::SendRewrittenPage(PageRewrite& work) {
+  PutThreadReason(work.reasonAfter);
+  IFixedPage* page = work.page.Get();
+  HRESULT hr = work.result;
+  if (SUCCEEDED(hr)) hr = pages->Append(work.record);
+  if (SUCCEEDED(hr)) hr = consumer->SendFixedPage(page);
+  if (FAILED(hr)) {
+    TRACE_ERROR(kTraceJob, "page %d failed: 0x%08X", work.number, static_cast<unsigned>(hr));
+    AddFailedPage(work.number, page);
+    hr = SettleRefusedPart(page, hr);
+  }
+  if (FAILED(hr)) {
+    pageFailed_ = true;
+    pageCounter = work.number;
+  }
   return hr;
 }

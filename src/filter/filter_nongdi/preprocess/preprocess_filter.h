@@ -3,6 +3,7 @@
 // the filters after it, and rewrites every fixed page's mark-up.
 #pragma once
 
+#include "page_window.h"
 #include "print_ticket_reader.h"
 #include "ticket_settings.h"
 #include "watermark_limits.h"
@@ -30,6 +31,8 @@ class PreprocessFilter : public XpsFilterBase {
   STDMETHODIMP StartOperation() override;
   HRESULT ProcessFixedPage(IFixedPage* page) override;
   HRESULT ProcessFixedDocumentSequence(IFixedDocumentSequence* part) override;
+  // A part that is not a page goes on only after every page before it.
+  HRESULT DispatchPart(IUnknown* part) override;
 
   HRESULT ReadJobSettings();
   HRESULT ReadPageSettings();
@@ -40,6 +43,10 @@ class PreprocessFilter : public XpsFilterBase {
   static constexpr DWORD kCompletionWaitMs = 30 * 60 * 1000;
 
  protected:
+  // Pages are rewritten by `pageWorkers` threads beside the part loop's
+  // (none: on the part loop's own thread).
+  explicit PreprocessFilter(int pageWorkers);
+
   // The page road's watermark steps, after the page's own mark-up: render
   // the stored mark-up when this page needs it, then replay it.
   // The page's watermark settings; a ticket that cannot be read leaves the
@@ -67,7 +74,21 @@ class PreprocessFilter : public XpsFilterBase {
   HRESULT PublishRecords();
   void WaitForCompletion();
   void WithdrawRecords();
-  HRESULT RewritePage(IFixedPage* page);
+  // Hands the page over for its rewrite, with what its ticket said.
+  HRESULT BeginPage(IFixedPage* page);
+  // Renders the watermark on this thread when the page needs a new one,
+  // once no page that replays the stored one is still being rewritten.
+  HRESULT PrepareWatermark(HRESULT* rendered);
+  bool WatermarkRenderDue() const;
+  // Records and sends the rewritten pages that are next in order: those
+  // already done, and then, while the window is full (`room`) or until it
+  // is empty (`all`), waits for the oldest. S_OK once stopped.
+  HRESULT SendRewrittenPages(bool room, bool all);
+  HRESULT DrainPages() { return SendRewrittenPages(false, true); }
+  HRESULT SendRewrittenPage(PageRewrite& work);
+
+  PageWindow window_;
+  bool pageFailed_ = false;  // the pages still in the window never go on
 
   HANDLE stopEvent_ = nullptr;  // set by ShutdownOperation
   bool abandoned_ = false;      // the records were left to whoever still holds them

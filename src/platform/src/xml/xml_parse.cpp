@@ -13,6 +13,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 namespace winplat::xml {
@@ -230,6 +231,10 @@ xmlSAXHandler TreeBuilderHandler() {
 HRESULT RunCapturedParse(ParseJob& job, ParseFailure* failure, xmlDocPtr* document);
 
 HRESULT RunParse(ParseJob& job, ParseFailure* failure, xmlDocPtr* document) {
+  // libxml2 sets up its shared tables on the first parse, which must not
+  // run on two threads at once.
+  static std::once_flag initialized;
+  std::call_once(initialized, [] { xmlInitParser(); });
   LibraryMessages messages;
   MessageCapture capture(&messages);
   HRESULT hr = RunCapturedParse(job, failure, document);
