@@ -42,6 +42,13 @@ void PreprocessFilter::ReadPageWatermark(IXMLDOMDocument2* ticket) {
 
 bool PreprocessFilter::WatermarkOnThisPage() const { return WatermarkDrawn(watermarkSettings); }
 
+// Settings that differ from the stored mark-up's, or a render that failed
+// or never happened, need a render as much as a new page size does.
+bool PreprocessFilter::WatermarkRenderDue() const {
+  if (!WatermarkOnThisPage()) return false;
+  return state.pageLayoutChanged || !watermark || watermark->NeedsRender(watermarkSettings, current);
+}
+
 HRESULT PreprocessFilter::RenderPageWatermark() {
   if (!watermarkSettings.enabled) return S_OK;
   // A size no watermark record can hold is a damaged ticket: the page goes
@@ -51,9 +58,7 @@ HRESULT PreprocessFilter::RenderPageWatermark() {
                   watermarkSettings.fontSize);
     return S_OK;
   }
-  // Settings that differ from the stored mark-up's, or a render that failed
-  // or never happened, need a render as much as a new page size does.
-  if (!state.pageLayoutChanged && watermark && !watermark->NeedsRender(watermarkSettings, current)) return S_OK;
+  if (!WatermarkRenderDue()) return S_OK;
   HRESULT hr = CreateWatermarkContext();
   if (SUCCEEDED(hr)) hr = watermark->Render(watermarkSettings, current);
   return hr;

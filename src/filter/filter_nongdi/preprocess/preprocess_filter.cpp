@@ -219,11 +219,6 @@ HRESULT PreprocessFilter::BeginPage(IFixedPage* page) {
   return hr;
 }
 
-bool PreprocessFilter::WatermarkRenderDue() const {
-  if (!WatermarkOnThisPage()) return false;
-  return state.pageLayoutChanged || !watermark || watermark->NeedsRender(watermarkSettings, current);
-}
-
 HRESULT PreprocessFilter::PrepareWatermark(HRESULT* rendered) {
   *rendered = S_OK;
   if (WatermarkRenderDue()) {
