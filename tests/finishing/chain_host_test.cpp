@@ -85,4 +85,25 @@ TEST_F(ThreeFilterChainTest, SampleTicketsOnAGhostscriptDocument) {
   }
 }
 
+// Pages keep coming while the later filters start a booklet and write into
+// the job record: a booklet of three signatures, each side with content.
+// Under ThreadSanitizer the host exits with its report if the filters touch
+// the record without order between them.
+TEST_F(ThreeFilterChainTest, ALongBookletGoesThroughWhole) {
+  std::string ps = "%!PS\n<< /PageSize [595 842] >> setpagedevice\n/Helvetica findfont 40 scalefont setfont\n";
+  for (int n = 1; n <= 40; ++n) ps += "100 400 moveto (Page " + std::to_string(n) + ") show showpage\n";
+  fs::path source = dir_ / "pages.ps", in = dir_ / "in.xps", out = dir_ / "out.xps";
+  WriteHostFile(source, ps);
+  hosttest::GhostscriptXps(source, in);
+  fs::path ticket = brnt::testing::SourceDir() / "data" / "tickets" / "booklet.xml";
+  hosttest::Result r = Tool(
+      "xpspipeline", {"--printer", kPrinter, "--ticket", ticket.string(), in.string(), out.string()}, "timeout 300");
+  ASSERT_EQ(r.rc, 0) << r.err;
+  std::vector<std::string> sides = xpstest::RenderPages(out);
+  // Forty pages, four to a side and sixteen to a signature: three
+  // signatures of four sides each, the last one partly blank.
+  EXPECT_EQ(sides.size(), 12u);
+  for (const auto& side : sides) EXPECT_FALSE(side.empty());
+}
+
 }  // namespace

@@ -153,11 +153,15 @@ HRESULT PreprocessFilter::ReadPageSettings() {
 HRESULT PreprocessFilter::ProcessFixedDocumentSequence(IFixedDocumentSequence* part) {
   auto held = ComPtr<IFixedDocumentSequence>::Adopt(part);
   if (!job->completionEvent) job->completionEvent = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  bool publishedBefore = published_;
   if (part && job->completionEvent && !published_ && SUCCEEDED(tickets.SetJobTicket(part)) &&
       SUCCEEDED(ReadJobSettings())) {
     HRESULT published = PublishRecords();
     if (FAILED(published)) TRACE_WARNING(kTraceJob, "records not published: 0x%08X", static_cast<unsigned>(published));
   }
+  // The later filters look for the records only once they have the
+  // sequence: until it is sent the record is this thread's alone.
+  if (!publishedBefore) pageJob_ = *job;
   return consumer->SendFixedDocumentSequence(part);
 }
 
@@ -183,6 +187,7 @@ HRESULT PreprocessFilter::BeginPage(IFixedPage* page) {
   ClearFailureReason();
   HRESULT hr = tickets.SetPageTicket(page);
   if (SUCCEEDED(hr)) hr = ReadPageSettings();
+  pageJob_.firstPagePortrait = job->firstPagePortrait;  // the one field this filter writes later
   HRESULT rendered = S_OK;
   if (SUCCEEDED(hr)) {
     HRESULT earlier = PrepareWatermark(&rendered);
@@ -193,7 +198,7 @@ HRESULT PreprocessFilter::BeginPage(IFixedPage* page) {
   ++pageCounter;
   if (work) {
     work->page = ComPtr<IFixedPage>(page);
-    work->job = *job;
+    work->job = pageJob_;
     work->record = current;
     work->watermarkSettings = watermarkSettings;
     work->watermark = watermark;

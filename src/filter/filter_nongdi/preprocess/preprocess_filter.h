@@ -61,6 +61,10 @@ class PreprocessFilter : public XpsFilterBase {
   // Null when they could not be allocated; the job then fails at its start.
   PublishedRecords* records_;
   JobProperty* job;
+  // The job record as this filter wrote it, which each page's rewrite
+  // takes a copy of: once the record is published the later filters write
+  // fields of it on their own threads while pages are still being read.
+  JobProperty pageJob_{};
   PagePropertyList* pages;
   PageProperty current{};
   WatermarkSettings watermarkSettings{};
