@@ -1,10 +1,9 @@
 #include "gdi/fonts.h"
 
 #include "fonts/dwrite_fonts.h"
+#include "gdi/cairo_loader.h"
 #include "strings/unicode.h"
 
-#include <cairo-ft.h>
-#include <cairo.h>
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -40,16 +39,16 @@ struct FaceMetrics {
   std::u16string family;
 };
 
-bool ReadMetrics(cairo_font_face_t* face, FaceMetrics* m) {
+bool ReadMetrics(const CairoLibrary& cairo, cairo_font_face_t* face, FaceMetrics* m) {
   cairo_matrix_t unit, identity;
-  cairo_matrix_init_scale(&unit, 16, 16);
-  cairo_matrix_init_identity(&identity);
-  cairo_font_options_t* options = cairo_font_options_create();
-  cairo_scaled_font_t* scaled = cairo_scaled_font_create(face, &unit, &identity, options);
-  cairo_font_options_destroy(options);
+  cairo.cairo_matrix_init_scale(&unit, 16, 16);
+  cairo.cairo_matrix_init_identity(&identity);
+  cairo_font_options_t* options = cairo.cairo_font_options_create();
+  cairo_scaled_font_t* scaled = cairo.cairo_scaled_font_create(face, &unit, &identity, options);
+  cairo.cairo_font_options_destroy(options);
   bool ok = false;
-  if (cairo_scaled_font_status(scaled) == CAIRO_STATUS_SUCCESS) {
-    if (FT_Face ft = cairo_ft_scaled_font_lock_face(scaled)) {
+  if (cairo.cairo_scaled_font_status(scaled) == CAIRO_STATUS_SUCCESS) {
+    if (FT_Face ft = cairo.cairo_ft_scaled_font_lock_face(scaled)) {
       m->unitsPerEm = ft->units_per_EM ? ft->units_per_EM : 2048;
       m->hheaAscent = ft->ascender;
       m->hheaDescent = ft->descender;
@@ -78,11 +77,11 @@ bool ReadMetrics(cairo_font_face_t* face, FaceMetrics* m) {
         m->strikeoutPosition = m->unitsPerEm * 25 / 100;
         m->strikeoutSize = m->underlineThickness;
       }
-      cairo_ft_scaled_font_unlock_face(scaled);
+      cairo.cairo_ft_scaled_font_unlock_face(scaled);
       ok = m->winAscent + m->winDescent > 0;
     }
   }
-  cairo_scaled_font_destroy(scaled);
+  cairo.cairo_scaled_font_destroy(scaled);
   return ok;
 }
 
@@ -93,7 +92,7 @@ struct FaceEntry {
 
 // Faces stay loaded for the process: there are few, and Cairo keeps its
 // own cache of them anyway.
-FaceEntry* OpenFace(const detail::FontFileRef& file, int synthesize) {
+FaceEntry* OpenFace(const CairoLibrary& cairo, const detail::FontFileRef& file, int synthesize) {
   static auto* faces = new std::map<std::tuple<std::string, int, int>, FaceEntry>;
   auto key = std::make_tuple(file.path, file.index, synthesize);
   auto it = faces->find(key);
@@ -102,16 +101,16 @@ FaceEntry* OpenFace(const detail::FontFileRef& file, int synthesize) {
   FcPattern* pattern = FcPatternCreate();
   FcPatternAddString(pattern, FC_FILE, reinterpret_cast<const FcChar8*>(file.path.c_str()));
   FcPatternAddInteger(pattern, FC_INDEX, file.index);
-  cairo_font_face_t* face = cairo_ft_font_face_create_for_pattern(pattern);
+  cairo_font_face_t* face = cairo.cairo_ft_font_face_create_for_pattern(pattern);
   FcPatternDestroy(pattern);
-  if (face && cairo_font_face_status(face) == CAIRO_STATUS_SUCCESS) {
-    cairo_ft_font_face_set_synthesize(face, static_cast<unsigned>(synthesize));
-    if (ReadMetrics(face, &entry.metrics)) {
+  if (face && cairo.cairo_font_face_status(face) == CAIRO_STATUS_SUCCESS) {
+    cairo.cairo_ft_font_face_set_synthesize(face, static_cast<unsigned>(synthesize));
+    if (ReadMetrics(cairo, face, &entry.metrics)) {
       entry.face = face;
       face = nullptr;
     }
   }
-  if (face) cairo_font_face_destroy(face);
+  if (face) cairo.cairo_font_face_destroy(face);
   auto& slot = (*faces)[key] = entry;
   return slot.face ? &slot : nullptr;
 }
@@ -132,20 +131,21 @@ int Round(double v) { return static_cast<int>(std::lround(v)); }
 
 }  // namespace
 
-RealFont::RealFont(cairo_font_face_t* face, cairo_scaled_font_t* scaled) : face_(face), scaled_(scaled) {
-  cairo_font_face_reference(face_);
+RealFont::RealFont(const CairoLibrary& cairo, cairo_font_face_t* face, cairo_scaled_font_t* scaled)
+    : cairo_(cairo), face_(face), scaled_(scaled) {
+  cairo_.cairo_font_face_reference(face_);
 }
 
 RealFont::~RealFont() {
-  cairo_scaled_font_destroy(scaled_);
-  cairo_font_face_destroy(face_);
+  cairo_.cairo_scaled_font_destroy(scaled_);
+  cairo_.cairo_font_face_destroy(face_);
 }
 
 uint16_t RealFont::Glyph(char32_t c) const {
-  FT_Face ft = cairo_ft_scaled_font_lock_face(scaled_);
+  FT_Face ft = cairo_.cairo_ft_scaled_font_lock_face(scaled_);
   if (!ft) return 0;
   FT_UInt index = FT_Get_Char_Index(ft, c);
-  cairo_ft_scaled_font_unlock_face(scaled_);
+  cairo_.cairo_ft_scaled_font_unlock_face(scaled_);
   return static_cast<uint16_t>(index);
 }
 
@@ -153,7 +153,7 @@ int RealFont::Advance(uint16_t glyph) const {
   if (glyph < advanceCache_.size() && advanceCache_[glyph] >= 0) return advanceCache_[glyph];
   cairo_glyph_t g{glyph, 0, 0};
   cairo_text_extents_t extents;
-  cairo_scaled_font_glyph_extents(scaled_, &g, 1, &extents);
+  cairo_.cairo_scaled_font_glyph_extents(scaled_, &g, 1, &extents);
   int advance = Round(extents.x_advance);
   if (glyph >= advanceCache_.size()) advanceCache_.resize(glyph + 1u, -1);
   advanceCache_[glyph] = advance;
@@ -165,6 +165,9 @@ std::shared_ptr<RealFont> RealizeFont(const LOGFONTW& logfont) {
   std::string key(reinterpret_cast<const char*>(&logfont), sizeof logfont);
   auto it = cache->find(key);
   if (it != cache->end()) return it->second;
+  const CairoLibrary* library = Cairo();
+  if (!library) return nullptr;
+  const CairoLibrary& cairo = *library;
 
   detail::FontQuery query;
   query.family = FaceName(logfont);
@@ -173,13 +176,13 @@ std::shared_ptr<RealFont> RealizeFont(const LOGFONTW& logfont) {
   FaceEntry* entry = nullptr;
   std::vector<detail::FontFileRef> files = detail::MatchFontFiles(query);
   for (const auto& file : files) {
-    FaceEntry* plain = OpenFace(file, 0);
+    FaceEntry* plain = OpenFace(cairo, file, 0);
     if (!plain) continue;
     // A face without the asked weight or slant is thickened or slanted.
     int synthesize = 0;
     if (query.weight >= 600 && plain->metrics.weight < 600) synthesize |= CAIRO_FT_SYNTHESIZE_BOLD;
     if (logfont.lfItalic && !plain->metrics.italic) synthesize |= CAIRO_FT_SYNTHESIZE_OBLIQUE;
-    entry = synthesize ? OpenFace(file, synthesize) : plain;
+    entry = synthesize ? OpenFace(cairo, file, synthesize) : plain;
     if (entry) break;
   }
   if (!entry) return nullptr;
@@ -200,18 +203,18 @@ std::shared_ptr<RealFont> RealizeFont(const LOGFONTW& logfont) {
   bool antialias = logfont.lfQuality == ANTIALIASED_QUALITY || logfont.lfQuality == CLEARTYPE_QUALITY ||
                    logfont.lfQuality == CLEARTYPE_NATURAL_QUALITY;
   cairo_matrix_t fontMatrix, identity;
-  cairo_matrix_init_scale(&fontMatrix, ppem * scaleX, ppem);
-  cairo_matrix_init_identity(&identity);
-  cairo_font_options_t* options = cairo_font_options_create();
-  cairo_font_options_set_antialias(options, antialias ? CAIRO_ANTIALIAS_GRAY : CAIRO_ANTIALIAS_NONE);
-  cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_ON);
-  cairo_scaled_font_t* scaled = cairo_scaled_font_create(entry->face, &fontMatrix, &identity, options);
-  cairo_font_options_destroy(options);
-  if (cairo_scaled_font_status(scaled) != CAIRO_STATUS_SUCCESS) {
-    cairo_scaled_font_destroy(scaled);
+  cairo.cairo_matrix_init_scale(&fontMatrix, ppem * scaleX, ppem);
+  cairo.cairo_matrix_init_identity(&identity);
+  cairo_font_options_t* options = cairo.cairo_font_options_create();
+  cairo.cairo_font_options_set_antialias(options, antialias ? CAIRO_ANTIALIAS_GRAY : CAIRO_ANTIALIAS_NONE);
+  cairo.cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_ON);
+  cairo_scaled_font_t* scaled = cairo.cairo_scaled_font_create(entry->face, &fontMatrix, &identity, options);
+  cairo.cairo_font_options_destroy(options);
+  if (cairo.cairo_scaled_font_status(scaled) != CAIRO_STATUS_SUCCESS) {
+    cairo.cairo_scaled_font_destroy(scaled);
     return nullptr;
   }
-  auto real = std::make_shared<RealFont>(entry->face, scaled);
+  auto real = std::make_shared<RealFont>(cairo, entry->face, scaled);
   real->ppem = ppem;
   real->scaleX = scaleX;
   real->ascent = Round(m.winAscent * scale);

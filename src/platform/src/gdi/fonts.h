@@ -18,6 +18,8 @@ typedef struct _cairo_font_face cairo_font_face_t;
 
 namespace winplat::gdi {
 
+struct CairoLibrary;
+
 class Font : public GdiObject {
  public:
   explicit Font(const LOGFONTW& lf) : GdiObject(OBJ_FONT), logfont(lf) {}
@@ -26,11 +28,12 @@ class Font : public GdiObject {
 
 class RealFont {
  public:
-  RealFont(cairo_font_face_t* face, cairo_scaled_font_t* scaled);
+  RealFont(const CairoLibrary& cairo, cairo_font_face_t* face, cairo_scaled_font_t* scaled);
   ~RealFont();
   RealFont(const RealFont&) = delete;
   RealFont& operator=(const RealFont&) = delete;
 
+  const CairoLibrary& Library() const { return cairo_; }
   cairo_font_face_t* CairoFace() const { return face_; }
   cairo_scaled_font_t* Scaled() const { return scaled_; }
   uint16_t Glyph(char32_t c) const;
@@ -58,14 +61,15 @@ class RealFont {
   LOGFONTW logfont{};  // as asked, height in device pixels
 
  private:
+  const CairoLibrary& cairo_;
   cairo_font_face_t* face_;
   cairo_scaled_font_t* scaled_;
   mutable std::vector<int> advanceCache_;
 };
 
 // The font for the logical font at a device height (the LOGFONT's height
-// already scaled to device pixels); null only when the machine has no
-// outline font at all.
+// already scaled to device pixels); null, with the last error set, when text
+// cannot be drawn here, and null when the machine has no outline font at all.
 std::shared_ptr<RealFont> RealizeFont(const LOGFONTW& logfont);
 
 }  // namespace winplat::gdi

@@ -4,9 +4,8 @@
 #include "gdi/text.h"
 
 #include "fonts/dwrite_fonts.h"
+#include "gdi/cairo_loader.h"
 #include "gdi/raster.h"
-
-#include <cairo.h>
 
 #include <algorithm>
 #include <cmath>
@@ -85,6 +84,7 @@ void FillQuad(Painter& painter, Vec o, Vec a, Vec b, uint32_t value, const RECT*
 void DrawGlyphs(Painter& painter, const RealFont& font, const std::vector<uint16_t>& glyphs,
                 const std::vector<int>& positions, int width, Vec origin, double angle, COLORREF color,
                 const RECT* clip) {
+  const CairoLibrary& cairo = font.Library();
   double c = std::cos(angle), s = std::sin(angle);
   // The text's box, turned, with room for overhangs on every side.
   double pad = font.ppem * 0.5 + 2;
@@ -103,27 +103,27 @@ void DrawGlyphs(Painter& painter, const RealFont& font, const std::vector<uint16
   int x1 = std::min<int>(static_cast<int>(std::ceil(*std::max_element(xs, xs + 4))), box.right);
   int y1 = std::min<int>(static_cast<int>(std::ceil(*std::max_element(ys, ys + 4))), box.bottom);
   if (x1 <= x0 || y1 <= y0) return;
-  cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, x1 - x0, y1 - y0);
-  if (cairo_surface_status(mask) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(mask);
+  cairo_surface_t* mask = cairo.cairo_image_surface_create(CAIRO_FORMAT_A8, x1 - x0, y1 - y0);
+  if (cairo.cairo_surface_status(mask) != CAIRO_STATUS_SUCCESS) {
+    cairo.cairo_surface_destroy(mask);
     return;
   }
-  cairo_t* cr = cairo_create(mask);
-  cairo_translate(cr, origin.x - x0, origin.y - y0);
-  cairo_rotate(cr, -angle);
-  cairo_set_scaled_font(cr, font.Scaled());
-  cairo_font_options_t* options = cairo_font_options_create();
-  cairo_scaled_font_get_font_options(font.Scaled(), options);
-  cairo_set_font_options(cr, options);
-  cairo_font_options_destroy(options);
-  cairo_set_source_rgba(cr, 0, 0, 0, 1);
+  cairo_t* cr = cairo.cairo_create(mask);
+  cairo.cairo_translate(cr, origin.x - x0, origin.y - y0);
+  cairo.cairo_rotate(cr, -angle);
+  cairo.cairo_set_scaled_font(cr, font.Scaled());
+  cairo_font_options_t* options = cairo.cairo_font_options_create();
+  cairo.cairo_scaled_font_get_font_options(font.Scaled(), options);
+  cairo.cairo_set_font_options(cr, options);
+  cairo.cairo_font_options_destroy(options);
+  cairo.cairo_set_source_rgba(cr, 0, 0, 0, 1);
   std::vector<cairo_glyph_t> cg;
   for (size_t i = 0; i < glyphs.size(); ++i) cg.push_back({glyphs[i], static_cast<double>(positions[i]), 0});
-  cairo_show_glyphs(cr, cg.data(), static_cast<int>(cg.size()));
-  cairo_destroy(cr);
-  cairo_surface_flush(mask);
-  const unsigned char* data = cairo_image_surface_get_data(mask);
-  int stride = cairo_image_surface_get_stride(mask);
+  cairo.cairo_show_glyphs(cr, cg.data(), static_cast<int>(cg.size()));
+  cairo.cairo_destroy(cr);
+  cairo.cairo_surface_flush(mask);
+  const unsigned char* data = cairo.cairo_image_surface_get_data(mask);
+  int stride = cairo.cairo_image_surface_get_stride(mask);
   PixelStore& px = *painter.Pixels();
   uint32_t value = painter.ValueOf(color);
   bool blend = font.antialias && px.Bits() >= 16;
@@ -145,7 +145,7 @@ void DrawGlyphs(Painter& painter, const RealFont& font, const std::vector<uint16
       return true;
     });
   }
-  cairo_surface_destroy(mask);
+  cairo.cairo_surface_destroy(mask);
 }
 
 }  // namespace
@@ -164,6 +164,8 @@ bool DrawTextRun(DeviceContext& dc, int x, int y, UINT options, const RECT* lpre
     SetLastError(ERROR_INVALID_PARAMETER);
     return false;
   }
+  // Nothing is drawn, not even the opaque rectangle, when the glyphs cannot be.
+  if (count > 0 && !Cairo()) return false;
   Painter painter(dc);
   std::shared_ptr<RealFont> font = DcFont(dc);
   RECT deviceRect{};

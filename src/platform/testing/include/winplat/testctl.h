@@ -60,6 +60,11 @@ WINPLAT_API void RestoreBuiltinExports();
 // every run; 0 returns it to random UUIDs.
 WINPLAT_API void SetUuidSeed(uint64_t seed);
 
+// The library GDI text is drawn with, by the name the loader opens (a name
+// that does not exist makes every text call fail as on a machine without
+// it). Takes effect only before the process's first font or text call.
+WINPLAT_API void SetTextLibrary(const char* soname);
+
 // GDI objects alive now (pens, brushes, fonts, bitmaps, palettes, regions and
 // DCs), stock objects not counted.
 WINPLAT_API int LiveGdiObjects();
