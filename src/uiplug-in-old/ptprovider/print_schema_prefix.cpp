@@ -238,11 +238,14 @@ HRESULT PrintSchemaDom::ClaimPrefix(LPCWSTR prefix, LPCWSTR uri) {
     PrintSchemaDom* dom;
     bool was;
     ~Suspended() {
+      // Renamed elements are new elements.
+      dom->ForgetRootIndex();
       dom->prefixOfUri_.clear();
       dom->uriOfPrefix_.clear();
       dom->rootDeclaresAll_ = was;
     }
   } suspended{this, rootDeclaresAll_};
+  ForgetRootIndex();
   prefixOfUri_.clear();
   uriOfPrefix_.clear();
   rootDeclaresAll_ = false;
