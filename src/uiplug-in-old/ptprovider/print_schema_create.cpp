@@ -45,6 +45,14 @@ HRESULT PrintSchemaDom::CreateElement(IXMLDOMNode* parent, LPCWSTR localName, IX
 
 HRESULT PrintSchemaDom::SetAttribute(IXMLDOMElement* element, LPCWSTR qualifiedName, LPCWSTR uri, LPCWSTR text) {
   if (!element || !qualifiedName || !text || !Attached()) return E_INVALIDARG;
+  // A new name, or a new binding of a prefix, may change what any of the
+  // root's children is named.
+  const std::u16string_view name = schema_text::View(qualifiedName);
+  if (name == u"name" || name == u"xmlns" || name.starts_with(u"xmlns:")) ForgetRootIndex();
+  return WriteAttribute(element, qualifiedName, uri, text);
+}
+
+HRESULT PrintSchemaDom::WriteAttribute(IXMLDOMElement* element, LPCWSTR qualifiedName, LPCWSTR uri, LPCWSTR text) {
   Arg name(qualifiedName), space(uri ? uri : u""), value(text);
   if (!name.ok() || !space.ok() || !value.ok()) return E_OUTOFMEMORY;
   VARIANT kind;
@@ -77,8 +85,12 @@ HRESULT PrintSchemaDom::CreateNamedElement(IXMLDOMNode* parent, LPCWSTR localNam
   if (nameUri && nameLocal) {
     ComBstr qualified;
     hr = GetQualifiedName(element.Get(), nameUri, nameLocal, qualified.ReleaseAndGetAddressOf());
-    if (SUCCEEDED(hr)) hr = SetAttribute(element.Get(), u"name", nullptr, qualified.Get());
+    if (SUCCEEDED(hr)) hr = WriteAttribute(element.Get(), u"name", nullptr, qualified.Get());
     if (FAILED(hr)) return hr;
+    if (parent == root_.Get())
+      IndexAppendedRootChild(element.Get(), localName, qualified.Get());
+    else if (rootIndexed_ && IsTopElement(parent))
+      ForgetRootIndex();
   }
   if (constrained) {
     ComBstr none;
@@ -173,6 +185,7 @@ HRESULT PrintSchemaDom::CreateFeature(IXMLDOMElement* parent, LPCWSTR uri, LPCWS
     ComPtr<IXMLDOMNode> removed;
     HRESULT hr = home->removeChild(older.Get(), removed.ReleaseAndGetAddressOf());
     if (FAILED(hr)) return hr;
+    ForgetChild(home, older.Get());
   }
   return CreateNamedElement(home, u"Feature", uri, name, false, created);
 }
@@ -250,7 +263,9 @@ HRESULT PrintSchemaDom::RemoveRootChild(IXMLDOMNode* element) {
   if (!element || !Attached()) return E_INVALIDARG;
   ComPtr<IXMLDOMNode> removed;
   HRESULT hr = root_->removeChild(element, removed.ReleaseAndGetAddressOf());
-  return FAILED(hr) ? hr : S_OK;
+  if (FAILED(hr)) return hr;
+  ForgetChild(root_.Get(), element);
+  return S_OK;
 }
 
 HRESULT PrintSchemaDom::SetChildValue(IXMLDOMElement* parent, LPCWSTR elementName, LPCWSTR uri, LPCWSTR name,

@@ -92,6 +92,7 @@ void PrintSchemaDom::Detach() {
   rootDeclaresAll_ = false;
   prefixOfUri_.clear();
   uriOfPrefix_.clear();
+  ForgetRootIndex();
 }
 
 const PrintSchemaDom::Binding* PrintSchemaDom::PrefixKnownFor(std::u16string_view uri) const {
@@ -182,6 +183,7 @@ HRESULT PrintSchemaDom::DeclareNamespacePrefix(IXMLDOMNode* context, LPCWSTR uri
   text.bstrVal = value.Get();
   HRESULT hr = root_->setAttribute(name.Get(), text);
   if (FAILED(hr)) return hr;
+  if (rootHasUnboundNames_) ForgetRootIndex();
   hr = namespaces_->declarePrefix(candidate, uri);
   if (FAILED(hr)) return hr;
   // The new prefix was bound nowhere and the namespace had none in scope.

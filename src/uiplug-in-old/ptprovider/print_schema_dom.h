@@ -16,6 +16,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 class PrintSchemaDom {
@@ -77,7 +78,11 @@ class PrintSchemaDom {
   HRESULT SetChildValue(IXMLDOMElement* parent, LPCWSTR elementName, LPCWSTR uri, LPCWSTR name, LPCWSTR xsdType,
                         LPCWSTR text);
 
-  // Finding and reading.
+  // Finding and reading. The root's named children are looked up in an
+  // index that follows every change made through this object; a child
+  // found there that was since removed or renamed directly in the DOM is
+  // noticed, but one added or given a name there is not seen until the
+  // root next changes through this object.
   HRESULT FindNamedChild(IXMLDOMNode* parent, LPCWSTR localName, LPCWSTR nameUri, LPCWSTR nameLocal,
                          IXMLDOMElement** found);
   HRESULT FindFeature(IXMLDOMElement* parent, LPCWSTR uri, LPCWSTR name, IXMLDOMElement** found);
@@ -142,6 +147,29 @@ class PrintSchemaDom {
   const Binding* UriKnownFor(std::u16string_view prefix) const;
   void Remember(std::vector<Binding>& answers, std::u16string_view prefix, std::u16string_view uri);
 
+  // A ticket's root holds every feature and parameter, and the writers ask
+  // for a namesake before each one they add: searched sibling by sibling,
+  // writing a ticket took time in the square of its features. The index
+  // holds the root's framework children that have a resolvable name, by
+  // element name and resolved name, each name's elements in document order.
+  bool HasName(IXMLDOMElement* element, LPCWSTR nameUri, LPCWSTR nameLocal);
+  HRESULT SearchNamedChild(IXMLDOMNode* parent, LPCWSTR localName, LPCWSTR nameUri, LPCWSTR nameLocal,
+                           IXMLDOMElement** found);
+  HRESULT IndexRoot();
+  void IndexRootChild(IXMLDOMElement* element, std::u16string_view localName, const std::u16string& nameText);
+  HRESULT FindRootChild(LPCWSTR localName, LPCWSTR nameUri, LPCWSTR nameLocal, IXMLDOMElement** found);
+  // Adds an element just appended to the root under the name it was given.
+  void IndexAppendedRootChild(IXMLDOMElement* element, LPCWSTR localName, BSTR nameText);
+  // Before a child of `parent` is removed: the index lets go of it, or is
+  // dropped when the element might be indexed under another wrapper.
+  void ForgetChild(IXMLDOMNode* parent, IXMLDOMNode* element);
+  void ForgetRootIndex();
+  // SetAttribute without the index's bookkeeping, for elements this object
+  // has just made.
+  HRESULT WriteAttribute(IXMLDOMElement* element, LPCWSTR qualifiedName, LPCWSTR uri, LPCWSTR text);
+  // Whether `node` might be the root through a wrapper other than root_.
+  static bool IsTopElement(IXMLDOMNode* node);
+
   ComPtr<IXMLDOMDocument2> document_;
   ComPtr<IXMLDOMElement> root_;
   ComPtr<IMXNamespaceManager> namespaces_;
@@ -149,4 +177,9 @@ class PrintSchemaDom {
   bool rootDeclaresAll_ = false;
   std::vector<Binding> prefixOfUri_;
   std::vector<Binding> uriOfPrefix_;
+  bool rootIndexed_ = false;
+  // A named child whose prefix is bound nowhere matches no lookup until a
+  // declaration binds it.
+  bool rootHasUnboundNames_ = false;
+  std::unordered_map<std::u16string, std::vector<ComPtr<IXMLDOMElement>>> rootChildren_;
 };

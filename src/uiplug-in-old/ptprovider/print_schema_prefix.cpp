@@ -71,22 +71,38 @@ struct AttributeText {
   std::u16string value;
 };
 
-HRESULT AttributesOf(IXMLDOMElement* element, std::vector<AttributeText>* out) {
+// Calls visit(attribute) for each of the element's attributes in order
+// until it answers true: S_OK then, S_FALSE when none did.
+template <class Visit>
+HRESULT VisitAttributes(IXMLDOMElement* element, Visit visit) {
   ComPtr<IXMLDOMNamedNodeMap> map;
   HRESULT hr = element->get_attributes(map.ReleaseAndGetAddressOf());
-  if (FAILED(hr) || !map) return FAILED(hr) ? hr : S_OK;
+  if (FAILED(hr) || !map) return FAILED(hr) ? hr : S_FALSE;
   LONG count = 0;
   hr = map->get_length(&count);
   for (LONG i = 0; SUCCEEDED(hr) && i < count; ++i) {
     ComPtr<IXMLDOMNode> attribute;
     hr = map->get_item(i, attribute.ReleaseAndGetAddressOf());
     if (FAILED(hr) || !attribute) break;
-    AttributeText a{NodeText(attribute.Get(), &IXMLDOMNode::get_nodeName),
-                    NodeText(attribute.Get(), &IXMLDOMNode::get_namespaceURI),
-                    NodeText(attribute.Get(), &IXMLDOMNode::get_text)};
-    out->push_back(std::move(a));
+    if (visit(attribute.Get())) return S_OK;
   }
+  return FAILED(hr) ? hr : S_FALSE;
+}
+
+HRESULT AttributesOf(IXMLDOMElement* element, std::vector<AttributeText>* out) {
+  HRESULT hr = VisitAttributes(element, [out](IXMLDOMNode* attribute) {
+    out->push_back({NodeText(attribute, &IXMLDOMNode::get_nodeName),
+                    NodeText(attribute, &IXMLDOMNode::get_namespaceURI), NodeText(attribute, &IXMLDOMNode::get_text)});
+    return false;
+  });
   return FAILED(hr) ? hr : S_OK;
+}
+
+// Whether the element declares a namespace; S_FALSE when it does not.
+// Only the names are read: a whole ticket is asked this when attached.
+HRESULT DeclaresNamespace(IXMLDOMElement* element) {
+  return VisitAttributes(
+      element, [](IXMLDOMNode* attribute) { return IsDeclaration(NodeText(attribute, &IXMLDOMNode::get_nodeName)); });
 }
 
 HRESULT SetPlainAttribute(IXMLDOMElement* element, const std::u16string& name, const std::u16string& value) {
@@ -221,10 +237,8 @@ HRESULT PrintSchemaDom::FindDeclarationsBelowRoot() {
   std::vector<ComPtr<IXMLDOMElement>> elements;
   HRESULT hr = CollectElements(root_.Get(), &elements);
   for (size_t i = 1; SUCCEEDED(hr) && i < elements.size(); ++i) {
-    std::vector<AttributeText> attributes;
-    hr = AttributesOf(elements[i].Get(), &attributes);
-    for (const AttributeText& a : attributes)
-      if (IsDeclaration(a.name)) return S_OK;
+    hr = DeclaresNamespace(elements[i].Get());
+    if (hr == S_OK) return S_OK;
   }
   return FAILED(hr) ? hr : S_FALSE;
 }
@@ -238,11 +252,14 @@ HRESULT PrintSchemaDom::ClaimPrefix(LPCWSTR prefix, LPCWSTR uri) {
     PrintSchemaDom* dom;
     bool was;
     ~Suspended() {
+      // Renamed elements are new elements.
+      dom->ForgetRootIndex();
       dom->prefixOfUri_.clear();
       dom->uriOfPrefix_.clear();
       dom->rootDeclaresAll_ = was;
     }
   } suspended{this, rootDeclaresAll_};
+  ForgetRootIndex();
   prefixOfUri_.clear();
   uriOfPrefix_.clear();
   rootDeclaresAll_ = false;

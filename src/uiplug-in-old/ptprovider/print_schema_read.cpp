@@ -11,6 +11,7 @@
 
 using schema_text::Arg;
 using schema_text::IsFrameworkElement;
+using schema_text::NameText;
 using schema_text::Same;
 using schema_text::View;
 
@@ -38,34 +39,31 @@ HRESULT FindChild(IXMLDOMNode* parent, LPCWSTR localName, IXMLDOMElement** found
   return S_FALSE;
 }
 
-// The text of the element's name attribute; false when it has none.
-bool NameText(IXMLDOMElement* element, std::u16string* text) {
-  Arg name(u"name");
-  if (!name.ok()) return false;
-  VARIANT value;
-  VariantInit(&value);
-  const bool found = element->getAttribute(name.Get(), &value) == S_OK && value.vt == VT_BSTR && value.bstrVal;
-  if (found) text->assign(value.bstrVal, SysStringLen(value.bstrVal));
-  VariantClear(&value);
-  return found;
+}  // namespace
+
+bool PrintSchemaDom::HasName(IXMLDOMElement* element, LPCWSTR nameUri, LPCWSTR nameLocal) {
+  // Most siblings differ in their local name already, which needs no
+  // namespace lookup.
+  std::u16string name;
+  if (!NameText(element, &name) || std::u16string_view(name).substr(name.find(u':') + 1) != View(nameLocal))
+    return false;
+  ComBstr uri;
+  return GetPrefixUri(element, name.c_str(), uri.ReleaseAndGetAddressOf()) == S_OK && Same(uri.Get(), nameUri);
 }
 
-}  // namespace
+HRESULT PrintSchemaDom::SearchNamedChild(IXMLDOMNode* parent, LPCWSTR localName, LPCWSTR nameUri, LPCWSTR nameLocal,
+                                         IXMLDOMElement** found) {
+  return FindChild(parent, localName, found,
+                   [&](IXMLDOMElement* element) { return HasName(element, nameUri, nameLocal); });
+}
 
 HRESULT PrintSchemaDom::FindNamedChild(IXMLDOMNode* parent, LPCWSTR localName, LPCWSTR nameUri, LPCWSTR nameLocal,
                                        IXMLDOMElement** found) {
   if (!found) return S_FALSE;
   *found = nullptr;
   if (!parent || !localName || !nameUri || !nameLocal || !Attached()) return S_FALSE;
-  return FindChild(parent, localName, found, [&](IXMLDOMElement* element) {
-    // Most siblings differ in their local name already, which needs no
-    // namespace lookup.
-    std::u16string name;
-    if (!NameText(element, &name) || std::u16string_view(name).substr(name.find(u':') + 1) != View(nameLocal))
-      return false;
-    ComBstr uri;
-    return GetPrefixUri(element, name.c_str(), uri.ReleaseAndGetAddressOf()) == S_OK && Same(uri.Get(), nameUri);
-  });
+  if (parent == root_.Get()) return FindRootChild(localName, nameUri, nameLocal, found);
+  return SearchNamedChild(parent, localName, nameUri, nameLocal, found);
 }
 
 HRESULT PrintSchemaDom::FindFeature(IXMLDOMElement* parent, LPCWSTR uri, LPCWSTR name, IXMLDOMElement** found) {

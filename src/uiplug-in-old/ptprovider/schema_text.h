@@ -52,4 +52,16 @@ inline bool IsFrameworkElement(IXMLDOMNode* node, LPCWSTR localName) {
   return Same(uri.Get(), PrintSchemaFrameworkNamespace) && Same(name.Get(), localName);
 }
 
+// The text of the element's name attribute; false when it has none.
+inline bool NameText(IXMLDOMElement* element, std::u16string* text) {
+  Arg name(u"name");
+  if (!name.ok()) return false;
+  VARIANT value;
+  VariantInit(&value);
+  const bool found = element->getAttribute(name.Get(), &value) == S_OK && value.vt == VT_BSTR && value.bstrVal;
+  if (found) text->assign(value.bstrVal, SysStringLen(value.bstrVal));
+  VariantClear(&value);
+  return found;
+}
+
 }  // namespace schema_text
