@@ -1,5 +1,6 @@
-// minizip finds the directory, walks it and delivers each item's raw bytes;
-// the checks a hostile package needs are made here:
+// minizip finds the directory, walks it and checks each item's local
+// header; the item's bytes are read here, and the checks a hostile package
+// needs are made here:
 // - minizip is built without decryption and without bzip2, and reads an
 //   encrypted or bzip2 item as if it were stored: only stored and deflated
 //   items without encryption are opened.
@@ -14,8 +15,9 @@
 // - It checks a local header against the directory but not the name in
 //   it, nor where the item ends; items that overlap are refused.
 // - It stops inflating at the size an item claims, whatever the data
-//   holds: the inflation is done here, in raw mode, so that an item is
-//   known to end where its size says, neither before nor after.
+//   holds, and copies the raw bytes one at a time: the bytes are read and
+//   inflated here, so that an item is known to end where its size says,
+//   neither before nor after.
 #include "xps/xps_zip_in.h"
 
 #include "strings/unicode.h"
@@ -46,11 +48,11 @@ class ZipFile {
 
 namespace {
 
-constexpr uint32_t kDirectorySignature = 0x02014b50, kLocalSignature = 0x04034b50;
+constexpr uint32_t kDirectorySignature = 0x02014b50;
 constexpr size_t kDirectoryEntrySize = 46, kLocalHeaderSize = 30;
 constexpr uint32_t kUnknown32 = 0xFFFFFFFF;
 constexpr uint16_t kEncrypted = 0x0001 | 0x0040;
-constexpr size_t kRawPiece = size_t(1) << 14;
+constexpr size_t kRawPiece = size_t(1) << 16;
 
 // A handle's position in the file, with a buffer: minizip reads a header a
 // field at a time, and a call to the kernel for each would cost more than
@@ -254,8 +256,9 @@ bool PlaceItems(std::vector<ZipItem>* items, std::string* why) {
 }  // namespace
 
 struct ZipItemReader::State {
-  std::shared_ptr<const ZipIn> zip;
-  Handle handle;
+  std::shared_ptr<const ZipIn> zip;  // keeps the file open
+  int fd = -1;
+  uint64_t dataAt = 0, consumed = 0;
   const ZipItem* item = nullptr;
   z_stream z{};
   bool inflating = false, streamEnded = false, ended = false;
@@ -265,10 +268,6 @@ struct ZipItemReader::State {
 
   ~State() {
     if (inflating) inflateEnd(&z);
-    if (handle) {
-      unzCloseCurrentFile(handle.get());
-      zip->GiveBack(handle.release());
-    }
   }
 
   int64_t Fail(std::string* why, std::string text) {
@@ -284,9 +283,18 @@ struct ZipItemReader::State {
     return 0;
   }
 
+  // The item's compressed bytes, never past the size the directory gives
+  // them (which lies before the next item). minizip's own reading copies
+  // a byte at a time and sums the compressed bytes as well.
   int64_t RawRead(void* out, size_t size, std::string* why) {
-    int got = unzReadCurrentFile(handle.get(), out, unsigned(std::min(size, kRawPiece)));
-    if (got < 0) return Fail(why, "the package ends before the part does");
+    size_t want = size_t(std::min<uint64_t>(std::min(size, kRawPiece), item->compressedSize - consumed));
+    if (want == 0) return 0;
+    ssize_t got;
+    do {
+      got = pread(fd, out, want, off_t(dataAt + consumed));
+    } while (got < 0 && errno == EINTR);
+    if (got <= 0) return Fail(why, "the package ends before the part does");
+    consumed += uint64_t(got);
     return got;
   }
 
@@ -418,21 +426,23 @@ std::unique_ptr<ZipItemReader> ZipIn::OpenItem(size_t index, std::string* why) c
     *why = "its size is not the size it claims";
     return nullptr;
   }
-  auto state = std::make_unique<ZipItemReader::State>();
-  state->zip = shared_from_this();
-  state->item = &item;
-  state->handle.reset(TakeHandle());
+  // minizip reads the local header and checks it against the directory;
+  // the handle is free again as soon as it has.
+  Handle handle(TakeHandle());
   unz64_file_pos at{item.directoryAt, item.number};
   int method = 0, level = 0;
-  if (!state->handle || unzGoToFilePos64(state->handle.get(), &at) != UNZ_OK ||
-      unzOpenCurrentFile2(state->handle.get(), &method, &level, 1) != UNZ_OK) {
+  if (!handle || unzGoToFilePos64(handle.get(), &at) != UNZ_OK ||
+      unzOpenCurrentFile2(handle.get(), &method, &level, 1) != UNZ_OK) {
     *why = "its local header does not match the directory";
+    if (handle) GiveBack(handle.release());
     return nullptr;
   }
   // The local header is the directory's: the same name, and the data
   // ending before the next item begins.
-  ZPOS64_T dataAt = unzGetCurrentFileZStreamPos64(state->handle.get());
-  int localExtra = unzGetLocalExtrafield(state->handle.get(), nullptr, 0);
+  ZPOS64_T dataAt = unzGetCurrentFileZStreamPos64(handle.get());
+  int localExtra = unzGetLocalExtrafield(handle.get(), nullptr, 0);
+  unzCloseCurrentFile(handle.get());
+  GiveBack(handle.release());
   std::string localName(item.name.size(), '\0');
   Cursor cursor(file_.get(), 0);
   cursor.position = item.localAt + kLocalHeaderSize;
@@ -443,6 +453,11 @@ std::unique_ptr<ZipItemReader> ZipIn::OpenItem(size_t index, std::string* why) c
     *why = "its local header does not match the directory";
     return nullptr;
   }
+  auto state = std::make_unique<ZipItemReader::State>();
+  state->zip = shared_from_this();
+  state->fd = file_->fd_;
+  state->dataAt = dataAt;
+  state->item = &item;
   if (item.method == Z_DEFLATED) {
     if (inflateInit2(&state->z, -MAX_WBITS) != Z_OK) {
       *why = "out of memory";

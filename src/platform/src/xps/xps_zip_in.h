@@ -1,7 +1,8 @@
 // A ZIP package opened for reading with minizip's unzip: the directory read
-// once into a list of items, each item then inflated and checked on a
-// handle of its own, so that several items may be read at once on
-// different threads without a lock between them.
+// once into a list of items, each item's local header checked when it is
+// opened and its bytes then read with pread and inflated by a reader of its
+// own, so that several items may be read at once on different threads
+// without a lock between them.
 #pragma once
 
 #include <win/errors.h>
@@ -62,14 +63,13 @@ class ZipIn : public std::enable_shared_from_this<ZipIn> {
   // directory).
   std::unique_ptr<ZipItemReader> OpenItem(size_t index, std::string* why) const;
 
-  // For the item readers: a minizip handle with no item open, kept for
-  // the next item. Opening one searches the file's end for its directory,
-  // which costs more than reading a small item.
-  void GiveBack(void* handle) const;
-
  private:
   ZipIn();
+  // A minizip handle with no item open, kept for the next item: opening one
+  // searches the file's end for its directory, which costs more than
+  // reading a small item.
   void* TakeHandle() const;
+  void GiveBack(void* handle) const;
 
   std::shared_ptr<ZipFile> file_;
   std::vector<ZipItem> items_;
