@@ -11,6 +11,7 @@
 
 #include <csignal>
 #include <cstring>
+#include <functional>
 #include <thread>
 #include <tuple>
 
@@ -557,16 +558,25 @@ HRESULT ReadAllParts(XpsPackageReader* reader) {
   return hr;
 }
 
-// Sets the size that the ZIP headers (local and central) claim for `item`.
-void ClaimSize(std::string& zip, const std::string& item, uint32_t size) {
-  for (const auto& [signature, sizeAt, nameLengthAt, nameAt] :
-       {std::tuple{std::string("PK\x03\x04", 4), 22, 26, 30}, std::tuple{std::string("PK\x01\x02", 4), 24, 28, 46}}) {
+// Calls `edit` with the local header of `item` and, when `directory`, with
+// its directory entry as well; `local` says which of the two it is given.
+void EditHeaders(std::string& zip, const std::string& item, bool directory,
+                 const std::function<void(char* header, bool local)>& edit) {
+  for (const auto& [signature, nameLengthAt, nameAt, local] :
+       {std::tuple{std::string("PK\x03\x04", 4), 26, 30, true},
+        std::tuple{std::string("PK\x01\x02", 4), 28, 46, false}}) {
+    if (!local && !directory) continue;
     for (size_t i = zip.find(signature); i != std::string::npos; i = zip.find(signature, i + 4)) {
       uint16_t nameLength;
       std::memcpy(&nameLength, zip.data() + i + nameLengthAt, 2);
-      if (zip.compare(i + nameAt, nameLength, item) == 0) std::memcpy(zip.data() + i + sizeAt, &size, 4);
+      if (zip.compare(i + nameAt, nameLength, item) == 0) edit(zip.data() + i, local);
     }
   }
+}
+
+// Sets the size that the ZIP headers (local and central) claim for `item`.
+void ClaimSize(std::string& zip, const std::string& item, uint32_t size) {
+  EditHeaders(zip, item, true, [&](char* header, bool local) { std::memcpy(header + (local ? 22 : 24), &size, 4); });
 }
 
 TEST_F(XpsPackageTest, APartThatClaimsASizeItDoesNotHoldFailsWithoutTakingIt) {
@@ -625,6 +635,90 @@ TEST_F(XpsPackageTest, APartWhoseClaimedSizeIsWrongIsDamaged) {
     EXPECT_EQ(hr, HRESULT_FROM_WIN32(ERROR_INVALID_DATA));
     EXPECT_NE(reader->LastError().find("/" + item + " is damaged"), std::string::npos) << reader->LastError();
   }
+}
+
+void Put16(char* at, uint16_t value) { std::memcpy(at, &value, 2); }
+
+// An item is read only as the directory describes it: its local header
+// names it as the directory does, and a flag or method that the reader
+// cannot honour is refused rather than read as if it were not there.
+TEST_F(XpsPackageTest, AnItemTheReaderCannotHonourIsRefusedNamingThePart) {
+  const std::string item = "Documents/1/Pages/1.fpage";
+  const struct {
+    const char* name;
+    bool directory;  // the directory entry is edited too, so that the two agree
+    std::function<void(char*, bool)> edit;
+    const char* message;
+  } cases[] = {
+      {"a local header naming another item", false, [](char* h, bool) { h[30 + 18] = 'X'; },
+       "cannot be read: its local header does not match the directory"},
+      {"an encrypted item", true, [](char* h, bool local) { h[local ? 6 : 8] |= 1; },
+       "cannot be read: No password provided"},
+      {"an item of bzip2", true, [](char* h, bool local) { Put16(h + (local ? 8 : 10), 12); },
+       "cannot be read: Compression method not supported"},
+  };
+  HandMade p = RichPackage(swatch_);
+  fs::path file = dir_.path / "headers.xps";
+  BuildPackage(p.items, file);
+  const std::string original = brnt::testing::ReadHostFile(file);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string zip = original;
+    EditHeaders(zip, item, c.directory, c.edit);
+    ASSERT_NE(zip, original);
+    brnt::testing::WriteHostFile(file, zip);
+    std::unique_ptr<XpsPackageReader> reader;
+    std::string error;
+    ASSERT_EQ(OpenXpsPackageReader(file.string(), &reader, &error), S_OK) << error;
+    EXPECT_EQ(ReadAllParts(reader.get()), HRESULT_FROM_WIN32(ERROR_INVALID_DATA));
+    EXPECT_NE(reader->LastError().find("part /" + item + " " + c.message), std::string::npos) << reader->LastError();
+  }
+}
+
+uint32_t Crc32(const std::string& bytes) {
+  uint32_t crc = 0xFFFFFFFF;
+  for (unsigned char b : bytes) {
+    crc ^= b;
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320 & (0u - (crc & 1)));
+  }
+  return ~crc;
+}
+
+std::string Le(uint64_t value, int bytes) {
+  std::string s;
+  for (int i = 0; i < bytes; ++i) s += char(value >> (8 * i));
+  return s;
+}
+
+// A stored ZIP item's local header and data, and its directory entry.
+std::string LocalItem(const std::string& name, const std::string& data) {
+  return "PK\x03\x04" + Le(10, 2) + Le(0, 2) + Le(0, 2) + Le(0, 4) + Le(Crc32(data), 4) + Le(data.size(), 4) +
+         Le(data.size(), 4) + Le(name.size(), 2) + Le(0, 2) + name + data;
+}
+std::string DirectoryEntry(const std::string& name, const std::string& data, uint32_t localAt) {
+  return "PK\x01\x02" + Le(20, 2) + Le(10, 2) + Le(0, 2) + Le(0, 2) + Le(0, 4) + Le(Crc32(data), 4) +
+         Le(data.size(), 4) + Le(data.size(), 4) + Le(name.size(), 2) + Le(0, 6) + Le(0, 2) + Le(0, 4) +
+         Le(localAt, 4) + name;
+}
+
+// Items that share bytes: a package that holds the whole of one item
+// inside the data of another. Each item reads well on its own, with its
+// own name and check sum; together they claim parts the file does not
+// hold, the way a ZIP bomb repeats one deflated block many times over.
+TEST_F(XpsPackageTest, ItemsThatOverlapAreNotAPackage) {
+  const std::string inner = "Resources/inner.png", outer = "Resources/outer.png", bytes = "inner bytes";
+  const std::string innerItem = LocalItem(inner, bytes);
+  const std::string local = LocalItem(outer, innerItem);
+  const std::string directory =
+      DirectoryEntry(outer, innerItem, 0) + DirectoryEntry(inner, bytes, uint32_t(30 + outer.size()));
+  const std::string end =
+      "PK\x05\x06" + Le(0, 4) + Le(2, 2) + Le(2, 2) + Le(directory.size(), 4) + Le(local.size(), 4) + Le(0, 2);
+  fs::path file = dir_.path / "overlap.xps";
+  brnt::testing::WriteHostFile(file, local + directory + end);
+  std::unique_ptr<XpsPackageReader> reader;
+  std::string error;
+  EXPECT_EQ(OpenXpsPackageReader(file.string(), &reader, &error), HRESULT_FROM_WIN32(ERROR_BAD_FORMAT));
+  EXPECT_NE(error.find("not a ZIP file (item " + outer + " overlaps " + inner + ")"), std::string::npos) << error;
 }
 
 TEST_F(XpsPackageTest, FilesThatAreNotPackagesAreRefused) {

@@ -1,17 +1,16 @@
-// Reads an XPS package with libzip into the pipeline's part objects, one
-// part at a time in document order. Mark-up is read whole; fonts, images
-// and other resources stay in the package and are inflated only as a
-// stream of theirs is read, a buffer at a time.
+// Reads an XPS package into the pipeline's part objects, one part at a
+// time in document order. Mark-up is read whole; fonts, images and other
+// resources stay in the package and are inflated only as a stream of
+// theirs is read, a buffer at a time.
 #include "strings/unicode.h"
 #include "xps/xps_openxps.h"
 #include "xps/xps_package.h"
 #include "xps/xps_partnames.h"
 #include "xps/xps_parts.h"
 #include "xps/xps_xml.h"
+#include "xps/xps_zip_in.h"
 
 #include <winplat/pipeline_host.h>
-
-#include <zip.h>
 
 #include <algorithm>
 #include <cstring>
@@ -24,6 +23,7 @@ namespace winplat::pipeline {
 namespace {
 
 using namespace winplat::xps;
+using detail::IsValidUtf8;
 using detail::Narrow;
 using detail::Widen;
 
@@ -32,12 +32,12 @@ const HRESULT kOutside = HRESULT_FROM_WIN32(ERROR_BAD_PATHNAME);
 // A part larger than this is refused rather than read into memory: far
 // beyond what any page, dictionary or ticket needs, and beyond what an
 // image or font of a printed page needs.
-constexpr zip_uint64_t kMaxMarkupSize = zip_uint64_t(256) << 20;
-constexpr zip_uint64_t kMaxResourceSize = zip_uint64_t(1) << 30;
+constexpr uint64_t kMaxMarkupSize = uint64_t(256) << 20;
+constexpr uint64_t kMaxResourceSize = uint64_t(1) << 30;
 const HRESULT kTooLarge = HRESULT_FROM_WIN32(ERROR_FILE_TOO_LARGE);
 constexpr size_t kReadPiece = size_t(1) << 16;
 // A part's claimed size up to this is believed when its buffer is sized.
-constexpr zip_uint64_t kTrustedClaim = zip_uint64_t(4) << 20;
+constexpr uint64_t kTrustedClaim = uint64_t(4) << 20;
 
 bool IsOneOf(const std::string& s, const char* a, const char* b) { return s == a || s == b; }
 
@@ -51,7 +51,7 @@ struct Relationship {
   std::u16string target;  // resolved part name
 };
 
-std::string TooLarge(const std::string& name, zip_uint64_t limit) {
+std::string TooLarge(const std::string& name, uint64_t limit) {
   return "part " + name + " is too large: it inflates to more than the " + std::to_string(limit >> 20) +
          " MiB a part may have";
 }
@@ -59,31 +59,12 @@ std::string TooLarge(const std::string& name, zip_uint64_t limit) {
 // The ZIP items of the package as parts: interleaved pieces joined, names
 // matched without regard to case or percent-encoding. Shared by the reader
 // and the streams of the parts it made, which may be read on any thread:
-// each use of libzip holds the lock.
+// each read of an item has a ZIP handle of its own.
 class ZipParts {
  public:
-  ~ZipParts() {
-    if (zip_) zip_discard(zip_);
-  }
-
   bool Open(const std::string& path, Failure* f) {
-    int code = 0;
-    zip_ = zip_open(path.c_str(), ZIP_RDONLY, &code);
-    if (!zip_) {
-      zip_error_t e;
-      zip_error_init_with_code(&e, code);
-      std::string why = zip_error_strerror(&e);
-      zip_error_fini(&e);
-      if (code == ZIP_ER_NOENT) {
-        *f = {HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND), path + ": no such file"};
-      } else if (code == ZIP_ER_OPEN || code == ZIP_ER_READ) {
-        *f = {HRESULT_FROM_WIN32(ERROR_CANTREAD), path + ": cannot be read (" + why + ")"};
-      } else {
-        *f = {HRESULT_FROM_WIN32(ERROR_BAD_FORMAT), path + " is not an XPS package: not a ZIP file (" + why + ")"};
-      }
-      return false;
-    }
-    return Index(f);
+    zip_ = ZipIn::Open(path, &f->hr, &f->message);
+    return zip_ && Index(f);
   }
 
   bool Has(std::u16string_view name) const { return entries_.count(PartKey(name)) != 0; }
@@ -95,12 +76,11 @@ class ZipParts {
   }
 
   // The content of a part of at most `limit` bytes.
-  bool Read(std::u16string_view name, zip_uint64_t limit, std::vector<uint8_t>* out, Failure* f) {
-    std::lock_guard lock(mutex_);
-    std::vector<zip_uint64_t> items;
+  bool Read(std::u16string_view name, uint64_t limit, std::vector<uint8_t>* out, Failure* f) const {
+    std::vector<size_t> items;
     if (!Find(name, &items, f)) return false;
     out->clear();
-    for (zip_uint64_t index : items) {
+    for (size_t index : items) {
       if (!ReadItem(index, limit, out, Narrow(name), f)) return false;
     }
     return true;
@@ -108,7 +88,7 @@ class ZipParts {
 
   // The ZIP items that hold a part, in order. The sizes they claim are not
   // trusted: a part is too large or damaged when its bytes say so.
-  bool Find(std::u16string_view name, std::vector<zip_uint64_t>* items, Failure* f) {
+  bool Find(std::u16string_view name, std::vector<size_t>* items, Failure* f) const {
     auto it = entries_.find(PartKey(name));
     if (it == entries_.end()) {
       *f = {kInvalidData, "part " + Narrow(name) + " is missing from the package"};
@@ -119,14 +99,13 @@ class ZipParts {
     return true;
   }
 
-  std::mutex& Lock() { return mutex_; }
-  zip_t* Archive() { return zip_; }
+  const ZipIn& Zip() const { return *zip_; }
 
  private:
   struct Piece {
     unsigned number;
     bool last;
-    zip_uint64_t index;
+    size_t index;
   };
   struct Entry {
     std::u16string name;
@@ -135,16 +114,19 @@ class ZipParts {
   };
 
   bool Index(Failure* f) {
-    zip_int64_t count = zip_get_num_entries(zip_, 0);
-    for (zip_int64_t i = 0; i < count; ++i) {
-      const char* raw = zip_get_name(zip_, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS);
-      if (!raw || !*raw || raw[std::strlen(raw) - 1] == '/') continue;
-      std::string zipName = raw;
+    const std::vector<ZipItem>& items = zip_->Items();
+    for (size_t i = 0; i < items.size(); ++i) {
+      const std::string& zipName = items[i].name;
+      if (zipName.empty() || zipName.back() == '/') continue;
       auto piece = ParsePieceName(zipName);
       std::string partZip = piece ? piece->partZipName : zipName;
       std::u16string name = u"/" + Widen(partZip);
-      if (!ResolvePartName(u"/", name) || !IsValidPartName(name)) {
-        *f = {kOutside, "the package holds an item named " + zipName + ", which is not a valid part name"};
+      // A name of bytes that are not UTF-8, or that hide a NUL, names no
+      // part: it would read as another name than the one it holds.
+      bool text = IsValidUtf8(zipName) && zipName.find('\0') == std::string::npos;
+      if (!text || !ResolvePartName(u"/", name) || !IsValidPartName(name)) {
+        std::string shown = text ? zipName : Narrow(Widen(zipName));
+        *f = {kOutside, "the package holds an item named " + shown + ", which is not a valid part name"};
         return false;
       }
       Entry& e = entries_[PartKey(name)];
@@ -154,7 +136,7 @@ class ZipParts {
       }
       e.name = name;
       e.interleaved = bool(piece);
-      e.pieces.push_back({piece ? piece->index : 0, piece && piece->last, static_cast<zip_uint64_t>(i)});
+      e.pieces.push_back({piece ? piece->index : 0, piece && piece->last, i});
     }
     for (auto& [key, e] : entries_) {
       if (!e.interleaved) continue;
@@ -170,17 +152,11 @@ class ZipParts {
     return true;
   }
 
-  bool ReadItem(zip_uint64_t index, zip_uint64_t limit, std::vector<uint8_t>* out, const std::string& name,
-                Failure* f) {
-    zip_stat_t st;
-    zip_stat_init(&st);
-    if (zip_stat_index(zip_, index, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) {
-      *f = {kInvalidData, "part " + name + " cannot be read: " + zip_strerror(zip_)};
-      return false;
-    }
-    zip_file_t* file = zip_fopen_index(zip_, index, 0);
-    if (!file) {
-      *f = {kInvalidData, "part " + name + " cannot be read: " + zip_strerror(zip_)};
+  bool ReadItem(size_t index, uint64_t limit, std::vector<uint8_t>* out, const std::string& name, Failure* f) const {
+    std::string why;
+    std::unique_ptr<ZipItemReader> item = zip_->OpenItem(index, &why);
+    if (!item) {
+      *f = {kInvalidData, "part " + name + " cannot be read: " + why};
       return false;
     }
     // The size is the package's own claim. Up to kTrustedClaim it sizes the
@@ -189,49 +165,45 @@ class ZipParts {
     // mapping threshold for a part far below it); past that the buffer
     // grows only as the bytes arrive, so a part that claims gigabytes it
     // does not hold costs little before it fails, and one that holds more
-    // than the limit is refused as it passes the limit.
+    // than the limit is refused as it passes the limit. The item itself
+    // never gives more than it claims, and ends only where it claims.
+    const uint64_t claim = zip_->Items()[index].size;
     size_t start = out->size();
-    zip_uint64_t total = 0;
-    zip_int64_t got = 0;
-    bool tooLarge = false;
-    if (st.size <= kTrustedClaim && start + st.size <= limit) out->reserve(start + size_t(st.size) + 1);
-    while (total <= st.size) {
+    uint64_t total = 0;
+    int64_t got = 0;
+    if (claim <= kTrustedClaim && start + claim <= limit) out->reserve(start + size_t(claim));
+    for (;;) {
       if (start + total > limit) {
-        tooLarge = true;
-        break;
+        out->resize(start);
+        *f = {kTooLarge, TooLarge(name, limit)};
+        return false;
       }
       size_t at = out->size();
-      // What the claim says is left, and one byte more to see that the
-      // part ends where it says; a piece at a time past the claim.
-      size_t want = total < st.size ? size_t(std::min<zip_uint64_t>(st.size - total, kReadPiece)) : 1;
-      if (st.size <= kTrustedClaim && total < st.size) want = size_t(st.size - total) + 1;
+      if (total >= claim) {
+        uint8_t end;
+        got = item->Read(&end, 1, &why);
+        if (got == 0) return true;
+        break;
+      }
+      size_t want =
+          claim <= kTrustedClaim ? size_t(claim - total) : size_t(std::min<uint64_t>(claim - total, kReadPiece));
       // Doubling, but never past the limit: a part just under the limit
       // must not take twice its size on its last piece.
       if (at + want > out->capacity())
         out->reserve(std::min<size_t>(std::max(out->capacity() * 2, at + want), size_t(limit) + kReadPiece));
       out->resize(at + want);
-      got = zip_fread(file, out->data() + at, want);
+      got = item->Read(out->data() + at, want, &why);
       out->resize(at + (got > 0 ? size_t(got) : 0));
       if (got <= 0) break;
-      total += zip_uint64_t(got);
+      total += uint64_t(got);
     }
-    bool ok = !tooLarge && got == 0 && total == st.size;
-    std::string why = got < 0 ? zip_file_strerror(file) : "its size is not the size it claims";
-    if (!ok) out->resize(start);
-    zip_fclose(file);
-    if (tooLarge) {
-      *f = {kTooLarge, TooLarge(name, limit)};
-      return false;
-    }
-    if (!ok) {
-      *f = {kInvalidData, "part " + name + " is damaged (" + why + ")"};
-      return false;
-    }
-    return true;
+    out->resize(start);
+    *f = {kInvalidData,
+          "part " + name + " is damaged (" + (got < 0 ? why : "its size is not the size it claims") + ")"};
+    return false;
   }
 
-  zip_t* zip_ = nullptr;
-  std::mutex mutex_;
+  std::shared_ptr<ZipIn> zip_;
   std::unordered_map<std::string, Entry> entries_;
 };
 
@@ -240,17 +212,13 @@ class ZipParts {
 // between (the readers of resources read from the start to the end).
 class ItemStream final : public RefCounted<IPrintReadStream> {
  public:
-  ItemStream(std::shared_ptr<ZipParts> zip, std::vector<zip_uint64_t> items, zip_uint64_t limit)
+  ItemStream(std::shared_ptr<const ZipParts> zip, std::vector<size_t> items, uint64_t limit)
       : zip_(std::move(zip)), items_(std::move(items)), limit_(limit) {}
-  ~ItemStream() override {
-    std::lock_guard lock(zip_->Lock());
-    CloseItem();
-  }
 
   STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override { return AnswerQuery<IPrintReadStream>(riid, ppv); }
 
   STDMETHODIMP Seek(LONGLONG move, DWORD origin, ULONGLONG* newPosition) override {
-    std::lock_guard lock(zip_->Lock());
+    std::lock_guard lock(mutex_);
     if (failed_) return failed_;
     ULONGLONG target = 0;
     HRESULT moved = SeekTarget(move, origin, position_, origin == 2 ? ClaimedSize() : 0, &target);
@@ -269,7 +237,7 @@ class ItemStream final : public RefCounted<IPrintReadStream> {
   STDMETHODIMP ReadBytes(void* buffer, ULONG requested, ULONG* read, BOOL* endOfFile) override {
     if (read) *read = 0;
     if (!buffer && requested) return E_POINTER;
-    std::lock_guard lock(zip_->Lock());
+    std::lock_guard lock(mutex_);
     ULONG done = 0;
     HRESULT hr = S_OK;
     while (done < requested && !end_ && SUCCEEDED(hr)) {
@@ -283,53 +251,40 @@ class ItemStream final : public RefCounted<IPrintReadStream> {
   }
 
  private:
-  zip_uint64_t ClaimedSize() {
-    zip_uint64_t total = 0;
-    for (zip_uint64_t index : items_) {
-      zip_stat_t st;
-      zip_stat_init(&st);
-      if (zip_stat_index(zip_->Archive(), index, 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE)) total += st.size;
-    }
+  uint64_t ClaimedSize() const {
+    uint64_t total = 0;
+    for (size_t index : items_) total += zip_->Zip().Items()[index].size;
     return total;
   }
 
-  void CloseItem() {
-    if (file_) zip_fclose(file_);
-    file_ = nullptr;
-  }
-
   void Rewind() {
-    CloseItem();
+    open_.reset();
     item_ = 0;
-    position_ = inItem_ = 0;
+    position_ = 0;
     end_ = false;
   }
 
   // One read of the current item; moves on to the next at its end. The
-  // caller holds the archive's lock.
+  // caller holds the stream's lock.
   HRESULT ReadLocked(uint8_t* buffer, ULONG requested, ULONG* got) {
     *got = 0;
     if (item_ >= items_.size()) {
       end_ = true;
       return S_OK;
     }
-    if (!file_) {
-      zip_stat_init(&stat_);
-      if (zip_stat_index(zip_->Archive(), items_[item_], 0, &stat_) != 0 || !(stat_.valid & ZIP_STAT_SIZE))
-        return failed_ = kInvalidData;
-      file_ = zip_fopen_index(zip_->Archive(), items_[item_], 0);
-      if (!file_) return failed_ = kInvalidData;
-      inItem_ = 0;
+    std::string why;
+    if (!open_) {
+      open_ = zip_->Zip().OpenItem(items_[item_], &why);
+      if (!open_) return failed_ = kInvalidData;
     }
-    zip_int64_t n = zip_fread(file_, buffer, requested);
-    if (n < 0) return failed_ = kInvalidData;  // damaged: a check sum or the deflate data
-    inItem_ += zip_uint64_t(n);
-    position_ += zip_uint64_t(n);
+    // A damaged item: a size that is not the one claimed, a check sum or
+    // the deflate data.
+    int64_t n = open_->Read(buffer, requested, &why);
+    if (n < 0) return failed_ = kInvalidData;
+    position_ += uint64_t(n);
     if (position_ > limit_) return failed_ = kTooLarge;
-    if (inItem_ > stat_.size) return failed_ = kInvalidData;
     if (n == 0) {
-      if (inItem_ != stat_.size) return failed_ = kInvalidData;
-      CloseItem();
+      open_.reset();
       ++item_;
       end_ = item_ >= items_.size();
     }
@@ -337,20 +292,20 @@ class ItemStream final : public RefCounted<IPrintReadStream> {
     return S_OK;
   }
 
-  const std::shared_ptr<ZipParts> zip_;
-  const std::vector<zip_uint64_t> items_;
-  const zip_uint64_t limit_;
+  const std::shared_ptr<const ZipParts> zip_;
+  const std::vector<size_t> items_;
+  const uint64_t limit_;
+  std::mutex mutex_;
   size_t item_ = 0;
-  zip_file_t* file_ = nullptr;
-  zip_stat_t stat_{};
-  zip_uint64_t position_ = 0, inItem_ = 0;
+  std::unique_ptr<ZipItemReader> open_;
+  uint64_t position_ = 0;
   bool end_ = false;
   HRESULT failed_ = S_OK;
 };
 
 class ItemContent final : public StoredContent {
  public:
-  ItemContent(std::shared_ptr<ZipParts> zip, std::vector<zip_uint64_t> items, zip_uint64_t limit)
+  ItemContent(std::shared_ptr<const ZipParts> zip, std::vector<size_t> items, uint64_t limit)
       : zip_(std::move(zip)), items_(std::move(items)), limit_(limit) {}
   HRESULT OpenStream(IPrintReadStream** stream) const override {
     if (!stream) return E_POINTER;
@@ -359,9 +314,9 @@ class ItemContent final : public StoredContent {
   }
 
  private:
-  const std::shared_ptr<ZipParts> zip_;
-  const std::vector<zip_uint64_t> items_;
-  const zip_uint64_t limit_;
+  const std::shared_ptr<const ZipParts> zip_;
+  const std::vector<size_t> items_;
+  const uint64_t limit_;
 };
 
 class PackageReader final : public XpsPackageReader {
@@ -520,7 +475,7 @@ class PackageReader final : public XpsPackageReader {
   // Content shared by every part object made from the same part while any
   // of them lives.
   // `convert`: mark-up that an OpenXPS package gives in its own namespaces.
-  bool LoadBytes(const std::u16string& name, zip_uint64_t limit, bool convert, Bytes* out) {
+  bool LoadBytes(const std::u16string& name, uint64_t limit, bool convert, Bytes* out) {
     std::string key = PartKey(name);
     auto it = cache_.find(key);
     if (it != cache_.end()) {
@@ -546,11 +501,8 @@ class PackageReader final : public XpsPackageReader {
       *out = it->second;
       return true;
     }
-    std::vector<zip_uint64_t> items;
-    {
-      std::lock_guard lock(zip_->Lock());
-      if (!zip_->Find(name, &items, &failure_)) return false;
-    }
+    std::vector<size_t> items;
+    if (!zip_->Find(name, &items, &failure_)) return false;
     *out = std::make_shared<ItemContent>(zip_, std::move(items), kMaxResourceSize);
     stored_[key] = *out;
     return true;
