@@ -54,9 +54,17 @@ const HRESULT kWriteFault = HRESULT_FROM_WIN32(ERROR_WRITE_FAULT);
 const HRESULT kCancelled = HRESULT_FROM_WIN32(ERROR_CANCELLED);
 const HRESULT kTooLarge = HRESULT_FROM_WIN32(ERROR_FILE_TOO_LARGE);
 
+// Six against four and eight, measured on a 15-processor machine beside the
+// job's own seven threads (reader, three filters, the preprocess filter's
+// two page threads, the writer): a poster of Ghostscript text pages, whose
+// tiles are all deflate, took 0.88-0.90 of the time with six at 100 and
+// 1,000 pages. With the default ticket, where the filters set the pace,
+// text pages were even, glyph pages at 10 and 100 pages 0.83-0.98 and at
+// 1,000 pages 1.08-1.11 (many small pages: more threads for the same
+// work on a loaded machine). Eight was no better than six on any of them.
 unsigned Workers() {
   unsigned n = std::thread::hardware_concurrency();
-  return std::clamp(n > 1 ? n - 1 : 1u, 1u, 4u);
+  return std::clamp(n > 1 ? n - 1 : 1u, 1u, 6u);
 }
 
 // A writer the test control may wake when it lets writing go on.
