@@ -233,11 +233,7 @@ class ZipOut::Impl final : public Wakeable {
     if (!item->rest) {
       item->stretches.resize(StretchesOf(item->head->size()));
       for (size_t n = 0; n < item->stretches.size(); ++n) jobs_.push_back({item, n});
-      if (item->stretches.size() == 1) {
-        work_.notify_one();
-      } else {
-        work_.notify_all();
-      }
+      WakeWorkers(item->stretches.size());
     } else {
       progress_.notify_all();
     }
@@ -274,7 +270,7 @@ class ZipOut::Impl final : public Wakeable {
       failure_ = kCancelled;
       message_ = "the package was not written: the job was stopped";
     }
-    work_.notify_all();
+    WakeWorkers(SIZE_MAX);
     progress_.notify_all();
   }
 
@@ -310,13 +306,35 @@ class ZipOut::Impl final : public Wakeable {
 
   bool Ended() const { return FAILED(failure_) || cancelled_; }
 
+  // Work goes to the worker idle the shortest time, whose deflate state is
+  // still in its processor's cache: the longest idle, as a shared condition
+  // wakes them, made every small part start cold on another processor, and
+  // more workers cost pages of small parts more than they gained.
+  struct IdleWorker {
+    std::condition_variable wake;
+    bool woken = false;
+  };
+  void Idle(std::unique_lock<std::mutex>& lock) {
+    IdleWorker me;
+    idle_.push_back(&me);
+    me.wake.wait(lock, [&] { return me.woken; });
+  }
+  void WakeWorkers(size_t count) {
+    for (; count > 0 && !idle_.empty(); --count) {
+      IdleWorker* worker = idle_.back();
+      idle_.pop_back();
+      worker->woken = true;
+      worker->wake.notify_one();
+    }
+  }
+
   bool SetFailure(HRESULT hr, std::string message) {
     std::lock_guard lock(mutex_);
     if (SUCCEEDED(failure_)) {
       failure_ = hr;
       message_ = std::move(message);
     }
-    work_.notify_all();
+    WakeWorkers(SIZE_MAX);
     progress_.notify_all();
     return false;
   }
@@ -325,7 +343,7 @@ class ZipOut::Impl final : public Wakeable {
     {
       std::lock_guard lock(mutex_);
       stopping_ = true;
-      work_.notify_all();
+      WakeWorkers(SIZE_MAX);
       progress_.notify_all();
     }
     if (writer_.joinable()) writer_.join();
@@ -398,7 +416,7 @@ class ZipOut::Impl final : public Wakeable {
       StretchJob job;
       {
         std::unique_lock lock(mutex_);
-        work_.wait(lock, [&] { return !jobs_.empty() || stopping_ || Ended(); });
+        while (jobs_.empty() && !stopping_ && !Ended()) Idle(lock);
         if (jobs_.empty() || Ended()) return;
         job = std::move(jobs_.front());
         jobs_.pop_front();
@@ -536,7 +554,8 @@ class ZipOut::Impl final : public Wakeable {
   uint64_t pendingAt_ = 0, position_ = 0, end_ = 0;
   int ioError_ = 0, ioErrno_ = 0;
   mutable std::mutex mutex_;
-  std::condition_variable work_, progress_;
+  std::condition_variable progress_;
+  std::vector<IdleWorker*> idle_;  // the last to go idle last
   std::deque<std::shared_ptr<ZipItem>> order_;
   std::deque<StretchJob> jobs_;
   std::vector<ZipItemSum> sums_;  // of every item, by number
