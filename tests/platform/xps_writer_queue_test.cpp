@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <random>
+#include <sstream>
 #include <thread>
 
 namespace {
@@ -160,6 +161,134 @@ TEST(XpsWriterQueueTest, PartsOfEverySizeInflateToWhatWasWritten) {
               0);
     EXPECT_TRUE(brnt::testing::ReadHostFile(inflated) == pages[n]);
   }
+}
+
+// The size the writer cuts a large part at, to deflate its stretches on
+// several workers at once.
+constexpr size_t kStretch = size_t(128) << 10;
+
+std::string RandomBytes(size_t size, unsigned seed, const std::string& alphabet) {
+  std::mt19937 random(seed);
+  std::string bytes(size, ' ');
+  for (char& c : bytes) c = alphabet.empty() ? char(random()) : alphabet[random() % alphabet.size()];
+  return bytes;
+}
+
+// What an item takes in the package, deflated.
+uint64_t StoredSize(const fs::path& zip, const std::string& name) {
+  TempDir tmp;
+  fs::path listing = tmp.path / "listing";
+  EXPECT_EQ(Shell("unzip -Zl " + Quote(zip) + " " + name + " > " + Quote(listing)), 0);
+  std::istringstream line(brnt::testing::ReadHostFile(listing));
+  std::string field;
+  for (int n = 0; n < 6; ++n) line >> field;  // mode, version, system, size, kind, then this
+  return std::stoull(field);
+}
+
+// Feeds each content as a page of one package and checks that every page
+// inflates back byte for byte to its check sum.
+void ExpectPagesRoundTrip(const std::vector<std::string>& contents, const std::vector<std::string>& labels,
+                          const fs::path& target) {
+  std::unique_ptr<XpsPackageWriter> writer;
+  std::string error;
+  ASSERT_EQ(CreateXpsPackageWriter(target.string(), &writer, &error), S_OK) << error;
+  {
+    PageFeeder feeder(writer.get());
+    for (size_t n = 0; n < contents.size(); ++n)
+      ASSERT_EQ(feeder.Add(int(n + 1), contents[n]), S_OK) << labels[n] << ": " << writer->LastError();
+  }
+  ASSERT_EQ(writer->Commit(), S_OK) << writer->LastError();
+  EXPECT_EQ(Shell("unzip -tq " + Quote(target) + " >/dev/null"), 0) << "every item inflates to its check sum";
+  fs::path inflated = target.parent_path() / "page";
+  for (size_t n = 0; n < contents.size(); ++n) {
+    SCOPED_TRACE(labels[n]);
+    ASSERT_EQ(Shell("unzip -p " + Quote(target) + " Documents/1/Pages/" + std::to_string(n + 1) + ".fpage > " +
+                    Quote(inflated)),
+              0);
+    EXPECT_TRUE(brnt::testing::ReadHostFile(inflated) == contents[n]);
+  }
+}
+
+// Parts cut into stretches at every boundary a cut can fall on: they join
+// into one deflate stream that inflates to the part with the right check
+// sum, compressible mark-up and incompressible bytes alike.
+TEST(XpsWriterQueueTest, PartsCutIntoStretchesInflateToWhatWasWritten) {
+  struct Row {
+    const char* name;
+    size_t size;
+  };
+  const Row sizes[] = {{"one byte", 1},
+                       {"one stretch less a byte", kStretch - 1},
+                       {"one stretch", kStretch},
+                       {"one stretch and a byte", kStretch + 1},
+                       {"several stretches and a part", 5 * kStretch + 4321},
+                       {"3 MiB", size_t(3) << 20}};
+  std::vector<std::string> contents, labels;
+  for (const Row& row : sizes) {
+    for (bool compressible : {true, false}) {
+      contents.push_back(RandomBytes(row.size, unsigned(row.size), compressible ? "<>/=\"abcdefghij0123456789 " : ""));
+      labels.push_back(std::string(row.name) + (compressible ? " of mark-up" : " of random bytes"));
+    }
+  }
+  TempDir dir;
+  ExpectPagesRoundTrip(contents, labels, dir.path / "job.xps");
+}
+
+// A stretch deflated with the bytes before it as its dictionary finds the
+// matches that reach back into them: content that repeats a block of 16 KiB
+// deflates to about one block, as in a single stream, not one a stretch.
+TEST(XpsWriterQueueTest, StretchesFindMatchesInTheBytesBeforeThem) {
+  const std::string block = RandomBytes(size_t(16) << 10, 7, "");
+  std::string content;
+  while (content.size() < (size_t(3) << 20)) content += block;
+  TempDir dir;
+  fs::path target = dir.path / "job.xps";
+  ExpectPagesRoundTrip({content}, {"a repeated block"}, target);
+  EXPECT_LT(StoredSize(target, "Documents/1/Pages/1.fpage"), 4 * block.size())
+      << "3 MiB repeating a block of " << block.size() << " bytes";
+}
+
+// A part's later stretches may be deflated before its first (here the first
+// is slow to deflate, the rest fast); the writer still puts them in order.
+TEST(XpsWriterQueueTest, StretchesDeflatedOutOfOrderAreWrittenInOrder) {
+  if (std::thread::hardware_concurrency() < 3) GTEST_SKIP() << "needs at least two compressing workers";
+  std::vector<std::string> contents, labels;
+  for (int n = 1; n <= 8; ++n) {
+    // Two letters at random: every match candidate is a short match, the
+    // slowest content for deflate; then runs that deflate at once.
+    std::string content = RandomBytes(kStretch, unsigned(n), "ab") + std::string(6 * kStretch, char('0' + n));
+    contents.push_back(content);
+    labels.push_back("part " + std::to_string(n));
+  }
+  winplat::test::TakePackageWriterQueueRecord();
+  TempDir dir;
+  ExpectPagesRoundTrip(contents, labels, dir.path / "job.xps");
+  EXPECT_GT(winplat::test::TakePackageWriterQueueRecord().stretchesAhead, 0)
+      << "no stretch was deflated before the one ahead of it: the order was never tested";
+}
+
+// Running out of memory in one stretch fails the whole package, names the
+// part and leaves no file.
+TEST(XpsWriterQueueTest, AStretchThatRunsOutOfMemoryFailsThePackage) {
+  TempDir dir;
+  fs::path target = dir.path / "job.xps";
+  std::unique_ptr<XpsPackageWriter> writer;
+  std::string error;
+  ASSERT_EQ(CreateXpsPackageWriter(target.string(), &writer, &error), S_OK) << error;
+  winplat::test::FailCall("deflate", 3, ERROR_NOT_ENOUGH_MEMORY);
+  HRESULT hr = S_OK;
+  {
+    PageFeeder feeder(writer.get());
+    hr = feeder.Add(1, RandomBytes(size_t(3) << 20, 3, "<>/=\"abcdefghij0123456789 "));
+    if (SUCCEEDED(hr)) hr = feeder.Add(2, "<FixedPage/>");
+  }
+  if (SUCCEEDED(hr)) hr = writer->Commit();
+  winplat::test::ResetFaults();
+  EXPECT_EQ(hr, E_OUTOFMEMORY);
+  EXPECT_NE(writer->LastError().find("out of memory while compressing Documents/1/Pages/1.fpage"), std::string::npos)
+      << writer->LastError();
+  writer.reset();
+  EXPECT_TRUE(fs::is_empty(dir.path)) << "no package and no temporary file may be left";
 }
 
 }  // namespace

@@ -22,6 +22,8 @@
 
 #include <winplat/testctl.h>
 
+#include "base/faults.h"
+
 namespace winplat::xps {
 
 namespace {
@@ -40,14 +42,29 @@ constexpr uint64_t kMaxQueued = uint64_t(2) << 20;
 constexpr size_t kPiece = size_t(1) << 16;
 constexpr size_t kWriteBuffer = size_t(256) << 10;
 constexpr size_t kScratchKept = size_t(1) << 20;
+// A part larger than this is deflated in stretches of this size on as many
+// workers as are free, joined into one deflate stream: a font of a few
+// hundred KB was otherwise one worker's while the others waited.
+constexpr size_t kStretch = size_t(128) << 10;
+// Each stretch after the first sees the bytes before it as its dictionary,
+// so its first matches are found as in one stream.
+constexpr size_t kWindow = size_t(1) << MAX_WBITS;
 
 const HRESULT kWriteFault = HRESULT_FROM_WIN32(ERROR_WRITE_FAULT);
 const HRESULT kCancelled = HRESULT_FROM_WIN32(ERROR_CANCELLED);
 const HRESULT kTooLarge = HRESULT_FROM_WIN32(ERROR_FILE_TOO_LARGE);
 
+// Six against four and eight, measured on a 15-processor machine beside the
+// job's own seven threads (reader, three filters, the preprocess filter's
+// two page threads, the writer): a poster of Ghostscript text pages, whose
+// tiles are all deflate, took 0.88-0.90 of the time with six at 100 and
+// 1,000 pages. With the default ticket, where the filters set the pace,
+// text pages were even, glyph pages at 10 and 100 pages 0.83-0.98 and at
+// 1,000 pages 1.08-1.11 (many small pages: more threads for the same
+// work on a loaded machine). Eight was no better than six on any of them.
 unsigned Workers() {
   unsigned n = std::thread::hardware_concurrency();
-  return std::clamp(n > 1 ? n - 1 : 1u, 1u, 4u);
+  return std::clamp(n > 1 ? n - 1 : 1u, 1u, 6u);
 }
 
 // A writer the test control may wake when it lets writing go on.
@@ -71,17 +88,78 @@ bool NotAscii(const std::string& s) {
   return std::any_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
 }
 
+// A stretch of a buffered item's content, deflated by whichever worker
+// takes it: the stretches before the last end on a byte boundary (a sync
+// flush) and without a final block, so they join into one stream.
+struct ZipStretch {
+  std::vector<uint8_t> deflated;
+  uint32_t crc = 0;
+  bool done = false;  // under the writer's lock
+};
+
 // An item from its Add until it is written.
 struct ZipItem {
   std::string name;
   Bytes head;                     // the content, or its start for a streamed item
   ComPtr<IPrintReadStream> rest;  // streamed items: the rest, read by the writer
   uint64_t limit = 0;
-  std::vector<uint8_t> deflated;  // buffered items: raw deflate of `head`
-  uint64_t queued = 0;            // bytes this item counts against kMaxQueued
+  std::vector<ZipStretch> stretches;  // buffered items: `head` in kStretch pieces
+  uint64_t queued = 0;                // bytes this item counts against kMaxQueued
   size_t number = 0;
-  bool compressed = false;
   ZipItemSum sum;
+};
+
+struct StretchJob {
+  std::shared_ptr<ZipItem> item;
+  size_t stretch = 0;
+};
+
+size_t StretchesOf(size_t size) { return std::max<size_t>(1, (size + kStretch - 1) / kStretch); }
+
+// One worker's deflate stream and room, kept from stretch to stretch: a
+// stream's set-up clears tables of a few hundred KB, as much work as
+// deflating a small stretch.
+class StretchDeflater {
+ public:
+  StretchDeflater() = default;
+  StretchDeflater(const StretchDeflater&) = delete;
+  StretchDeflater& operator=(const StretchDeflater&) = delete;
+  ~StretchDeflater() {
+    if (ready_) deflateEnd(&z_);
+  }
+
+  // Raw deflate of stretch `n` of `in`, the last when `last`, into *out.
+  bool Deflate(const std::vector<uint8_t>& in, size_t n, bool last, std::vector<uint8_t>* out) {
+    if (!Start()) return false;
+    size_t begin = n * kStretch, end = std::min(in.size(), begin + kStretch);
+    if (begin > 0) {
+      size_t from = begin - std::min(begin, kWindow);
+      if (deflateSetDictionary(&z_, in.data() + from, uInt(begin - from)) != Z_OK) return false;
+    }
+    // Room for the worst case and the flush's empty block after it.
+    size_t room = deflateBound(&z_, uLong(end - begin)) + 16;
+    if (scratch_.size() < room) scratch_.resize(room);
+    z_.next_in = const_cast<Bytef*>(in.data() + begin);
+    z_.avail_in = uInt(end - begin);
+    z_.next_out = scratch_.data();
+    z_.avail_out = uInt(room);
+    int rc = deflate(&z_, last ? Z_FINISH : Z_SYNC_FLUSH);
+    bool ok = last ? rc == Z_STREAM_END : rc == Z_OK && z_.avail_in == 0 && z_.avail_out > 0;
+    out->assign(scratch_.begin(), scratch_.begin() + std::ptrdiff_t(room - z_.avail_out));
+    if (scratch_.size() > kScratchKept) std::vector<uint8_t>().swap(scratch_);
+    return ok;
+  }
+
+ private:
+  bool Start() {
+    if (ready_) return deflateReset(&z_) == Z_OK;
+    ready_ = deflateInit2(&z_, kLevel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) == Z_OK;
+    return ready_;
+  }
+
+  z_stream z_{};
+  bool ready_ = false;
+  std::vector<uint8_t> scratch_;
 };
 
 }  // namespace
@@ -149,11 +227,13 @@ class ZipOut::Impl final : public Wakeable {
     queued_ += item->queued;
     NoteQueued(queued_);
     order_.push_back(item);
-    // One item is work for one worker; a streamed one is the writer's at
-    // once. Waking more costs every part a round of wake-ups for nothing.
+    // A stretch is work for one worker; a streamed item is the writer's at
+    // once. Waking more than there is work for costs every part a round of
+    // wake-ups for nothing.
     if (!item->rest) {
-      jobs_.push_back(item);
-      work_.notify_one();
+      item->stretches.resize(StretchesOf(item->head->size()));
+      for (size_t n = 0; n < item->stretches.size(); ++n) jobs_.push_back({item, n});
+      WakeWorkers(item->stretches.size());
     } else {
       progress_.notify_all();
     }
@@ -190,7 +270,7 @@ class ZipOut::Impl final : public Wakeable {
       failure_ = kCancelled;
       message_ = "the package was not written: the job was stopped";
     }
-    work_.notify_all();
+    WakeWorkers(SIZE_MAX);
     progress_.notify_all();
   }
 
@@ -216,11 +296,37 @@ class ZipOut::Impl final : public Wakeable {
     std::lock_guard watch(g_recordMutex);
     g_record.peakBytes = std::max(g_record.peakBytes, bytes);
   }
+  static void NoteStretchAhead() {
+    std::lock_guard watch(g_recordMutex);
+    ++g_record.stretchesAhead;
+  }
   // Read under the writer's own lock; the test control sets it before it
   // takes that lock to wake the writer, so no wake is lost.
   static bool HeldByTest() { return g_holdWriting.load(); }
 
   bool Ended() const { return FAILED(failure_) || cancelled_; }
+
+  // Work goes to the worker idle the shortest time, whose deflate state is
+  // still in its processor's cache: the longest idle, as a shared condition
+  // wakes them, made every small part start cold on another processor, and
+  // more workers cost pages of small parts more than they gained.
+  struct IdleWorker {
+    std::condition_variable wake;
+    bool woken = false;
+  };
+  void Idle(std::unique_lock<std::mutex>& lock) {
+    IdleWorker me;
+    idle_.push_back(&me);
+    me.wake.wait(lock, [&] { return me.woken; });
+  }
+  void WakeWorkers(size_t count) {
+    for (; count > 0 && !idle_.empty(); --count) {
+      IdleWorker* worker = idle_.back();
+      idle_.pop_back();
+      worker->woken = true;
+      worker->wake.notify_one();
+    }
+  }
 
   bool SetFailure(HRESULT hr, std::string message) {
     std::lock_guard lock(mutex_);
@@ -228,7 +334,7 @@ class ZipOut::Impl final : public Wakeable {
       failure_ = hr;
       message_ = std::move(message);
     }
-    work_.notify_all();
+    WakeWorkers(SIZE_MAX);
     progress_.notify_all();
     return false;
   }
@@ -237,7 +343,7 @@ class ZipOut::Impl final : public Wakeable {
     {
       std::lock_guard lock(mutex_);
       stopping_ = true;
-      work_.notify_all();
+      WakeWorkers(SIZE_MAX);
       progress_.notify_all();
     }
     if (writer_.joinable()) writer_.join();
@@ -302,53 +408,38 @@ class ZipOut::Impl final : public Wakeable {
     return true;
   }
 
-  // Workers: raw deflate of each buffered item, in any order.
+  // Workers: raw deflate of each stretch of the buffered items, in any
+  // order.
   void Compress() {
-    std::vector<uint8_t> scratch;  // this worker's, from item to item
+    StretchDeflater deflater;
     for (;;) {
-      std::shared_ptr<ZipItem> item;
+      StretchJob job;
       {
         std::unique_lock lock(mutex_);
-        work_.wait(lock, [&] { return !jobs_.empty() || stopping_ || Ended(); });
+        while (jobs_.empty() && !stopping_ && !Ended()) Idle(lock);
         if (jobs_.empty() || Ended()) return;
-        item = std::move(jobs_.front());
+        job = std::move(jobs_.front());
         jobs_.pop_front();
       }
+      ZipItem& item = *job.item;
+      ZipStretch& stretch = item.stretches[job.stretch];
+      bool last = job.stretch + 1 == item.stretches.size();
       bool ok = false;
       try {
-        ok = Deflate(*item->head, &scratch, &item->deflated);
+        ok = !detail::TakeFault("deflate") && deflater.Deflate(*item.head, job.stretch, last, &stretch.deflated);
       } catch (const std::bad_alloc&) {
       }
       if (!ok) {
-        SetFailure(E_OUTOFMEMORY, "out of memory while compressing " + item->name);
+        SetFailure(E_OUTOFMEMORY, "out of memory while compressing " + item.name);
         return;
       }
-      item->sum = {true, uint32_t(crc32_z(0, item->head->data(), item->head->size())), item->head->size()};
+      size_t begin = job.stretch * kStretch, size = std::min(kStretch, item.head->size() - begin);
+      stretch.crc = uint32_t(crc32_z(0, item.head->data() + begin, size));
       std::lock_guard lock(mutex_);
-      item->compressed = true;
+      stretch.done = true;
+      if (job.stretch > 0 && !item.stretches[job.stretch - 1].done) NoteStretchAhead();
       progress_.notify_all();
     }
-  }
-
-  // Deflates into the worker's scratch room, sized for the worst case, and
-  // keeps only what came out: a block of the worst case for every item
-  // was a mapping, its page faults and a copy to trim it for any part past
-  // the allocator's mapping threshold. Room for parts far larger than a
-  // page is not kept.
-  static bool Deflate(const std::vector<uint8_t>& in, std::vector<uint8_t>* scratch, std::vector<uint8_t>* out) {
-    z_stream z{};
-    if (deflateInit2(&z, kLevel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) return false;
-    size_t bound = deflateBound(&z, uLong(in.size()));
-    if (scratch->size() < bound) scratch->resize(bound);
-    z.next_in = const_cast<Bytef*>(in.data());
-    z.avail_in = uInt(in.size());
-    z.next_out = scratch->data();
-    z.avail_out = uInt(bound);
-    int rc = deflate(&z, Z_FINISH);
-    out->assign(scratch->begin(), scratch->begin() + std::ptrdiff_t(z.total_out));
-    deflateEnd(&z);
-    if (scratch->size() > kScratchKept) std::vector<uint8_t>().swap(*scratch);
-    return rc == Z_STREAM_END;
   }
 
   // The writing thread: every item in the order it came.
@@ -359,7 +450,8 @@ class ZipOut::Impl final : public Wakeable {
         std::unique_lock lock(mutex_);
         progress_.wait(lock, [&] {
           return Ended() || stopping_ ||
-                 (order_.empty() ? finishing_ : (order_.front()->compressed || order_.front()->rest) && !HeldByTest());
+                 (order_.empty() ? finishing_
+                                 : (order_.front()->rest || StretchDone(*order_.front(), 0)) && !HeldByTest());
         });
         if (Ended() || stopping_ || order_.empty()) return;
         item = order_.front();
@@ -394,13 +486,29 @@ class ZipOut::Impl final : public Wakeable {
                       "cannot write " + name + " into the package: " + std::strerror(ioErrno_ ? ioErrno_ : EIO));
   }
 
+  static bool StretchDone(const ZipItem& item, size_t n) { return item.stretches[n].done; }
+
+  // The stretches in order, each as soon as it is deflated; the check sum
+  // of the whole joined from theirs.
   bool WriteDeflated(ZipItem& item) {
     if (!OpenEntry(item.name, 1, false)) return false;
-    const std::vector<uint8_t>& d = item.deflated;
-    for (size_t at = 0; at < d.size(); at += kPiece) {
-      unsigned n = unsigned(std::min(kPiece, d.size() - at));
-      if (zipWriteInFileInZip(zip_, d.data() + at, n) != ZIP_OK) return CannotWrite(item.name);
+    uLong crc = 0;
+    for (size_t n = 0; n < item.stretches.size(); ++n) {
+      {
+        std::unique_lock lock(mutex_);
+        progress_.wait(lock, [&] { return StretchDone(item, n) || Ended() || stopping_; });
+        if (!StretchDone(item, n)) return false;
+      }
+      ZipStretch& stretch = item.stretches[n];
+      const std::vector<uint8_t>& d = stretch.deflated;
+      for (size_t at = 0; at < d.size(); at += kPiece) {
+        unsigned size = unsigned(std::min(kPiece, d.size() - at));
+        if (zipWriteInFileInZip(zip_, d.data() + at, size) != ZIP_OK) return CannotWrite(item.name);
+      }
+      crc = crc32_combine(crc, stretch.crc, z_off_t(std::min(kStretch, item.head->size() - n * kStretch)));
+      std::vector<uint8_t>().swap(stretch.deflated);
     }
+    item.sum = {true, uint32_t(crc), item.head->size()};
     if (zipCloseFileInZipRaw64(zip_, item.sum.size, item.sum.crc) != ZIP_OK) return CannotWrite(item.name);
     return true;
   }
@@ -446,8 +554,10 @@ class ZipOut::Impl final : public Wakeable {
   uint64_t pendingAt_ = 0, position_ = 0, end_ = 0;
   int ioError_ = 0, ioErrno_ = 0;
   mutable std::mutex mutex_;
-  std::condition_variable work_, progress_;
-  std::deque<std::shared_ptr<ZipItem>> order_, jobs_;
+  std::condition_variable progress_;
+  std::vector<IdleWorker*> idle_;  // the last to go idle last
+  std::deque<std::shared_ptr<ZipItem>> order_;
+  std::deque<StretchJob> jobs_;
   std::vector<ZipItemSum> sums_;  // of every item, by number
   size_t written_ = 0;            // items written: those of lower numbers
   uint64_t queued_ = 0;

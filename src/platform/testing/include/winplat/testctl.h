@@ -101,11 +101,13 @@ WINPLAT_API COLORREF TestWindowPixel(HDC hdc, int x, int y);
 // before the writer commits or goes.
 WINPLAT_API void HoldPackageWriting(bool on);
 // What waited in the package writers for their writing threads since the
-// last take: the most bytes (raw and deflated) at any moment, and how
-// often a part waited for room. Taking it starts a new record.
+// last take: the most bytes (raw and deflated) at any moment, how often a
+// part waited for room, and how often a stretch of a large part was
+// deflated before the one ahead of it. Taking it starts a new record.
 struct PackageWriterQueueRecord {
   uint64_t peakBytes = 0;
   int waits = 0;
+  int stretchesAhead = 0;
 };
 WINPLAT_API PackageWriterQueueRecord TakePackageWriterQueueRecord();
 
