@@ -34,7 +34,6 @@ class RealFont {
   RealFont& operator=(const RealFont&) = delete;
 
   const CairoLibrary& Library() const { return cairo_; }
-  cairo_font_face_t* CairoFace() const { return face_; }
   cairo_scaled_font_t* Scaled() const { return scaled_; }
   uint16_t Glyph(char32_t c) const;
   // Advance of a glyph in whole device pixels.
