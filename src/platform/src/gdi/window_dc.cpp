@@ -60,35 +60,45 @@ void SetWindowDcProvider(WindowDcProvider provider) {
 }  // namespace winplat::gdi
 
 HDC WINAPI GetDC(HWND hWnd) {
-  std::lock_guard lock(GdiLock());
-  if (!hWnd) {
-    auto dc = std::make_shared<DeviceContext>(DcKind::kScreen);
-    dc->screen = ScreenSurface();
-    dc->state = DefaultState(*dc);
-    return Insert<HDC>(dc);
+  std::function<HDC(HWND)> getDc;
+  {
+    std::lock_guard lock(GdiLock());
+    if (!hWnd) {
+      auto dc = std::make_shared<DeviceContext>(DcKind::kScreen);
+      dc->screen = ScreenSurface();
+      dc->state = DefaultState(*dc);
+      return Insert<HDC>(dc);
+    }
+    getDc = winplat::gdi::Provider().getDc;
   }
-  WindowDcProvider& provider = winplat::gdi::Provider();
-  if (!provider.getDc) {
+  if (!getDc) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return nullptr;
   }
-  return provider.getDc(hWnd);
+  // The window manager takes its own lock and then GDI's: calling it with
+  // GDI's held would take the two in the other order.
+  return getDc(hWnd);
 }
 
 int WINAPI ReleaseDC(HWND hWnd, HDC hDC) {
-  std::lock_guard lock(GdiLock());
-  auto dc = LookupDc(hDC);
-  if (!dc) return 0;
-  if (dc->kind == DcKind::kScreen && !hWnd) {
-    for (DcState& s : dc->saved) ReleaseState(s);
-    dc->saved.clear();
-    ReleaseState(dc->state);
-    RemoveObject(hDC);
-    return 1;
+  std::function<int(HWND, HDC)> releaseDc;
+  {
+    std::lock_guard lock(GdiLock());
+    auto dc = LookupDc(hDC);
+    if (!dc) return 0;
+    if (dc->kind == DcKind::kScreen && !hWnd) {
+      for (DcState& s : dc->saved) ReleaseState(s);
+      dc->saved.clear();
+      ReleaseState(dc->state);
+      RemoveObject(hDC);
+      return 1;
+    }
+    if (dc->kind != DcKind::kWindow) return 0;
+    releaseDc = winplat::gdi::Provider().releaseDc;
   }
-  WindowDcProvider& provider = winplat::gdi::Provider();
-  if (dc->kind != DcKind::kWindow || !provider.releaseDc) return 0;
-  return provider.releaseDc(hWnd, hDC);
+  // Outside GDI's lock, as in GetDC; a DC another thread released in the
+  // meantime is no longer the window manager's, which then answers 0.
+  return releaseDc ? releaseDc(hWnd, hDC) : 0;
 }
 
 HWND WINAPI WindowFromDC(HDC hDC) {
