@@ -402,6 +402,38 @@ TEST_F(XmlDom, TextReadsUnescapedAndWritesReplaceChildren) {
   VariantClear(&typed);
 }
 
+// Text and attribute values escape different characters; each row puts the
+// characters at a run's start, middle and end.
+TEST_F(XmlDom, TextAndAttributesEscapeTheirOwnCharacters) {
+  struct Row {
+    const char* name;
+    const char16_t* value;
+    const char16_t* asText;
+    const char16_t* asAttribute;
+  } rows[] = {
+      {"nothing to escape", u"plain run", u"plain run", u"plain run"},
+      {"ampersand and less-than", u"&a<b", u"&amp;a&lt;b", u"&amp;a&lt;b"},
+      {"greater-than", u"a>b>", u"a&gt;b&gt;", u"a>b>"},
+      {"quote", u"\"a\"", u"\"a\"", u"&quot;a&quot;"},
+      {"carriage return", u"a\rb", u"a&#13;b", u"a&#13;b"},
+      {"line feed and tab", u"\na\tb\n", u"\na\tb\n", u"&#10;a&#9;b&#10;"},
+      {"every one in a row", u"&<>\"\r\n\t", u"&amp;&lt;&gt;\"&#13;\n\t", u"&amp;&lt;>&quot;&#13;&#10;&#9;"},
+      {"beyond ASCII", u"\u00e9<\u4e2d", u"\u00e9&lt;\u4e2d", u"\u00e9&lt;\u4e2d"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ASSERT_EQ(VARIANT_TRUE, LoadText(doc_.Get(), u"<r/>"));
+    ComPtr<IXMLDOMElement> root;
+    Root(root);
+    ASSERT_EQ(S_OK, root->put_text(ComBstr::Copy(row.value).Get()));
+    EXPECT_EQ(std::u16string(u"<r>") + row.asText + u"</r>", XmlOf(root.Get()));
+    ASSERT_EQ(VARIANT_TRUE, LoadText(doc_.Get(), u"<r/>"));
+    Root(root);
+    ASSERT_EQ(S_OK, root->setAttribute(ComBstr::Copy(u"a").Get(), StringVariant(ComBstr::Copy(row.value).Get())));
+    EXPECT_EQ(std::u16string(u"<r a=\"") + row.asAttribute + u"\"/>", XmlOf(root.Get()));
+  }
+}
+
 TEST_F(XmlDom, WhiteSpaceIsKeptOnlyWhenAskedFor) {
   const char16_t* text = u"<r>\n  <a/>\n  <b xml:space=\"preserve\"> <c/> </b>\n</r>";
   for (bool preserve : {false, true}) {

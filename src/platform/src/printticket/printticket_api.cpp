@@ -14,6 +14,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -131,7 +132,7 @@ HRESULT WINAPI PTMergeAndValidatePrintTicket(HPTPROVIDER hProvider, IStream* pBa
     hr = LoadTicket(pDeltaTicket, E_DELTA_PRINTTICKET_FORMAT, "delta ticket", delta, pbstrErrorMessage);
     if (FAILED(hr)) return hr;
   }
-  winplat::pt::Ticket merged = winplat::pt::MergeTickets(*base, delta ? &*delta : nullptr, scope);
+  winplat::pt::Ticket merged = winplat::pt::MergeTickets(std::move(*base), delta ? &*delta : nullptr, scope);
   hr = WriteAll(pResultTicket, winplat::pt::WriteTicket(merged));
   if (FAILED(hr)) {
     SetMessage(pbstrErrorMessage, "the merged ticket could not be written");

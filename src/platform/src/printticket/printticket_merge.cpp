@@ -4,6 +4,9 @@
 // wider scope than the merge (a Job setting in a page merge) are ignored.
 #include "printticket/printticket_model.h"
 
+#include <utility>
+#include <vector>
+
 namespace winplat::pt {
 namespace {
 
@@ -21,31 +24,37 @@ const QName* SettingName(const Node& node) {
   return name && name->qnameValue ? &*name->qnameValue : nullptr;
 }
 
-bool SameSetting(const Node& a, const Node& b) {
-  const QName* na = SettingName(a);
-  const QName* nb = SettingName(b);
-  return na && nb && a.name == b.name && *na == *nb;
-}
-
 }  // namespace
 
-Ticket MergeTickets(const Ticket& base, const Ticket* delta, int scope) {
-  Ticket result = base;
+// Each setting of the delta is looked at once, so it moves rather than
+// being copied; the base becomes the result in place. The result's setting
+// names are found once, not again for every setting of the delta.
+Ticket MergeTickets(Ticket base, Ticket* delta, int scope) {
+  Ticket result = std::move(base);
   if (!delta) return result;
-  for (const Node& setting : delta->root.children) {
+  // Room for every setting up front: the names point into the settings,
+  // which must not move while they are held.
+  size_t most = result.root.children.size() + delta->root.children.size();
+  result.root.children.reserve(most);
+  std::vector<const QName*> names;
+  names.reserve(most);
+  for (const Node& existing : result.root.children) names.push_back(SettingName(existing));
+  for (Node& setting : delta->root.children) {
     const QName* name = SettingName(setting);
     if (!name || ScopeOfName(name->local) > scope) continue;
-    bool replaced = false;
-    for (Node& existing : result.root.children) {
-      if (SameSetting(existing, setting)) {
-        existing = setting;
-        replaced = true;
-        break;
-      }
+    size_t at = 0;
+    while (at < names.size() && !(names[at] && names[at]->local == name->local && names[at]->uri == name->uri &&
+                                  result.root.children[at].name == setting.name))
+      ++at;
+    if (at < names.size()) {
+      result.root.children[at] = std::move(setting);
+    } else {
+      result.root.children.push_back(std::move(setting));
+      names.push_back(nullptr);
     }
-    if (!replaced) result.root.children.push_back(setting);
+    names[at] = SettingName(result.root.children[at]);
   }
-  for (Declaration d : delta->declarations) {
+  for (Declaration& d : delta->declarations) {
     d.keep = false;
     result.declarations.push_back(std::move(d));
   }

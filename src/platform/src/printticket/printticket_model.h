@@ -61,8 +61,9 @@ struct Ticket {
 // `error`.
 std::optional<Ticket> ParseTicket(std::string_view bytes, std::string& error);
 
-// Delta merged into base, at scope 0 page, 1 document, 2 job.
-Ticket MergeTickets(const Ticket& base, const Ticket* delta, int scope);
+// Delta merged into base, at scope 0 page, 1 document, 2 job. The delta's
+// settings are moved into the result: the delta is left emptied.
+Ticket MergeTickets(Ticket base, Ticket* delta, int scope);
 
 // UTF-8 mark-up with every namespace declared on the root.
 std::string WriteTicket(const Ticket& ticket);

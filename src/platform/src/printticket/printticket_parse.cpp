@@ -12,6 +12,7 @@
 #include <mutex>
 #include <set>
 #include <tuple>
+#include <utility>
 
 namespace winplat::pt {
 namespace {
@@ -81,6 +82,9 @@ bool IsQNameAttribute(const Node& element, const QName& attr) {
 }
 
 bool Converter::ConvertAttributes(xmlNode* element, Node& out) {
+  size_t count = 0;
+  for (xmlAttr* a = element->properties; a; a = a->next) ++count;
+  out.attributes.reserve(count);
   for (xmlAttr* a = element->properties; a; a = a->next) {
     Attribute attr;
     attr.name = {a->ns ? Str(a->ns->href) : std::string(), Str(a->name)};
@@ -92,7 +96,7 @@ bool Converter::ConvertAttributes(xmlNode* element, Node& out) {
     if (IsQNameAttribute(out, attr.name)) {
       QName q;
       if (!ResolveQName(element, attr.value, q)) return false;
-      attr.qnameValue = q;
+      attr.qnameValue = std::move(q);
     }
     out.attributes.push_back(std::move(attr));
   }
@@ -145,7 +149,7 @@ bool Converter::Convert(xmlNode* element, Node& out, int depth) {
     out.children.clear();
     Node t;
     t.isText = true;
-    t.qnameText = q;
+    t.qnameText = std::move(q);
     out.children.push_back(std::move(t));
   }
   return true;

@@ -13,8 +13,8 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <mutex>
-#include <vector>
 
 namespace winplat::xml {
 namespace {
@@ -259,9 +259,11 @@ void SetParseErrorInfo(const ParseFailure& failure) {
 HRESULT RunCapturedParse(ParseJob& job, ParseFailure* failure, xmlDocPtr* document) {
   *failure = ParseFailure{};
   if (document) *document = nullptr;
-  std::vector<char> chunk(kChunk);
+  // Only what a read fills is handed on, so the buffer is not zeroed: for
+  // a small document the zeroing was a sizeable share of the parse.
+  auto chunk = std::make_unique_for_overwrite<char[]>(kChunk);
   ULONG got = 0;
-  HRESULT hr = job.source(chunk.data(), kChunk, &got);
+  HRESULT hr = job.source(chunk.get(), kChunk, &got);
   if (FAILED(hr)) {
     failure->code = hr;
     failure->reason = "the input could not be read";
@@ -275,7 +277,7 @@ HRESULT RunCapturedParse(ParseJob& job, ParseFailure* failure, xmlDocPtr* docume
   job.sax.getParameterEntity = NoEntity;
   job.sax.resolveEntity = nullptr;
   xmlParserCtxtPtr context =
-      xmlCreatePushParserCtxt(&job.sax, job.userData, chunk.data(), static_cast<int>(got), nullptr);
+      xmlCreatePushParserCtxt(&job.sax, job.userData, chunk.get(), static_cast<int>(got), nullptr);
   if (!context) {
     failure->code = E_OUTOFMEMORY;
     failure->reason = "out of memory";
@@ -295,10 +297,10 @@ HRESULT RunCapturedParse(ParseJob& job, ParseFailure* failure, xmlDocPtr* docume
 
   bool atEnd = got == 0;
   while (!atEnd && context->disableSAX == 0 && context->wellFormed && context->nsWellFormed) {
-    hr = job.source(chunk.data(), kChunk, &got);
+    hr = job.source(chunk.get(), kChunk, &got);
     if (FAILED(hr)) break;
     atEnd = got == 0;
-    if (!atEnd) xmlParseChunk(context, chunk.data(), static_cast<int>(got), 0);
+    if (!atEnd) xmlParseChunk(context, chunk.get(), static_cast<int>(got), 0);
   }
   if (SUCCEEDED(hr) && context->disableSAX == 0) xmlParseChunk(context, nullptr, 0, 1);
 

@@ -4,8 +4,19 @@
 // it is first used, so that the text always reads back as the same names.
 #include "xml/xml_tree.h"
 
+#include <array>
+#include <string_view>
+
 namespace winplat::xml {
 namespace {
+
+std::string_view View(const xmlChar* s) { return s ? C(s) : std::string_view(); }
+
+constexpr std::array<bool, 256> SpecialTable(std::string_view characters) {
+  std::array<bool, 256> table{};
+  for (char c : characters) table[static_cast<unsigned char>(c)] = true;
+  return table;
+}
 
 class Writer {
  public:
@@ -22,12 +33,16 @@ class Writer {
         Element(node);
         break;
       case XML_ATTRIBUTE_NODE:
-        out += NodeName(ref) + "=\"";
-        Escape(ValueOf(ref), true);
+        out += NodeName(ref);
+        out += "=\"";
+        if (node->children && node->children->type == XML_TEXT_NODE && !node->children->next)
+          Escape(View(node->children->content), true);
+        else
+          Escape(ValueOf(ref), true);
         out += '"';
         break;
       case XML_TEXT_NODE:
-        Escape(Str(node->content), false);
+        Escape(View(node->content), false);
         break;
       case XML_CDATA_SECTION_NODE:
         out += "<![CDATA[" + Str(node->content) + "]]>";
@@ -86,13 +101,14 @@ class Writer {
     std::string prefix = Str(ns->prefix);
     if (isAttribute && prefix.empty()) return;
     const std::string* bound = Lookup(prefix);
-    if (!bound || *bound != Str(ns->href)) Bind(prefix, Str(ns->href));
+    if (!bound || *bound != View(ns->href)) Bind(prefix, Str(ns->href));
   }
 
   void Element(xmlNodePtr node) {
     size_t mark = scope_.size();
     std::string name = NodeName({node, nullptr});
-    out += "<" + name;
+    out += '<';
+    out += name;
     for (xmlNsPtr ns = node->nsDef; ns; ns = ns->next) {
       std::string prefix = Str(ns->prefix);
       scope_.emplace_back(prefix, Str(ns->href));
@@ -110,14 +126,24 @@ class Writer {
     } else {
       out += '>';
       for (xmlNodePtr c = node->children; c; c = c->next) Node({c, nullptr});
-      out += "</" + name + ">";
+      out += "</";
+      out += name;
+      out += '>';
     }
     scope_.resize(mark);
   }
 
-  void Escape(const std::string& text, bool attribute) {
-    for (char c : text) {
-      switch (c) {
+  // Runs of plain characters go out whole: ticket mark-up is mostly such
+  // runs, and a character at a time made this the writer's largest cost.
+  void Escape(std::string_view text, bool attribute) {
+    static constexpr auto kText = SpecialTable("&<>\r");
+    static constexpr auto kAttribute = SpecialTable("&<\"\r\n\t");
+    const std::array<bool, 256>& special = attribute ? kAttribute : kText;
+    size_t from = 0;
+    for (size_t at = 0; at < text.size(); ++at) {
+      if (!special[static_cast<unsigned char>(text[at])]) continue;
+      out.append(text.data() + from, at - from);
+      switch (text[at]) {
         case '&':
           out += "&amp;";
           break;
@@ -125,24 +151,23 @@ class Writer {
           out += "&lt;";
           break;
         case '>':
-          out += attribute ? ">" : "&gt;";
+          out += "&gt;";
           break;
         case '"':
-          out += attribute ? "&quot;" : "\"";
+          out += "&quot;";
           break;
         case '\r':
           out += "&#13;";
           break;
         case '\n':
-          out += attribute ? "&#10;" : "\n";
-          break;
-        case '\t':
-          out += attribute ? "&#9;" : "\t";
+          out += "&#10;";
           break;
         default:
-          out += c;
+          out += "&#9;";
       }
+      from = at + 1;
     }
+    out.append(text.data() + from, text.size() - from);
   }
 };
 
