@@ -1,9 +1,14 @@
 // Selection with XPath 1.0. Prefixes in a query mean only what the
 // document's SelectionNamespaces say, never what the document declares.
 #include "xml/xml_dom.h"
+#include "xml/xml_xpath_paths.h"
+
+#include <winplat/testctl.h>
 
 #include <libxml/xpath.h>
 #include <libxml/xpathInternals.h>
+
+#include <atomic>
 
 namespace winplat::xml {
 namespace {
@@ -25,12 +30,28 @@ struct XPathResult {
   }
 };
 
+std::atomic<bool> g_libxml2Only{false};
+
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// The paths a ticket is asked for are walked here; the rest, and every
+// error, are libxml2's.
+bool SelectSimplePaths(const NodeHome& home, NodeRef context, const std::string& query, std::vector<NodeRef>* out) {
+  if (g_libxml2Only.load(std::memory_order_relaxed)) return false;
+  PathUnion paths;
+  if (!ParsePathUnion(query, &paths)) return false;
+  std::vector<xmlNodePtr> found;
+  if (!SelectPathUnion(paths, home.state->selectionNamespaces, home.tree->doc(), context.node, &found)) return false;
+  out->reserve(found.size());
+  for (xmlNodePtr node : found) out->push_back({node, nullptr});
+  return true;
+}
 
 }  // namespace
 
 HRESULT SelectNodes(const NodeHome& home, NodeRef context, const std::string& query, std::vector<NodeRef>* out) {
   out->clear();
+  if (SelectSimplePaths(home, context, query, out)) return S_OK;
   XPathContext xpath(home.tree->doc());
   if (!xpath.context) return E_OUTOFMEMORY;
   xpath.context->error = IgnoreXPathError;
@@ -88,3 +109,9 @@ bool ParseSelectionNamespaces(const std::string& text, std::vector<std::pair<std
 }
 
 }  // namespace winplat::xml
+
+namespace winplat::test {
+
+void SelectNodesWithLibxml2(bool on) { winplat::xml::g_libxml2Only.store(on, std::memory_order_relaxed); }
+
+}  // namespace winplat::test

@@ -111,4 +111,8 @@ struct PackageWriterQueueRecord {
 };
 WINPLAT_API PackageWriterQueueRecord TakePackageWriterQueueRecord();
 
+// While on, every XPath selection goes through libxml2's XPath engine, the
+// reference the platform's own walk of simple paths is held to.
+WINPLAT_API void SelectNodesWithLibxml2(bool on);
+
 }  // namespace winplat::test
