@@ -644,7 +644,9 @@ class PackageReader final : public XpsPackageReader {
     for (xmlNode* content : ChildElements(root, "PageContent", nullptr)) {
       std::u16string page;
       uint32_t number = 0;
-      if (!ResolveSource(content, name, "FixedPage", &page) || !zip_->Number(page, &number)) return false;
+      if (!ResolveSource(content, name, "FixedPage", &page)) return false;
+      if (!zip_->Number(page, &number))
+        return Fail(kInvalidData, "FixedPage " + Narrow(page) + " is missing from the package");
       if (!pagesListed_[number]) {
         pagesListed_[number] = true;
         pages_.push_back(number);
