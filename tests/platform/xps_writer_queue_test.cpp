@@ -1,6 +1,7 @@
 // The package writer's memory while the file takes its parts slowly: what
 // waits for the writing thread stays within the writer's bound however
-// many pages come, and every page still reaches the package, in order.
+// many pages come, and every page still reaches the package, in order;
+// what the writer and the reader keep of every part of a long job.
 #include "xps_support.h"
 
 #include <winplat/pipeline_host.h>
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <random>
 #include <sstream>
 #include <thread>
@@ -18,6 +20,8 @@ using namespace xpstest;
 using winplat::pipeline::CreateInterFilterCommunicator;
 using winplat::pipeline::CreatePartQueue;
 using winplat::pipeline::CreateXpsPackageWriter;
+using winplat::pipeline::OpenXpsPackageReader;
+using winplat::pipeline::XpsPackageReader;
 using winplat::pipeline::XpsPackageWriter;
 using winplat::test::PackageWriterQueueRecord;
 
@@ -58,7 +62,10 @@ class PageFeeder {
   HRESULT Add(int number) { return Add(number, BulkyPage(number)); }
 
   HRESULT Add(int number, const std::string& content) {
-    std::u16string uri = u"/Documents/1/Pages/" + Utf16(std::to_string(number)) + u".fpage";
+    return AddNamed(u"/Documents/1/Pages/" + Utf16(std::to_string(number)) + u".fpage", content);
+  }
+
+  HRESULT AddNamed(const std::u16string& uri, const std::string& content) {
     IFixedPage* page = nullptr;
     IPrintWriteStream* ws = nullptr;
     HRESULT hr = consumer_->GetNewEmptyPart(uri.c_str(), IID_IFixedPage, reinterpret_cast<void**>(&page), &ws);
@@ -289,6 +296,103 @@ TEST(XpsWriterQueueTest, AStretchThatRunsOutOfMemoryFailsThePackage) {
       << writer->LastError();
   writer.reset();
   EXPECT_TRUE(fs::is_empty(dir.path)) << "no package and no temporary file may be left";
+}
+
+// What a long job keeps of every part until its package is done: the
+// names, kept a few bytes over their own length each by the writer and by
+// the reader of the package, every one of them read back as it was given.
+struct NamingCase {
+  const char* label;
+  std::function<std::u16string(int)> name;      // the name page n is sent under
+  std::function<std::u16string(int)> expected;  // the name it has in the package
+};
+
+std::u16string Numbered(const std::u16string& before, int n, const std::u16string& after) {
+  std::string digits = std::to_string(n);
+  return before + std::u16string(digits.begin(), digits.end()) + after;
+}
+
+std::u16string UriOfPage(IFixedPage* page) {
+  BSTR b = nullptr;
+  std::u16string uri;
+  if (SUCCEEDED(page->GetUri(&b)) && b) uri.assign(b, SysStringLen(b));
+  SysFreeString(b);
+  return uri;
+}
+
+std::string SmallPage(int n) {
+  return R"(<FixedPage xmlns="http://schemas.microsoft.com/xps/2005/06" Width="400" Height="300" xml:lang="en-US"><!-- )" +
+         std::string(size_t(n % 97), 'x') + " --></FixedPage>";
+}
+
+// Every name the process keeps is in a block, an entry and a table slot:
+// twice a name's bytes (a block's tail and the room its growth leaves) and
+// 48 bytes of entry and slots a name, and the last block of each of the
+// few pools a reader or writer has, is the most that may take.
+void ExpectCompact(const winplat::test::PackageNamesRecord& now, const winplat::test::PackageNamesRecord& before,
+                   uint64_t atLeast) {
+  uint64_t names = now.names - before.names, nameBytes = now.nameBytes - before.nameBytes;
+  uint64_t held = now.bytesHeld - before.bytesHeld;
+  EXPECT_GE(names, atLeast) << "a name kept for every part";
+  EXPECT_LE(held, 2 * nameBytes + 48 * names + 6 * (uint64_t(64) << 10))
+      << names << " names of " << nameBytes << " bytes";
+}
+
+TEST(XpsWriterQueueTest, ManyPagesKeepTheirNamesCompactlyAndReadBackAsSent) {
+  constexpr int kMany = 2500;
+  const std::vector<NamingCase> cases = {
+      {"plain names", [](int n) { return Numbered(u"/Documents/1/Pages/", n, u".fpage"); },
+       [](int n) { return Numbered(u"/Documents/1/Pages/", n, u".fpage"); }},
+      {"names with escapes and mark-up characters",
+       [](int n) { return Numbered(u"/Documents/1/Pages/a&b%20", n, u".fpage"); },
+       [](int n) { return Numbered(u"/Documents/1/Pages/a&b%20", n, u".fpage"); }},
+      {"names beyond ASCII", [](int n) { return Numbered(u"/Documents/1/Seiten/\u00e9t\u00e9-", n, u".fpage"); },
+       [](int n) { return Numbered(u"/Documents/1/Seiten/\u00e9t\u00e9-", n, u".fpage"); }},
+      {"one name sent for every page", [](int) { return std::u16string(u"/Documents/1/Pages/p.fpage"); },
+       [](int n) {
+         return n == 1 ? std::u16string(u"/Documents/1/Pages/p.fpage")
+                       : Numbered(u"/Documents/1/Pages/p_", n, u".fpage");
+       }},
+  };
+  for (const NamingCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    TempDir dir;
+    fs::path target = dir.path / "job.xps";
+    const winplat::test::PackageNamesRecord before = winplat::test::PackageNamesHeld();
+    {
+      std::unique_ptr<XpsPackageWriter> writer;
+      std::string error;
+      ASSERT_EQ(CreateXpsPackageWriter(target.string(), &writer, &error), S_OK) << error;
+      PageFeeder feeder(writer.get());
+      for (int n = 1; n <= kMany; ++n) ASSERT_EQ(feeder.AddNamed(c.name(n), SmallPage(n)), S_OK) << writer->LastError();
+      ExpectCompact(winplat::test::PackageNamesHeld(), before, kMany);
+      ASSERT_EQ(writer->Commit(), S_OK) << writer->LastError();
+    }
+    EXPECT_EQ(winplat::test::PackageNamesHeld().names, before.names) << "the writer keeps no name once it is gone";
+
+    {
+      std::unique_ptr<XpsPackageReader> reader;
+      std::string error;
+      ASSERT_EQ(OpenXpsPackageReader(target.string(), &reader, &error), S_OK) << error;
+      ExpectCompact(winplat::test::PackageNamesHeld(), before, kMany);
+      int pages = 0;
+      for (;;) {
+        IUnknown* part = nullptr;
+        ASSERT_EQ(reader->NextPart(&part), S_OK) << reader->LastError();
+        if (!part) break;
+        IFixedPage* page = nullptr;
+        if (SUCCEEDED(part->QueryInterface(IID_PPV_ARGS(&page)))) {
+          ++pages;
+          EXPECT_EQ(UriOfPage(page), c.expected(pages)) << "page " << pages;
+          EXPECT_EQ(ContentOf(page), SmallPage(pages)) << "page " << pages;
+          page->Release();
+        }
+        part->Release();
+      }
+      EXPECT_EQ(pages, kMany);
+    }
+    EXPECT_EQ(winplat::test::PackageNamesHeld().names, before.names) << "the reader keeps no name once it is gone";
+  }
 }
 
 }  // namespace

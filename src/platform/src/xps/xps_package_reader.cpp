@@ -3,6 +3,7 @@
 // resources stay in the package and are inflated only as a stream of
 // theirs is read, a buffer at a time.
 #include "strings/unicode.h"
+#include "xps/xps_name_table.h"
 #include "xps/xps_openxps.h"
 #include "xps/xps_package.h"
 #include "xps/xps_partnames.h"
@@ -67,12 +68,22 @@ class ZipParts {
     return zip_ && Index(f);
   }
 
-  bool Has(std::u16string_view name) const { return entries_.count(PartKey(name)) != 0; }
+  bool Has(std::u16string_view name) const { return keys_.Has(PartKey(name)); }
+
+  // The number of the part of that name, the same for every name of it;
+  // false when the package has no such part.
+  bool Number(std::u16string_view name, uint32_t* number) const { return keys_.Find(PartKey(name), number); }
 
   // The name as the package spells it.
   std::u16string Spelling(std::u16string_view name) const {
-    auto it = entries_.find(PartKey(name));
-    return it == entries_.end() ? std::u16string(name) : it->second.name;
+    uint32_t number;
+    return Number(name, &number) ? SpellingOf(number) : std::u16string(name);
+  }
+  std::u16string SpellingOf(uint32_t number) const {
+    const Entry& e = entries_[number];
+    std::string_view zipName = zip_->Items()[e.spelledBy].name;
+    if (e.interleaved < 0) return u"/" + Widen(zipName);
+    return u"/" + Widen(ParsePieceName(zipName)->partZipName);
   }
 
   // The content of a part of at most `limit` bytes.
@@ -89,15 +100,22 @@ class ZipParts {
   // The ZIP items that hold a part, in order. The sizes they claim are not
   // trusted: a part is too large or damaged when its bytes say so.
   bool Find(std::u16string_view name, std::vector<size_t>* items, Failure* f) const {
-    auto it = entries_.find(PartKey(name));
-    if (it == entries_.end()) {
+    uint32_t number;
+    if (!Number(name, &number)) {
       *f = {kInvalidData, "part " + Narrow(name) + " is missing from the package"};
       return false;
     }
     items->clear();
-    for (const Piece& piece : it->second.pieces) items->push_back(piece.index);
+    const Entry& e = entries_[number];
+    if (e.interleaved < 0) {
+      items->push_back(e.spelledBy);
+    } else {
+      for (const Piece& piece : interleaved_[size_t(e.interleaved)]) items->push_back(piece.index);
+    }
     return true;
   }
+
+  size_t PartCount() const { return entries_.size(); }
 
   const ZipIn& Zip() const { return *zip_; }
 
@@ -107,44 +125,63 @@ class ZipParts {
     bool last;
     size_t index;
   };
+  // Kept for every part of the package for the whole job, so a few bytes:
+  // the name is the ZIP item's own, and only an interleaved part has a
+  // list of pieces.
   struct Entry {
-    std::u16string name;
-    bool interleaved = false;
-    std::vector<Piece> pieces;
+    uint32_t spelledBy;        // the item whose name the part has: its only item, or its last piece
+    int32_t interleaved = -1;  // its pieces in interleaved_, or -1: one item
   };
 
   bool Index(Failure* f) {
     const std::vector<ZipItem>& items = zip_->Items();
+    if (items.size() > UINT32_MAX / 2) {
+      *f = {kInvalidData, "the package holds more items than a package may"};
+      return false;
+    }
+    entries_.reserve(items.size());
     for (size_t i = 0; i < items.size(); ++i) {
-      const std::string& zipName = items[i].name;
+      std::string_view zipName = items[i].name;
       if (zipName.empty() || zipName.back() == '/') continue;
       auto piece = ParsePieceName(zipName);
-      std::string partZip = piece ? piece->partZipName : zipName;
+      std::string partZip(piece ? std::string_view(piece->partZipName) : zipName);
       std::u16string name = u"/" + Widen(partZip);
       // A name of bytes that are not UTF-8, or that hide a NUL, names no
       // part: it would read as another name than the one it holds.
       bool text = IsValidUtf8(zipName) && zipName.find('\0') == std::string::npos;
       if (!text || !ResolvePartName(u"/", name) || !IsValidPartName(name)) {
-        std::string shown = text ? zipName : Narrow(Widen(zipName));
+        std::string shown = text ? std::string(zipName) : Narrow(Widen(zipName));
         *f = {kOutside, "the package holds an item named " + shown + ", which is not a valid part name"};
         return false;
       }
-      Entry& e = entries_[PartKey(name)];
-      if (!e.pieces.empty() && (e.interleaved != bool(piece) || !piece)) {
+      std::string key = PartKey(name);
+      uint32_t number;
+      if (!keys_.Find(key, &number)) {
+        number = uint32_t(entries_.size());
+        keys_.Set(key, number);
+        entries_.push_back({uint32_t(i), -1});
+        if (piece) {
+          entries_.back().interleaved = int32_t(interleaved_.size());
+          interleaved_.emplace_back();
+        }
+      } else if (entries_[number].interleaved < 0 || !piece) {
         *f = {kInvalidData, "the package holds part " + partZip + " more than once"};
         return false;
       }
-      e.name = name;
-      e.interleaved = bool(piece);
-      e.pieces.push_back({piece ? piece->index : 0, piece && piece->last, i});
+      Entry& e = entries_[number];
+      e.spelledBy = uint32_t(i);
+      if (piece) interleaved_[size_t(e.interleaved)].push_back({piece->index, piece->last, i});
     }
-    for (auto& [key, e] : entries_) {
-      if (!e.interleaved) continue;
-      std::sort(e.pieces.begin(), e.pieces.end(), [](const Piece& a, const Piece& b) { return a.number < b.number; });
-      for (size_t n = 0; n < e.pieces.size(); ++n) {
-        bool shouldBeLast = n + 1 == e.pieces.size();
-        if (e.pieces[n].number != n || e.pieces[n].last != shouldBeLast) {
-          *f = {kInvalidData, "interleaved part " + Narrow(e.name) + " has missing, repeated or misplaced pieces"};
+    for (const Entry& e : entries_) {
+      if (e.interleaved < 0) continue;
+      std::vector<Piece>& pieces = interleaved_[size_t(e.interleaved)];
+      std::sort(pieces.begin(), pieces.end(), [](const Piece& a, const Piece& b) { return a.number < b.number; });
+      for (size_t n = 0; n < pieces.size(); ++n) {
+        bool shouldBeLast = n + 1 == pieces.size();
+        if (pieces[n].number != n || pieces[n].last != shouldBeLast) {
+          std::string_view spelled = items[e.spelledBy].name;
+          *f = {kInvalidData, "interleaved part /" + ParsePieceName(spelled)->partZipName +
+                                  " has missing, repeated or misplaced pieces"};
           return false;
         }
       }
@@ -204,7 +241,9 @@ class ZipParts {
   }
 
   std::shared_ptr<ZipIn> zip_;
-  std::unordered_map<std::string, Entry> entries_;
+  NameIndex keys_;  // a part's key to its number in entries_
+  std::vector<Entry> entries_;
+  std::vector<std::vector<Piece>> interleaved_;
 };
 
 // A stream over a part's ZIP items, inflating as it is read. Seeking back
@@ -350,8 +389,8 @@ class PackageReader final : public XpsPackageReader {
   }
 
   std::string ContentTypeOf(const std::u16string& name) const {
-    auto over = overrides_.find(PartKey(name));
-    if (over != overrides_.end()) return over->second;
+    uint32_t type;
+    if (overrides_.Find(PartKey(name), &type)) return overrideTypes_[type];
     auto def = defaults_.find(ExtensionOf(name));
     return def != defaults_.end() ? def->second : std::string();
   }
@@ -385,7 +424,11 @@ class PackageReader final : public XpsPackageReader {
       if (!GetAttribute(o, "PartName", &name) || !GetAttribute(o, "ContentType", &type)) {
         return Fail(kInvalidData, "content-types part has an Override without PartName or ContentType");
       }
-      overrides_[PartKey(name)] = type;
+      // A package may name every part here: each takes its key and the
+      // number of its type, not a copy of the type.
+      auto known = overrideTypeNumbers_.emplace(type, uint32_t(overrideTypes_.size()));
+      if (known.second) overrideTypes_.push_back(type);
+      overrides_.Set(PartKey(name), known.first->second);
     }
     return true;
   }
@@ -576,7 +619,7 @@ class PackageReader final : public XpsPackageReader {
   bool ProducePageOrDocument(ComPtr<IUnknown>* out) {
     if (pageIndex_ < pages_.size()) {
       ComPtr<IFixedPage> page;
-      if (!LoadPage(pages_[pageIndex_++], &page)) return false;
+      if (!LoadPage(zip_->SpellingOf(pages_[pageIndex_++]), &page)) return false;
       *out = page;
       return true;
     }
@@ -595,12 +638,19 @@ class PackageReader final : public XpsPackageReader {
     if (!root) return Fail(kInvalidData, "FixedDocument " + Narrow(name) + " is malformed");
     pages_.clear();
     pageIndex_ = 0;
+    pagesListed_.resize(zip_->PartCount());
     // A part is one part: a page listed again, here or in an earlier
     // document, is not printed again.
     for (xmlNode* content : ChildElements(root, "PageContent", nullptr)) {
       std::u16string page;
+      uint32_t number = 0;
       if (!ResolveSource(content, name, "FixedPage", &page)) return false;
-      if (pagesListed_.insert(PartKey(page)).second) pages_.push_back(page);
+      if (!zip_->Number(page, &number))
+        return Fail(kInvalidData, "FixedPage " + Narrow(page) + " is missing from the package");
+      if (!pagesListed_[number]) {
+        pagesListed_[number] = true;
+        pages_.push_back(number);
+      }
     }
     std::vector<Relationship> rels;
     ComPtr<IPartPrintTicket> ticket;
@@ -652,11 +702,15 @@ class PackageReader final : public XpsPackageReader {
   std::shared_ptr<ZipParts> zip_ = std::make_shared<ZipParts>();
   Failure failure_{S_OK, {}};
   std::map<std::string, std::string> defaults_;
-  std::unordered_map<std::string, std::string> overrides_;
+  NameIndex overrides_;  // a part's key to its type in overrideTypes_
+  std::vector<std::string> overrideTypes_;
+  std::unordered_map<std::string, uint32_t> overrideTypeNumbers_;
   std::u16string sequenceName_, discardName_, thumbnailName_;
   std::vector<std::u16string> documents_;
-  std::vector<std::u16string> pages_;
-  std::unordered_set<std::string> pagesListed_;
+  // Of the document being read, by their numbers in the package: a name
+  // each would take a few hundred bytes a page for the whole job.
+  std::vector<uint32_t> pages_;
+  std::vector<bool> pagesListed_;  // by part number
   size_t documentIndex_ = 0, pageIndex_ = 0;
   Stage stage_ = Stage::Document;
   bool openXps_ = false;

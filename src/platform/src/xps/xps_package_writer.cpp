@@ -4,6 +4,7 @@
 // per-part records and what waits to be written, and the package is whole
 // a moment after its last page; it gets its name only then.
 #include "strings/unicode.h"
+#include "xps/xps_name_table.h"
 #include "xps/xps_package.h"
 #include "xps/xps_partnames.h"
 #include "xps/xps_parts.h"
@@ -23,6 +24,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -51,9 +53,9 @@ constexpr uint64_t kMaxPartSize = uint64_t(1) << 30;
 // A few bytes a part: a job of thousands of pages keeps one of these for
 // each until its package is done.
 struct StoredPart {
-  std::string zipName;
-  unsigned type;  // in the writer's list of content types
-  size_t item;    // its number in the package
+  std::string_view zipName;  // kept in the writer's pool of names
+  unsigned type;             // in the writer's list of content types
+  size_t item;               // its number in the package
   // The content it was stored from: the same content again is recognised
   // without reading it. Weak, so that it does not keep the content alive;
   // an expired one still owns its control block, so no other content can
@@ -91,8 +93,7 @@ struct RelationshipOut {
 struct DocumentOut {
   std::u16string name;
   std::u16string ticket;
-  std::string pageContents;  // its PageContent elements, as they will be written
-  size_t pageCount = 0;
+  std::vector<uint32_t> pages;  // the parts of its pages, in order
 };
 
 std::string RelationshipsXml(const std::vector<RelationshipOut>& rels) {
@@ -114,6 +115,22 @@ Bytes ToBytes(std::string&& s) {
   std::string().swap(s);
   return MakeBytes(std::move(bytes));
 }
+
+// Mark-up written straight into the content it becomes: the listings of a
+// long job (its pages, its parts' types) are never held twice over, as a
+// text and as its copy.
+class MarkupBytes {
+ public:
+  explicit MarkupBytes(size_t expected) { bytes_.reserve(expected); }
+  MarkupBytes& operator<<(std::string_view text) {
+    bytes_.insert(bytes_.end(), text.begin(), text.end());
+    return *this;
+  }
+  Bytes Take() { return MakeBytes(std::move(bytes_)); }
+
+ private:
+  std::vector<uint8_t> bytes_;
+};
 
 class PackageWriter final : public XpsPackageWriter {
  public:
@@ -198,7 +215,7 @@ class PackageWriter final : public XpsPackageWriter {
   // page sent many times costs one try per copy, not one per earlier copy.
   bool Taken(const std::u16string& name) const {
     std::string key = PartKey(name);
-    return stored_.count(key) || reservedNames_.count(key);
+    return stored_.Has(key) || reservedNames_.count(key);
   }
 
   std::u16string FreshName(const std::u16string& name) {
@@ -220,9 +237,10 @@ class PackageWriter final : public XpsPackageWriter {
 
   HRESULT Record(const std::u16string& name, const std::string& contentType, size_t item,
                  const std::shared_ptr<const void>& identity) {
+    if (parts_.size() >= UINT32_MAX) return Fail(E_OUTOFMEMORY, "the package would hold more parts than it may");
     std::string zipName = Narrow(name).substr(1);
-    parts_.push_back({zipName, TypeNumber(contentType), item, identity});
-    stored_[PartKey(name)] = parts_.size() - 1;
+    parts_.push_back({names_.Keep(zipName), TypeNumber(contentType), item, identity});
+    stored_.Set(PartKey(name), uint32_t(parts_.size() - 1));
     return TakeZipFailure();
   }
 
@@ -341,8 +359,8 @@ class PackageWriter final : public XpsPackageWriter {
     *stored = *name;
     HeldContent held;
     HeldContentOf(part, &held);
-    auto it = stored_.find(PartKey(*name));
-    if (it != stored_.end()) return StoreAgain(parts_[it->second], part, held, *name);
+    uint32_t known;
+    if (stored_.Find(PartKey(*name), &known)) return StoreAgain(parts_[known], part, held, *name);
     return StoreNew(part, held, *name, ContentTypeOfResource(part, *name));
   }
 
@@ -385,13 +403,13 @@ class PackageWriter final : public XpsPackageWriter {
     if (reservedNames_.count(PartKey(name)))
       name = FreshName(u"/Documents/" + Widen(std::to_string(documents_.size() + 1)) + u"/FixedDocument.fdoc");
     reservedNames_.insert(PartKey(name));
-    documents_.push_back({name, {}, {}, 0});
+    documents_.push_back({name, {}, {}});
     return StoreTicketOf(doc, name, &documents_.back().ticket);
   }
 
   HRESULT AddPage(IFixedPage* page) {
     if (documents_.empty()) {
-      documents_.push_back({u"/Documents/1/FixedDocument.fdoc", {}, {}, 0});
+      documents_.push_back({u"/Documents/1/FixedDocument.fdoc", {}, {}});
       reservedNames_.insert(PartKey(documents_.back().name));
     }
     DocumentOut& doc = documents_.back();
@@ -407,6 +425,7 @@ class PackageWriter final : public XpsPackageWriter {
     if (FAILED(hr)) return Fail(hr, "the content of page " + Narrow(name) + " cannot be read");
     hr = Store(name, kTypePage, std::move(bytes));
     if (FAILED(hr)) return hr;
+    size_t pagePart = parts_.size() - 1;
 
     std::vector<RelationshipOut> rels;
     std::u16string ticket;
@@ -419,8 +438,7 @@ class PackageWriter final : public XpsPackageWriter {
       hr = Store(RelationshipsPartName(name), kTypeRelationships, ToBytes(RelationshipsXml(rels)));
       if (FAILED(hr)) return hr;
     }
-    doc.pageContents += "<PageContent Source=\"" + EscapeXml(Narrow(name)) + "\"/>";
-    ++doc.pageCount;
+    doc.pages.push_back(uint32_t(pagePart));
     ++pageCount_;
     return S_OK;
   }
@@ -451,16 +469,16 @@ class PackageWriter final : public XpsPackageWriter {
     seq += kXpsNamespace;
     seq += "\">";
     for (auto& doc : documents_) {
-      if (doc.pageCount == 0) continue;
+      if (doc.pages.empty()) continue;
       seq += "<DocumentReference Source=\"" + EscapeXml(Narrow(doc.name)) + "\"/>";
-      std::string fdoc = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<FixedDocument xmlns=\"";
-      fdoc += kXpsNamespace;
-      fdoc += "\">";
-      fdoc.reserve(fdoc.size() + doc.pageContents.size() + 20);
-      fdoc += doc.pageContents;
-      std::string().swap(doc.pageContents);
-      fdoc += "</FixedDocument>\n";
-      HRESULT hr = Store(doc.name, kTypeDocument, ToBytes(std::move(fdoc)));
+      size_t length = 200;
+      for (uint32_t page : doc.pages) length += 25 + parts_[page].zipName.size();
+      MarkupBytes fdoc(length);
+      fdoc << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<FixedDocument xmlns=\"" << kXpsNamespace << "\">";
+      for (uint32_t page : doc.pages) fdoc << "<PageContent Source=\"/" << EscapeXml(parts_[page].zipName) << "\"/>";
+      std::vector<uint32_t>().swap(doc.pages);
+      fdoc << "</FixedDocument>\n";
+      HRESULT hr = Store(doc.name, kTypeDocument, fdoc.Take());
       if (SUCCEEDED(hr) && !doc.ticket.empty()) {
         hr = Store(RelationshipsPartName(doc.name), kTypeRelationships,
                    ToBytes(RelationshipsXml({{kRelPrintTicket, doc.ticket}})));
@@ -478,21 +496,18 @@ class PackageWriter final : public XpsPackageWriter {
     rels.insert(rels.end(), packageRels_.begin(), packageRels_.end());
     hr = Store(u"/_rels/.rels", kTypeRelationships, ToBytes(RelationshipsXml(rels)));
     if (FAILED(hr)) return hr;
-    std::string types = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Types xmlns=\"";
-    types += kContentTypesNamespace;
-    types += "\"><Default Extension=\"rels\" ContentType=\"";
-    types += kTypeRelationships;
-    types += "\"/>";
-    size_t length = types.size() + 10;
-    for (const auto& p : parts_) length += 40 + p.zipName.size() + types_[p.type].size();
-    types.reserve(length);
+    size_t length = 300;
+    for (const auto& p : parts_) length += 39 + p.zipName.size() + types_[p.type].size();
+    MarkupBytes types(length);
+    types << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Types xmlns=\"" << kContentTypesNamespace
+          << "\"><Default Extension=\"rels\" ContentType=\"" << kTypeRelationships << "\"/>";
     for (const auto& p : parts_) {
       const std::string& type = types_[p.type];
       if (type == kTypeRelationships && ExtensionOf(Widen(p.zipName)) == "rels") continue;
-      types += "<Override PartName=\"/" + EscapeXml(p.zipName) + "\" ContentType=\"" + EscapeXml(type) + "\"/>";
+      types << "<Override PartName=\"/" << EscapeXml(p.zipName) << "\" ContentType=\"" << EscapeXml(type) << "\"/>";
     }
-    types += "</Types>\n";
-    zip_->Add("[Content_Types].xml", ToBytes(std::move(types)));
+    types << "</Types>\n";
+    zip_->Add("[Content_Types].xml", types.Take());
     return TakeZipFailure();
   }
 
@@ -553,9 +568,10 @@ class PackageWriter final : public XpsPackageWriter {
   bool committed_ = false;
   std::atomic<bool> cancelled_{false};
   int outFd_ = -1;
-  std::vector<StoredPart> parts_;
+  std::deque<StoredPart> parts_;  // grows without a copy of what it holds
   std::vector<std::string> types_;
-  std::unordered_map<std::string, size_t> stored_;
+  NamePool names_;    // of parts_
+  NameIndex stored_;  // a part's key to its place in parts_
   std::unordered_set<std::string> reservedNames_;
   std::unordered_map<std::string, unsigned> nextSuffix_;
   std::vector<RelationshipOut> packageRels_;

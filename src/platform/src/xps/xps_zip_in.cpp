@@ -151,7 +151,8 @@ uint64_t Get64(const uint8_t* p) { return uint64_t(Get32(p)) | uint64_t(Get32(p 
 
 // A directory entry as its bytes say, with the zip64 block read within
 // its own size.
-bool ReadDirectoryEntry(Cursor* cursor, uint64_t at, ZipItem* item, std::string* why) {
+// The name goes to *name; the item's own is set by the caller.
+bool ReadDirectoryEntry(Cursor* cursor, uint64_t at, ZipItem* item, std::string* name, std::string* why) {
   uint8_t h[kDirectoryEntrySize];
   cursor->position = at;
   if (cursor->Read(h, sizeof h) != sizeof h || Get32(h) != kDirectorySignature) {
@@ -165,10 +166,9 @@ bool ReadDirectoryEntry(Cursor* cursor, uint64_t at, ZipItem* item, std::string*
   item->size = Get32(h + 24);
   uint16_t nameLength = Get16(h + 28), extraLength = Get16(h + 30);
   item->localAt = Get32(h + 42);
-  item->name.resize(nameLength);
+  name->resize(nameLength);
   std::vector<uint8_t> extra(extraLength);
-  if (cursor->Read(item->name.data(), nameLength) != nameLength ||
-      cursor->Read(extra.data(), extraLength) != extraLength) {
+  if (cursor->Read(name->data(), nameLength) != nameLength || cursor->Read(extra.data(), extraLength) != extraLength) {
     *why = "a directory entry ends past the file";
     return false;
   }
@@ -180,7 +180,7 @@ bool ReadDirectoryEntry(Cursor* cursor, uint64_t at, ZipItem* item, std::string*
       for (uint64_t* field : {&item->size, &item->compressedSize, &item->localAt}) {
         if (*field != kUnknown32) continue;
         if (q + 8 > blockEnd) {
-          *why = "the zip64 sizes of " + item->name + " are shorter than they must be";
+          *why = "the zip64 sizes of " + *name + " are shorter than they must be";
           return false;
         }
         *field = Get64(&extra[q]);
@@ -199,7 +199,8 @@ bool SameEntry(const ZipItem& item, const unz_file_info64& info) {
 }
 
 // Reads every directory entry once through minizip and once here.
-bool ReadDirectory(unzFile handle, const ZipFile* file, std::vector<ZipItem>* items, std::string* why) {
+bool ReadDirectory(unzFile handle, const ZipFile* file, NamePool* names, std::vector<ZipItem>* items,
+                   std::string* why) {
   unz_global_info64 global{};
   if (unzGetGlobalInfo64(handle, &global) != UNZ_OK) {
     *why = "its directory cannot be read";
@@ -207,6 +208,11 @@ bool ReadDirectory(unzFile handle, const ZipFile* file, std::vector<ZipItem>* it
   }
   if (global.number_entry == 0) return true;
   Cursor own(file, kCursorBuffer);
+  // Kept for the whole job: room for exactly the entries the directory
+  // counts (each takes at least an entry's fixed part of the file), not
+  // the doubling's up to twice that.
+  items->reserve(size_t(std::min<uint64_t>(global.number_entry, file->size_ / kDirectoryEntrySize)));
+  std::string name;
   int step = unzGoToFirstFile(handle);
   for (uint64_t n = 0; step == UNZ_OK; ++n) {
     unz_file_info64 info{};
@@ -214,13 +220,14 @@ bool ReadDirectory(unzFile handle, const ZipFile* file, std::vector<ZipItem>* it
     item.directoryAt = unzGetOffset64(handle);
     item.number = n;
     if (unzGetCurrentFileInfo64(handle, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK ||
-        !ReadDirectoryEntry(&own, item.directoryAt, &item, why))
+        !ReadDirectoryEntry(&own, item.directoryAt, &item, &name, why))
       return false;
+    item.name = names->Keep(name);
     if (!SameEntry(item, info)) {
-      *why = "the directory entry of " + item.name + " says two things";
+      *why = "the directory entry of " + name + " says two things";
       return false;
     }
-    items->push_back(std::move(item));
+    items->push_back(item);
     step = unzGoToNextFile(handle);
   }
   // Past 65,535 entries the count is not kept, and the walk ends at the
@@ -246,7 +253,8 @@ bool PlaceItems(std::vector<ZipItem>* items, std::string* why) {
     item.end = i + 1 < byPlace.size() ? byPlace[i + 1]->localAt : directoryAt;
     uint64_t least = item.localAt + kLocalHeaderSize + item.name.size();
     if (item.localAt >= directoryAt || item.compressedSize > item.end || least > item.end - item.compressedSize) {
-      *why = "item " + item.name + " overlaps " + (i + 1 < byPlace.size() ? byPlace[i + 1]->name : "the directory");
+      *why = "item " + std::string(item.name) + " overlaps " +
+             (i + 1 < byPlace.size() ? std::string(byPlace[i + 1]->name) : "the directory");
       return false;
     }
   }
@@ -399,7 +407,7 @@ std::shared_ptr<ZipIn> ZipIn::Open(const std::string& path, HRESULT* hr, std::st
   Handle handle(OpenHandle(zip->file_.get()));
   if (!handle) {
     damage = "Not a zip archive";
-  } else if (!ReadDirectory(handle.get(), zip->file_.get(), &zip->items_, &damage) ||
+  } else if (!ReadDirectory(handle.get(), zip->file_.get(), &zip->names_, &zip->items_, &damage) ||
              !PlaceItems(&zip->items_, &damage)) {
     zip->items_.clear();
   }

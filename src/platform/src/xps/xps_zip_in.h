@@ -5,12 +5,15 @@
 // without a lock between them.
 #pragma once
 
+#include "xps/xps_name_table.h"
+
 #include <win/errors.h>
 
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace winplat::xps {
@@ -18,7 +21,7 @@ namespace winplat::xps {
 // An item as the directory describes it, checked against the rest of the
 // directory but not yet against its local header or its bytes.
 struct ZipItem {
-  std::string name;  // as the directory spells it
+  std::string_view name;  // as the directory spells it; kept by the ZipIn
   uint64_t directoryAt = 0, number = 0;
   uint64_t localAt = 0;
   uint64_t end = 0;  // where the next item or the directory starts
@@ -72,6 +75,7 @@ class ZipIn : public std::enable_shared_from_this<ZipIn> {
   void GiveBack(void* handle) const;
 
   std::shared_ptr<ZipFile> file_;
+  NamePool names_;
   std::vector<ZipItem> items_;
   mutable std::mutex idleLock_;
   mutable std::vector<void*> idle_;

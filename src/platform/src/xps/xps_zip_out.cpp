@@ -41,7 +41,10 @@ constexpr int kLevel = 6;
 constexpr uint64_t kMaxQueued = uint64_t(2) << 20;
 constexpr size_t kPiece = size_t(1) << 16;
 constexpr size_t kWriteBuffer = size_t(256) << 10;
-constexpr size_t kScratchKept = size_t(1) << 20;
+// What a worker deflates into before the bytes go to the stretch: room
+// for a whole stretch's worst case in each of six workers was most of a
+// megabyte held for a whole job once every worker had had a large part.
+constexpr size_t kDeflateOut = size_t(16) << 10;
 // A part larger than this is deflated in stretches of this size on as many
 // workers as are free, joined into one deflate stream: a font of a few
 // hundred KB was otherwise one worker's while the others waited.
@@ -136,18 +139,22 @@ class StretchDeflater {
       size_t from = begin - std::min(begin, kWindow);
       if (deflateSetDictionary(&z_, in.data() + from, uInt(begin - from)) != Z_OK) return false;
     }
-    // Room for the worst case and the flush's empty block after it.
-    size_t room = deflateBound(&z_, uLong(end - begin)) + 16;
-    if (scratch_.size() < room) scratch_.resize(room);
     z_.next_in = const_cast<Bytef*>(in.data() + begin);
     z_.avail_in = uInt(end - begin);
-    z_.next_out = scratch_.data();
-    z_.avail_out = uInt(room);
-    int rc = deflate(&z_, last ? Z_FINISH : Z_SYNC_FLUSH);
-    bool ok = last ? rc == Z_STREAM_END : rc == Z_OK && z_.avail_in == 0 && z_.avail_out > 0;
-    out->assign(scratch_.begin(), scratch_.begin() + std::ptrdiff_t(room - z_.avail_out));
-    if (scratch_.size() > kScratchKept) std::vector<uint8_t>().swap(scratch_);
-    return ok;
+    out->clear();
+    // Mark-up deflates to a fifth or less; a stretch that takes more grows
+    // its buffer as it goes.
+    out->reserve((end - begin) / 4 + 64);
+    for (;;) {
+      z_.next_out = scratch_;
+      z_.avail_out = uInt(sizeof scratch_);
+      int rc = deflate(&z_, last ? Z_FINISH : Z_SYNC_FLUSH);
+      if (rc != Z_OK && rc != Z_STREAM_END) return false;
+      out->insert(out->end(), scratch_, scratch_ + (sizeof scratch_ - z_.avail_out));
+      // Done: the last stretch at the stream's end, the others once the
+      // flush is complete, which leaves room over.
+      if (last ? rc == Z_STREAM_END : z_.avail_out != 0) return last || z_.avail_in == 0;
+    }
   }
 
  private:
@@ -159,7 +166,7 @@ class StretchDeflater {
 
   z_stream z_{};
   bool ready_ = false;
-  std::vector<uint8_t> scratch_;
+  uint8_t scratch_[kDeflateOut];
 };
 
 }  // namespace

@@ -115,4 +115,14 @@ WINPLAT_API PackageWriterQueueRecord TakePackageWriterQueueRecord();
 // reference the platform's own walk of simple paths is held to.
 WINPLAT_API void SelectNodesWithLibxml2(bool on);
 
+// The part names that the package readers and writers of the process keep
+// now for their jobs: how many, the names' own bytes, and what keeping them
+// takes (the blocks they are in, their index entries and tables).
+struct PackageNamesRecord {
+  uint64_t names = 0;
+  uint64_t nameBytes = 0;
+  uint64_t bytesHeld = 0;
+};
+WINPLAT_API PackageNamesRecord PackageNamesHeld();
+
 }  // namespace winplat::test
