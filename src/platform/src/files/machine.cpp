@@ -6,6 +6,7 @@
 #include <winplat/host.h>
 #include <winplat/testctl.h>
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -64,11 +65,22 @@ std::optional<fs::path> MatchEntry(const fs::path& dir, const std::string& name)
   std::error_code ec;
   if (fs::exists(dir / name, ec)) return dir / name;
   std::u16string wanted = Utf8ToUtf16(name);
-  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-    std::string candidate = it->path().filename().string();
-    if (EqualsNoCase(Utf8ToUtf16(candidate), wanted)) return it->path();
+  // The names alone, as readdir gives them: a directory iterator makes a
+  // whole path of every entry, which cost a folder's scan ten times over
+  // (a module asked for as .dll is never there under that name).
+  DIR* folder = opendir(dir.c_str());
+  if (!folder) return std::nullopt;
+  std::optional<fs::path> match;
+  while (dirent* entry = readdir(folder)) {
+    std::string_view candidate = entry->d_name;
+    if (candidate == "." || candidate == "..") continue;
+    if (EqualsNoCase(Utf8ToUtf16(candidate), wanted)) {
+      match = dir / candidate;
+      break;
+    }
   }
-  return std::nullopt;
+  closedir(folder);
+  return match;
 }
 
 // Host paths of files and folders that existed when they were resolved,
