@@ -277,21 +277,33 @@ HostPathResult ResolveWindowsPath(std::u16string_view p) {
     resolved.Forget(key);
   }
 
-  fs::path host = DriveRoot();
+  // The files of one folder are resolved one after another: a folder found
+  // before, and still there, starts the walk at its last component.
+  std::u16string folderKey = parts.empty() ? u"" : key.substr(0, key.size() - parts.back().size() - 1);
+  fs::path host;
+  size_t first = 0;
+  if (parts.size() > 1) {
+    if (auto folder = resolved.Find(root, folderKey); folder && EntryExists(*folder)) {
+      host = std::move(*folder);
+      first = parts.size() - 1;
+    }
+  }
+  if (first == 0) host = DriveRoot();
   bool exists = true;
-  for (const auto& part : parts) {
-    std::string name = Utf16ToUtf8(part);
+  for (size_t i = first; i < parts.size(); ++i) {
+    std::string name = Utf16ToUtf8(parts[i]);
     if (exists) {
       if (auto match = MatchEntry(host, name)) {
         host = *match;
+        // A relative root would make the entry mean another file once the
+        // working folder changes.
+        if (i + 2 == parts.size() && root.is_absolute()) resolved.Remember(root, folderKey, host);
         continue;
       }
       exists = false;
     }
     host /= name;
   }
-  // A relative root would make the entry mean another file once the
-  // working folder changes.
   if (exists && root.is_absolute()) resolved.Remember(root, key, host);
   return {host, 0};
 }
