@@ -139,6 +139,21 @@ void WriteOneKey(const WCHAR* file, const Reading& before) {
   }
 }
 
+// The first question to a file's bytes reads only as far as its answer; it
+// must be the answer of the parsed file.
+void FirstQuestions(const fuzz::fs::path& folder, std::string_view bytes, const Reading& parsed) {
+  const WCHAR* file = u"C:\\Fuzz\\first.ini";
+  size_t asked = 0;
+  for (const auto& [at, answer] : parsed.values) {
+    if (asked++ == 4) break;
+    // Other bytes in between, so that these are new to the reader again.
+    fuzz::WriteHostFile(folder / "first.ini", "");
+    FUZZ_CHECK(List(nullptr, file).empty());
+    fuzz::WriteHostFile(folder / "first.ini", bytes);
+    FUZZ_CHECK(Value(at.first, at.second, file) == answer.first);
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -149,6 +164,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
   fuzz::WriteHostFile(folder / "as-is.ini", bytes);
   Reading plain = Read(asIs);
+  FirstQuestions(folder, bytes, plain);
   bool marked = size >= 2 && data[0] == 0xFF && data[1] == 0xFE;
   if (!marked) {
     // The same text in the other encoding reads the same.

@@ -106,6 +106,25 @@ TEST_F(MachinePaths, LookUpsSeeWhatChangedSinceTheLastOne) {
        },
        u"C:\\FOLDER\\a.txt",
        "FOLDER/a.txt"},
+      {"another file of a folder renamed by another program",
+       {"sib/a.txt", "sib/b.txt"},
+       u"C:\\SIB\\a.txt",
+       "sib/a.txt",
+       [&drive] {
+         std::error_code ec;
+         fs::rename(drive / "sib", drive / "gone", ec);
+         brnt::testing::WriteHostFile(drive / "Sib" / "B.txt", "x");
+         return !ec;
+       },
+       u"C:\\SIB\\b.txt",
+       "Sib/B.txt"},
+      {"a file not yet there in a folder found before",
+       {"known/a.txt"},
+       u"C:\\KNOWN\\A.TXT",
+       "known/a.txt",
+       [] { return true; },
+       u"C:\\known\\New.txt",
+       "known/New.txt"},
       {"a file replaced by a folder of another case",
        {"swap/item"},
        u"C:\\swap\\ITEM",

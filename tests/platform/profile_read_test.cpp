@@ -67,6 +67,59 @@ TEST_F(ProfileTest, ReadsValuesAsWindowsDoes) {
   }
 }
 
+// The first question to a file's bytes reads only as far as it must; later
+// ones go to the parsed file. Both must give what Windows gives, whatever
+// comes after the answer, and a change between two questions is seen.
+TEST_F(ProfileTest, FirstAndLaterQuestionsToAFileAgree) {
+  struct Row {
+    const char* name;
+    std::u16string file;
+    const WCHAR* section;
+    const WCHAR* key;
+    std::u16string expected;
+  } rows[] = {
+      {"key in a later section", u"[a]\r\nk=1\r\n[s]\r\nk=2\r\n", u"s", u"k", u"2"},
+      {"key after blank and comment lines", u"[s]\r\n\r\n ; k=0\r\nk=v\r\n", u"s", u"k", u"v"},
+      {"key missing in its section, present in the next", u"[s]\r\nj=1\r\n[t]\r\nk=2\r\n", u"s", u"k", u"-"},
+      {"section repeated: the second is not looked in", u"[s]\r\nj=1\r\n[t]\r\n[S]\r\nk=2\r\n", u"s", u"k", u"-"},
+      {"section repeated: the first one's key", u"[s]\r\nk=1\r\n[s]\r\nk=2", u"s", u"k", u"1"},
+      {"key repeated: the first wins", u"[s]\r\nk=1\r\n K = 2\r\n", u"s", u"k", u"1"},
+      {"no final newline", u"[a]\r\n[s]\r\nk=last", u"s", u"k", u"last"},
+      {"carriage returns alone, one at the end", u"[s]\rj=1\rk=v\r", u"s", u"k", u"v"},
+      {"line feeds alone", u"[s]\nk=v\n[t]\nk=w\n", u"t", u"k", u"w"},
+      {"a key before any section", u"k=0\r\n[s]\r\nj=1\r\n", u"s", u"k", u"-"},
+      {"a section name as a value", u"[s]\r\nk=[t]\r\n[t]\r\nk=t\r\n", u"t", u"k", u"t"},
+      {"quotes and blanks of the value", u"[s]\r\n\tk = ' q ' \r\n", u"s", u"k", u" q "},
+      {"a UTF-8 mark is text of the first line", u"\u00EF\u00BB\u00BF[s]\r\nk=v\r\n", u"s", u"k", u"-"},
+      {"an empty file", u"", u"s", u"k", u"-"},
+  };
+  for (Encoding e : kEncodings) {
+    for (const Row& row : rows) {
+      SCOPED_TRACE(std::string(NameOf(e)) + ": " + row.name);
+      Put(Encode(e, row.file));
+      for (int question = 1; question <= 3; ++question) {
+        SCOPED_TRACE("question " + std::to_string(question));
+        EXPECT_EQ(Read(row.section, row.key, u"-"), row.expected);
+      }
+      // The same size, changed at once: the next question sees it.
+      std::u16string changed = row.file;
+      for (char16_t& c : changed) {
+        if (c == u'v') c = u'x';
+      }
+      Put(Encode(e, changed));
+      EXPECT_EQ(Read(row.section, row.key, u"-"), row.expected == u"v" ? u"x" : row.expected);
+    }
+  }
+}
+
+// A last byte of a UTF-16 file that makes no character is no part of its
+// last line.
+TEST_F(ProfileTest, AnOddLastByteOfAUtf16FileIsNoText) {
+  Put(Encode(Encoding::kUtf16, u"[s]\r\nk=v") + "A");
+  EXPECT_EQ(Read(u"s", u"k"), u"v");
+  EXPECT_EQ(Read(u"s", u"k"), u"v");
+}
+
 TEST_F(ProfileTest, MissingFileGivesDefaultAndFileNotFound) {
   SetLastError(0);
   EXPECT_EQ(Read(u"s", u"k", u"d "), u"d");

@@ -25,6 +25,20 @@ using GetClassObjectFn = HRESULT(STDAPICALLTYPE*)(REFCLSID, REFIID, LPVOID*);
 // The plug-in's class ID as the driver's installation registers it.
 constexpr CLSID kPluginClass = MakeGuid("{ABCE80D7-9F46-11D1-882A-00C04FB961EC}");
 
+// A spooler record of a size not known beforehand, in `buffer`. Most fit a
+// first guess, which spares asking the spooler (its database) twice; false
+// with the spooler's last error when it gives none.
+template <class Ask>
+bool AskSpooler(Ask ask, std::vector<BYTE>* buffer) {
+  constexpr DWORD kFirstGuess = 4096;
+  buffer->assign(kFirstGuess, 0);
+  DWORD needed = 0;
+  if (ask(buffer->data(), kFirstGuess, &needed)) return true;
+  if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || needed <= kFirstGuess) return false;
+  buffer->assign(needed, 0);
+  return ask(buffer->data(), needed, &needed);
+}
+
 // A printer's config module, loaded from its driver folder and freed again.
 class ConfigModule {
  public:
@@ -37,10 +51,11 @@ class ConfigModule {
 
   // Empty, or what failed.
   std::string Load(HANDLE printer) {
-    DWORD needed = 0;
-    GetPrinterDriverW(printer, nullptr, 2, nullptr, 0, &needed);
-    std::vector<BYTE> buffer(needed ? needed : 1);
-    if (!GetPrinterDriverW(printer, nullptr, 2, buffer.data(), needed, &needed))
+    auto driverInfo = [&](BYTE* at, DWORD size, DWORD* needed) {
+      return GetPrinterDriverW(printer, nullptr, 2, at, size, needed);
+    };
+    std::vector<BYTE> buffer;
+    if (!AskSpooler(driverInfo, &buffer))
       return "cannot read the printer's driver: error " + std::to_string(GetLastError());
     auto* driver = reinterpret_cast<DRIVER_INFO_2W*>(buffer.data());
     named_ = driver->pConfigFile && driver->pConfigFile[0];

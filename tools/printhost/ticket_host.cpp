@@ -8,11 +8,10 @@ namespace {
 // The printer's global default DEVMODE, copied into `dm` when it has one
 // whose private part has the plug-in's size.
 bool GlobalDefault(HANDLE printer, HostDevmode* dm) {
-  DWORD needed = 0;
-  GetPrinterW(printer, 8, nullptr, 0, &needed);
-  if (needed < sizeof(PRINTER_INFO_8W)) return false;
-  std::vector<BYTE> buffer(needed);
-  if (!GetPrinterW(printer, 8, buffer.data(), needed, &needed)) return false;
+  std::vector<BYTE> buffer;
+  if (!AskSpooler([&](BYTE* at, DWORD size, DWORD* needed) { return GetPrinterW(printer, 8, at, size, needed); },
+                  &buffer))
+    return false;
   const DEVMODEW* stored = reinterpret_cast<const PRINTER_INFO_8W*>(buffer.data())->pDevMode;
   if (!stored || stored->dmSize != sizeof(DEVMODEW) || stored->dmDriverExtra != dm->partSize()) return false;
   std::memcpy(dm->pub(), stored, dm->bytes());

@@ -19,6 +19,19 @@ void ClearOut(IXMLDOMElement** created) {
   if (created) *created = nullptr;
 }
 
+// An element just made has no attributes yet: its name is set in one call,
+// where making the attribute node, giving it its text and attaching it took
+// three times as long.
+HRESULT NameFreshElement(IXMLDOMElement* element, BSTR name) {
+  Arg attribute(u"name");
+  if (!attribute.ok()) return E_OUTOFMEMORY;
+  VARIANT value;
+  VariantInit(&value);
+  value.vt = VT_BSTR;
+  value.bstrVal = name;
+  return element->setAttribute(attribute.Get(), value);
+}
+
 }  // namespace
 
 HRESULT PrintSchemaDom::CreateElement(IXMLDOMNode* parent, LPCWSTR localName, IXMLDOMElement** created) {
@@ -85,7 +98,7 @@ HRESULT PrintSchemaDom::CreateNamedElement(IXMLDOMNode* parent, LPCWSTR localNam
   if (nameUri && nameLocal) {
     ComBstr qualified;
     hr = GetQualifiedName(element.Get(), nameUri, nameLocal, qualified.ReleaseAndGetAddressOf());
-    if (SUCCEEDED(hr)) hr = WriteAttribute(element.Get(), u"name", nullptr, qualified.Get());
+    if (SUCCEEDED(hr)) hr = NameFreshElement(element.Get(), qualified.Get());
     if (FAILED(hr)) return hr;
     if (parent == root_.Get())
       IndexAppendedRootChild(element.Get(), localName, qualified.Get());

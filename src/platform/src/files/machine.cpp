@@ -6,6 +6,7 @@
 #include <winplat/host.h>
 #include <winplat/testctl.h>
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -64,11 +65,22 @@ std::optional<fs::path> MatchEntry(const fs::path& dir, const std::string& name)
   std::error_code ec;
   if (fs::exists(dir / name, ec)) return dir / name;
   std::u16string wanted = Utf8ToUtf16(name);
-  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-    std::string candidate = it->path().filename().string();
-    if (EqualsNoCase(Utf8ToUtf16(candidate), wanted)) return it->path();
+  // The names alone, as readdir gives them: a directory iterator makes a
+  // whole path of every entry, which cost a folder's scan ten times over
+  // (a module asked for as .dll is never there under that name).
+  DIR* folder = opendir(dir.c_str());
+  if (!folder) return std::nullopt;
+  std::optional<fs::path> match;
+  while (dirent* entry = readdir(folder)) {
+    std::string_view candidate = entry->d_name;
+    if (candidate == "." || candidate == "..") continue;
+    if (EqualsNoCase(Utf8ToUtf16(candidate), wanted)) {
+      match = dir / candidate;
+      break;
+    }
   }
-  return std::nullopt;
+  closedir(folder);
+  return match;
 }
 
 // Host paths of files and folders that existed when they were resolved,
@@ -265,21 +277,33 @@ HostPathResult ResolveWindowsPath(std::u16string_view p) {
     resolved.Forget(key);
   }
 
-  fs::path host = DriveRoot();
+  // The files of one folder are resolved one after another: a folder found
+  // before, and still there, starts the walk at its last component.
+  std::u16string folderKey = parts.empty() ? u"" : key.substr(0, key.size() - parts.back().size() - 1);
+  fs::path host;
+  size_t first = 0;
+  if (parts.size() > 1) {
+    if (auto folder = resolved.Find(root, folderKey); folder && EntryExists(*folder)) {
+      host = std::move(*folder);
+      first = parts.size() - 1;
+    }
+  }
+  if (first == 0) host = DriveRoot();
   bool exists = true;
-  for (const auto& part : parts) {
-    std::string name = Utf16ToUtf8(part);
+  for (size_t i = first; i < parts.size(); ++i) {
+    std::string name = Utf16ToUtf8(parts[i]);
     if (exists) {
       if (auto match = MatchEntry(host, name)) {
         host = *match;
+        // A relative root would make the entry mean another file once the
+        // working folder changes.
+        if (i + 2 == parts.size() && root.is_absolute()) resolved.Remember(root, folderKey, host);
         continue;
       }
       exists = false;
     }
     host /= name;
   }
-  // A relative root would make the entry mean another file once the
-  // working folder changes.
   if (exists && root.is_absolute()) resolved.Remember(root, key, host);
   return {host, 0};
 }

@@ -37,6 +37,56 @@ std::u16string_view StripQuotes(std::u16string_view value) {
   return value;
 }
 
+// The value of a key line: trimmed, one pair of enclosing quotes removed.
+std::u16string ValueOfLine(std::u16string_view text) {
+  size_t eq = text.find(u'=');
+  if (eq == std::u16string_view::npos) return std::u16string();
+  return std::u16string(StripQuotes(TrimBlanks(text.substr(eq + 1))));
+}
+
+// The lines of a file's bytes as Parse splits them, each decoded alone:
+// both encodings end lines only with CR and LF, which no other character
+// of either decodes to.
+class LineReader {
+ public:
+  explicit LineReader(std::string_view bytes) : utf16_(HasUtf16Mark(bytes)) {
+    if (utf16_) {
+      bytes.remove_prefix(2);
+      bytes.remove_suffix(bytes.size() % 2);  // a last odd byte makes no character
+    }
+    bytes_ = bytes;
+  }
+  bool Next(std::u16string& line) {
+    const size_t unit = utf16_ ? 2 : 1;
+    if (at_ >= bytes_.size()) return false;
+    size_t stop = at_;
+    while (stop < bytes_.size() && !IsLineEnd(stop)) stop += unit;
+    line = Decode(bytes_.substr(at_, stop - at_));
+    at_ = stop;
+    if (at_ < bytes_.size()) {
+      bool cr = UnitAt(at_) == u'\r';
+      at_ += unit;
+      if (cr && at_ < bytes_.size() && UnitAt(at_) == u'\n') at_ += unit;
+    }
+    return true;
+  }
+
+ private:
+  char16_t UnitAt(size_t i) const {
+    auto lo = static_cast<unsigned char>(bytes_[i]);
+    return utf16_ ? static_cast<char16_t>(lo | (static_cast<unsigned char>(bytes_[i + 1]) << 8)) : lo;
+  }
+  bool IsLineEnd(size_t i) const {
+    char16_t c = UnitAt(i);
+    return c == u'\r' || c == u'\n';
+  }
+  std::u16string Decode(std::string_view piece) const { return utf16_ ? DecodeUtf16Le(piece) : AnsiToUtf16(piece); }
+
+  bool utf16_;
+  std::string_view bytes_;
+  size_t at_ = 0;
+};
+
 }  // namespace
 
 std::u16string_view TrimBlanks(std::u16string_view text) {
@@ -95,24 +145,23 @@ std::string IniDocument::Serialize() const {
   return out;
 }
 
-void IniDocument::Classify(Line& line, bool inSection) {
-  line.name.clear();
-  std::u16string_view t = TrimBlanks(line.text);
-  if (t.empty()) {
-    line.kind = Kind::kBlank;
-  } else if (t.front() == u';') {
-    line.kind = Kind::kComment;
-  } else if (t.front() == u'[') {
-    line.kind = Kind::kSection;
+IniDocument::LineClass IniDocument::ClassifyText(std::u16string_view text, bool inSection) {
+  std::u16string_view t = TrimBlanks(text);
+  if (t.empty()) return {Kind::kBlank, {}};
+  if (t.front() == u';') return {Kind::kComment, {}};
+  if (t.front() == u'[') {
     std::u16string_view inner = t.substr(1);
-    line.name = TrimBlanks(inner.substr(0, inner.find(u']')));
-  } else if (inSection) {
-    // A line without '=' is a key with an empty value.
-    line.kind = Kind::kEntry;
-    line.name = TrimBlanks(t.substr(0, t.find(u'=')));
-  } else {
-    line.kind = Kind::kOther;  // text before the first section belongs to none
+    return {Kind::kSection, TrimBlanks(inner.substr(0, inner.find(u']')))};
   }
+  // A line without '=' is a key with an empty value.
+  if (inSection) return {Kind::kEntry, TrimBlanks(t.substr(0, t.find(u'=')))};
+  return {Kind::kOther, {}};  // text before the first section belongs to none
+}
+
+void IniDocument::Classify(Line& line, bool inSection) {
+  LineClass c = ClassifyText(line.text, inSection);
+  line.kind = c.kind;
+  line.name = c.name;
 }
 
 void IniDocument::Reclassify() {
@@ -163,10 +212,26 @@ std::optional<std::u16string> IniDocument::Value(std::u16string_view section, st
   if (!span) return std::nullopt;
   auto entry = FindEntry(*span, key);
   if (!entry) return std::nullopt;
-  std::u16string_view text = lines_[*entry].text;
-  size_t eq = text.find(u'=');
-  if (eq == std::u16string_view::npos) return std::u16string();
-  return std::u16string(StripQuotes(TrimBlanks(text.substr(eq + 1))));
+  return ValueOfLine(lines_[*entry].text);
+}
+
+std::optional<std::u16string> IniDocument::ValueIn(std::string_view bytes, std::u16string_view section,
+                                                   std::u16string_view key) {
+  LineReader reader(bytes);
+  std::u16string line;
+  bool inSection = false, inWanted = false;
+  while (reader.Next(line)) {
+    LineClass c = ClassifyText(line, inSection);
+    inSection = inSection || c.kind == Kind::kSection;
+    if (!inWanted) {
+      inWanted = c.kind == Kind::kSection && EqualsNoCase(c.name, section);
+    } else if (c.kind == Kind::kSection) {
+      return std::nullopt;  // only the first section of a name counts
+    } else if (c.kind == Kind::kEntry && EqualsNoCase(c.name, key)) {
+      return ValueOfLine(line);
+    }
+  }
+  return std::nullopt;
 }
 
 std::optional<std::vector<std::u16string>> IniDocument::Entries(std::u16string_view section) const {

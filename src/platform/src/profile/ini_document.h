@@ -40,6 +40,11 @@ class IniDocument {
   // The value trimmed of blanks, one enclosing pair of matching quotes
   // removed; nullopt when the section or the key is missing.
   std::optional<std::u16string> Value(std::u16string_view section, std::u16string_view key) const;
+  // What Parse(bytes).Value(section, key) gives, read from the bytes only as
+  // far as the first section of the name reaches: a reader after one key of
+  // a large file need not take all of it apart.
+  static std::optional<std::u16string> ValueIn(std::string_view bytes, std::u16string_view section,
+                                               std::u16string_view key);
 
   // The key lines of a section in file order, each "key=value" with the key
   // as the file spells it and the value as the file holds it (blanks around
@@ -71,6 +76,11 @@ class IniDocument {
     size_t end;     // one past its last line
   };
 
+  struct LineClass {
+    Kind kind;
+    std::u16string_view name;  // a view into the text classified
+  };
+  static LineClass ClassifyText(std::u16string_view text, bool inSection);
   static void Classify(Line& line, bool inSection);
   void Reclassify();
   std::optional<SectionSpan> FindSection(std::u16string_view section) const;

@@ -135,42 +135,47 @@ int64_t Now() {
   return FileStamp::Nanoseconds(t);
 }
 
-// The documents of the files read last. A reader asks for hundreds of keys
-// of one file in a row (a model's data files), and every query must see a
-// change made since the one before, by this process or another. A file
-// whose stamp is what it was when it was last read, long enough after its
-// last change, is not read again; any other is, and only the parse is
-// saved when it still holds exactly the bytes it was parsed from.
+// The files read last. A reader asks for hundreds of keys of one file in a
+// row (a model's data files), and every query must see a change made since
+// the one before, by this process or another. A file whose stamp is what it
+// was when it was last read, long enough after its last change, is not read
+// again; any other is, and only the parse is saved when it still holds
+// exactly the bytes it was parsed from. Many files are asked for one key
+// only (a version number at their top): a file is parsed only once a
+// document is asked for, or a second question comes to the same bytes.
 class ParsedDocuments {
  public:
+  struct Version {
+    std::shared_ptr<const std::string> bytes;
+    std::shared_ptr<const IniDocument> document;  // null until parsed
+  };
   static ParsedDocuments& Get() {
     static ParsedDocuments documents;
     return documents;
   }
-  std::shared_ptr<const IniDocument> Unchanged(const fs::path& hostPath, const FileStamp& stamp) {
+  std::optional<Version> Unchanged(const fs::path& hostPath, const FileStamp& stamp, bool wantDocument) {
     std::lock_guard<std::mutex> hold(lock_);
     auto it = Find(hostPath);
-    if (it == entries_.end() || !it->settled || it->stamp != stamp) return nullptr;
-    return Use(it).document;
+    if (it == entries_.end() || !it->settled || it->stamp != stamp) return std::nullopt;
+    return Answer(Use(it), wantDocument);
   }
-  std::shared_ptr<const IniDocument> Of(const fs::path& hostPath, std::string bytes, const FileStamp& stamp,
-                                        int64_t readAt) {
+  Version Of(const fs::path& hostPath, std::string bytes, const FileStamp& stamp, int64_t readAt, bool wantDocument) {
     bool settled = std::max(stamp.modified, stamp.changed) < readAt - kStampResolution;
     std::lock_guard<std::mutex> hold(lock_);
     auto it = Find(hostPath);
     if (it != entries_.end()) {
-      if (it->bytes == bytes) {
+      if (*it->bytes == bytes) {
         Entry& entry = Use(it);
         entry.stamp = stamp;
         entry.settled = settled;
-        return entry.document;
+        return Answer(entry, wantDocument);
       }
       entries_.erase(it);
     }
-    auto document = std::make_shared<const IniDocument>(IniDocument::Parse(bytes));
     if (entries_.size() == kFiles) entries_.pop_back();
-    entries_.insert(entries_.begin(), Entry{hostPath, std::move(bytes), document, stamp, settled});
-    return document;
+    entries_.insert(entries_.begin(),
+                    Entry{hostPath, std::make_shared<const std::string>(std::move(bytes)), nullptr, stamp, settled, 1});
+    return Answer(entries_.front(), wantDocument);
   }
   // A write of this process: the next read of the file reads it.
   void Forget(const fs::path& hostPath) {
@@ -183,10 +188,11 @@ class ParsedDocuments {
   static constexpr size_t kFiles = 8;
   struct Entry {
     fs::path path;
-    std::string bytes;
+    std::shared_ptr<const std::string> bytes;
     std::shared_ptr<const IniDocument> document;
     FileStamp stamp;
     bool settled = false;  // the stamp alone tells whether the file changed
+    int questions = 0;     // asked of these bytes
   };
   std::vector<Entry>::iterator Find(const fs::path& hostPath) {
     return std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.path == hostPath; });
@@ -194,24 +200,47 @@ class ParsedDocuments {
   // The file used last goes first, so that the oldest is dropped.
   Entry& Use(std::vector<Entry>::iterator it) {
     std::rotate(entries_.begin(), it, it + 1);
+    ++entries_.front().questions;
     return entries_.front();
+  }
+  static Version Answer(Entry& entry, bool wantDocument) {
+    if (!entry.document && (wantDocument || entry.questions > 1))
+      entry.document = std::make_shared<const IniDocument>(IniDocument::Parse(*entry.bytes));
+    return {entry.bytes, entry.document};
   }
   std::mutex lock_;
   std::vector<Entry> entries_;
 };
 
-}  // namespace
+struct LoadedVersion {
+  ParsedDocuments::Version version;
+  DWORD error = 0;  // a Win32 error when there are no bytes
+};
 
-IniLoadResult LoadIniFile(const fs::path& hostPath) {
+LoadedVersion LoadVersion(const fs::path& hostPath, bool wantDocument) {
   ParsedDocuments& documents = ParsedDocuments::Get();
   struct stat st {};
   if (stat(hostPath.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-    if (auto document = documents.Unchanged(hostPath, FileStamp::Of(st))) return {std::move(document), 0};
+    if (auto known = documents.Unchanged(hostPath, FileStamp::Of(st), wantDocument)) return {std::move(*known), 0};
   }
   int64_t readAt = Now();
   auto bytes = ReadFileAt(AT_FDCWD, hostPath.c_str(), &st, true);
-  if (!bytes) return {nullptr, Win32ErrorFromErrno(errno)};
-  return {documents.Of(hostPath, std::move(*bytes), FileStamp::Of(st), readAt), 0};
+  if (!bytes) return {{}, Win32ErrorFromErrno(errno)};
+  return {documents.Of(hostPath, std::move(*bytes), FileStamp::Of(st), readAt, wantDocument), 0};
+}
+
+}  // namespace
+
+IniLoadResult LoadIniFile(const fs::path& hostPath) {
+  LoadedVersion loaded = LoadVersion(hostPath, true);
+  return {std::move(loaded.version.document), loaded.error};
+}
+
+IniValueResult ReadIniValue(const fs::path& hostPath, std::u16string_view section, std::u16string_view key) {
+  LoadedVersion loaded = LoadVersion(hostPath, false);
+  if (loaded.error) return {std::nullopt, loaded.error};
+  const ParsedDocuments::Version& v = loaded.version;
+  return {v.document ? v.document->Value(section, key) : IniDocument::ValueIn(*v.bytes, section, key), 0};
 }
 
 DWORD UpdateIniFile(const fs::path& hostPath, const std::function<bool(IniDocument&)>& edit) {

@@ -13,6 +13,9 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
 
 namespace winplat::detail {
 
@@ -22,6 +25,14 @@ struct IniLoadResult {
   DWORD error = 0;  // a Win32 error when there is no document
 };
 IniLoadResult LoadIniFile(const std::filesystem::path& hostPath);
+
+struct IniValueResult {
+  std::optional<std::u16string> value;  // nullopt: no such section or key
+  DWORD error = 0;                      // a Win32 error when the file cannot be read
+};
+// One value as LoadIniFile's document would give it.
+IniValueResult ReadIniValue(const std::filesystem::path& hostPath, std::u16string_view section,
+                            std::u16string_view key);
 
 // Runs `edit` on the file's current document (an empty one in the ANSI code
 // page when the file does not exist) and, when it reports a change, puts the

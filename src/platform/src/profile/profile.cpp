@@ -63,6 +63,14 @@ Answer DefaultAnswer(const Name& defaultValue, DWORD error) {
 
 Answer Query(const Name& section, const Name& key, const Name& defaultValue, const Name& fileName) {
   HostFile file = ResolveProfilePath(fileName, false);
+  // One value needs no whole document: most files are asked for one key.
+  if (section && key) {
+    if (file.error) return DefaultAnswer(defaultValue, file.error);
+    auto read = winplat::detail::ReadIniValue(file.path, *section, *key);
+    if (read.error) return DefaultAnswer(defaultValue, read.error);
+    if (!read.value) return DefaultAnswer(defaultValue, ERROR_FILE_NOT_FOUND);
+    return {false, {std::move(*read.value)}, 0};
+  }
   auto loaded =
       file.error ? winplat::detail::IniLoadResult{nullptr, file.error} : winplat::detail::LoadIniFile(file.path);
   if (!section) {
@@ -70,15 +78,9 @@ Answer Query(const Name& section, const Name& key, const Name& defaultValue, con
     return {true, loaded.document ? loaded.document->SectionNames() : std::vector<std::u16string>{}, loaded.error};
   }
   if (!loaded.document) return DefaultAnswer(defaultValue, loaded.error);
-  const IniDocument& doc = *loaded.document;
-  if (!key) {
-    auto keys = doc.KeyNames(*section);
-    if (!keys) return DefaultAnswer(defaultValue, ERROR_FILE_NOT_FOUND);
-    return {true, std::move(*keys), 0};
-  }
-  auto value = doc.Value(*section, *key);
-  if (!value) return DefaultAnswer(defaultValue, ERROR_FILE_NOT_FOUND);
-  return {false, {std::move(*value)}, 0};
+  auto keys = loaded.document->KeyNames(*section);
+  if (!keys) return DefaultAnswer(defaultValue, ERROR_FILE_NOT_FOUND);
+  return {true, std::move(*keys), 0};
 }
 
 template <class Char>
