@@ -55,6 +55,24 @@ TEST_F(HostSetupTest, TheSampleDriverListsItsThreeFiltersInOrder) {
             "3 {E4387C57-5DFB-4622-8A67-4DEE306234F7} BRNTFilterRotation.dll BRNT rotation\n");
 }
 
+// The filters run are the driver's own, in its folder: a damaged copy there
+// is reported, not passed over for a module of the same name elsewhere.
+TEST_F(HostSetupTest, TheFiltersAreLoadedFromTheDriversFolder) {
+  ASSERT_EQ(Tool("printcore", {"install-driver"}).rc, 0);
+  ASSERT_EQ(Tool("printcore", {"add-printer", "Sample"}).rc, 0);
+  Result good = Tool("xpspipeline", {"--printer", "Sample", in_.string(), out_.string()});
+  ASSERT_EQ(good.rc, 0) << good.err;
+  fs::remove(out_);
+  fs::path finishing =
+      machine_.drive() / "Windows" / "System32" / "spool" / "drivers" / "x64" / "3" / "BRNTFilterFinishing.so";
+  ASSERT_TRUE(fs::is_regular_file(finishing));
+  WriteHostFile(finishing, "not a module");
+  Result r = Tool("xpspipeline", {"--printer", "Sample", in_.string(), out_.string()});
+  EXPECT_EQ(r.rc, 1);
+  EXPECT_NE(r.err.find("cannot load module BRNTFilterFinishing.dll"), std::string::npos) << r.err;
+  EXPECT_FALSE(fs::exists(out_));
+}
+
 TEST_F(HostSetupTest, PrinterAndDriverProblemsAreNamed) {
   fs::path package = dir_ / "plain";
   fs::create_directories(package);

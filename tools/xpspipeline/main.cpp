@@ -197,13 +197,12 @@ bool ReadFile(const std::string& path, std::uintmax_t limit, const std::string& 
   return true;
 }
 
-// The module a filter entry names: the one in the driver's folder, else the
-// name alone, for the loader to look for where it looks for modules.
+// The module a filter entry names, in the driver's folder; the loader
+// decides whether the folder holds it (a module is not a file named as the
+// entry names it), and the job falls back to the name alone when not.
 std::u16string ModulePathOf(const Printer& printer, const FilterEntry& f) {
   std::u16string inDriverFolder = printer.DriverFile(f.dll);
-  std::string host = winplat::HostPathOf(inDriverFolder);
-  std::error_code ec;
-  return !host.empty() && std::filesystem::is_regular_file(host, ec) ? inDriverFolder : f.dll;
+  return inDriverFolder.empty() ? f.dll : inDriverFolder;
 }
 
 int Run(const Options& o, StopSignals* stops) {

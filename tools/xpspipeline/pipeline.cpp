@@ -63,6 +63,10 @@ bool LoadFilter(const FilterEntry& entry, const std::u16string& modulePath, ComP
                 std::string* error) {
   std::string module = Narrow(entry.dll);
   HMODULE library = LoadLibraryW(modulePath.c_str());
+  // A module the driver's folder does not hold is looked for where the
+  // loader looks for modules; one it holds but cannot load is an error.
+  if (!library && GetLastError() == ERROR_MOD_NOT_FOUND && modulePath != entry.dll)
+    library = LoadLibraryW(entry.dll.c_str());
   if (!library) {
     *error = "cannot load module " + module + ": " + DescribeHresult(HRESULT_FROM_WIN32(GetLastError()));
     return false;
