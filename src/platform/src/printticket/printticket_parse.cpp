@@ -8,6 +8,7 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -116,7 +117,14 @@ bool Converter::ConvertAttributes(xmlNode* element, Node& out) {
 
 bool Converter::ConvertChildren(xmlNode* element, Node& out, int depth) {
   bool hasElements = false;
-  for (xmlNode* c = element->children; c; c = c->next) hasElements |= c->type == XML_ELEMENT_NODE;
+  size_t count = 0;
+  for (xmlNode* c = element->children; c; c = c->next) {
+    hasElements |= c->type == XML_ELEMENT_NODE;
+    ++count;
+  }
+  // Adjacent text becomes one Node, so a leaf holds at most one; reserving
+  // spares the moves of a vector grown one Node at a time.
+  out.children.reserve(hasElements ? count : std::min<size_t>(count, 1));
   for (xmlNode* c = element->children; c; c = c->next) {
     if (c->type == XML_ELEMENT_NODE) {
       Node child;
