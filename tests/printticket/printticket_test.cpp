@@ -304,6 +304,38 @@ TEST_F(PrintTicketTest, AMergedTicketMergesAgainUnchanged) {
   EXPECT_EQ("psk:ISOA5", Inspect(once).options["psk:PageMediaSize"]);
 }
 
+TEST_F(PrintTicketTest, AttributeValuesComeThroughAMergeDecoded) {
+  struct Row {
+    const char* name;
+    const char* written;
+    const char* value;
+  } rows[] = {
+      {"plain", "Top", "Top"},
+      {"empty", "", ""},
+      {"entities", "a &amp; b &lt;c&gt;", "a & b <c>"},
+      {"quotes", "&quot;x&apos;", "\"x'"},
+      {"character references", "&#65;&#x42;&#x20AC;", "AB\xE2\x82\xAC"},
+      {"white space kept", " two  spaces ", " two  spaces "},
+  };
+  const std::string base = Ticket(kStd, Feature("psk:PageMediaSize", "psk:ISOA4"));
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string delta =
+        Ticket(kStd + " " + kPriv, "<psf:Feature name=\"ns0000:Stapling\" ns0000:note=\"" + std::string(row.written) +
+                                       "\"><psf:Option name=\"ns0000:None\"/></psf:Feature>");
+    std::string out, message;
+    ASSERT_EQ(S_PT_NO_CONFLICT, Merge(base, &delta, kPTJobScope, &out, &message)) << message;
+    std::unique_ptr<xmlDoc, void (*)(xmlDoc*)> doc(
+        xmlReadMemory(out.data(), static_cast<int>(out.size()), nullptr, nullptr, XML_PARSE_NONET), xmlFreeDoc);
+    ASSERT_TRUE(doc);
+    xmlNode* feature = nullptr;
+    for (xmlNode* n = xmlDocGetRootElement(doc.get())->children; n; n = n->next)
+      if (n->type == XML_ELEMENT_NODE && Prop(n, "name") == "ns0000:Stapling") feature = n;
+    ASSERT_NE(nullptr, feature);
+    EXPECT_EQ(row.value, Prop(feature, "note", kPrivate));
+  }
+}
+
 TEST_F(PrintTicketTest, EscapedCharactersInANamespaceNameAreKept) {
   const std::string base =
       Ticket(kStd + " xmlns:ns0000=\"urn:maker?a=1&amp;b=&lt;2&gt;\"", Feature("ns0000:Stapling", "ns0000:TopLeft"));

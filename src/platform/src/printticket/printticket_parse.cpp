@@ -8,6 +8,7 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -52,6 +53,7 @@ class Converter {
 
  private:
   bool ResolveQName(xmlNode* scope, std::string_view text, QName& out);
+  std::string AttributeValue(xmlAttr* attr);
   bool ConvertAttributes(xmlNode* element, Node& out);
   bool ConvertChildren(xmlNode* element, Node& out, int depth);
   bool Fail(xmlNode* at, const std::string& what) {
@@ -76,6 +78,18 @@ bool Converter::ResolveQName(xmlNode* scope, std::string_view text, QName& out) 
   return true;
 }
 
+// Nearly every value is one text node, read where it lies rather than
+// through a joined copy.
+std::string Converter::AttributeValue(xmlAttr* attr) {
+  xmlNode* only = attr->children;
+  if (!only) return std::string();
+  if (!only->next && only->type == XML_TEXT_NODE) return Str(only->content);
+  xmlChar* value = xmlNodeListGetString(doc_, only, 1);
+  std::string out = Str(value);
+  xmlFree(value);
+  return out;
+}
+
 bool IsQNameAttribute(const Node& element, const QName& attr) {
   if (attr.uri == kXsiUri) return attr.local == "type";
   return attr.uri.empty() && element.name.uri == kPsfUri && (attr.local == "name" || attr.local == "constrained");
@@ -90,9 +104,7 @@ bool Converter::ConvertAttributes(xmlNode* element, Node& out) {
     attr.name = {a->ns ? Str(a->ns->href) : std::string(), Str(a->name)};
     if (!a->ns && attr.name.local.find(':') != std::string::npos)
       return Fail(element, "the prefix of attribute " + attr.name.local + " is not declared");
-    xmlChar* value = xmlNodeListGetString(doc_, a->children, 1);
-    attr.value = Str(value);
-    xmlFree(value);
+    attr.value = AttributeValue(a);
     if (IsQNameAttribute(out, attr.name)) {
       QName q;
       if (!ResolveQName(element, attr.value, q)) return false;
@@ -105,7 +117,14 @@ bool Converter::ConvertAttributes(xmlNode* element, Node& out) {
 
 bool Converter::ConvertChildren(xmlNode* element, Node& out, int depth) {
   bool hasElements = false;
-  for (xmlNode* c = element->children; c; c = c->next) hasElements |= c->type == XML_ELEMENT_NODE;
+  size_t count = 0;
+  for (xmlNode* c = element->children; c; c = c->next) {
+    hasElements |= c->type == XML_ELEMENT_NODE;
+    ++count;
+  }
+  // Adjacent text becomes one Node, so a leaf holds at most one; reserving
+  // spares the moves of a vector grown one Node at a time.
+  out.children.reserve(hasElements ? count : std::min<size_t>(count, 1));
   for (xmlNode* c = element->children; c; c = c->next) {
     if (c->type == XML_ELEMENT_NODE) {
       Node child;

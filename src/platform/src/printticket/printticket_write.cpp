@@ -42,7 +42,7 @@ class NamespacePlan {
  public:
   explicit NamespacePlan(const Ticket& ticket);
   const std::vector<std::pair<std::string, std::string>>& Order() const { return order_; }  // prefix, uri
-  std::string Prefix(const std::string& uri) const { return uri.empty() ? std::string() : byUri_.at(uri); }
+  const std::string& Prefix(const std::string& uri) const { return uri.empty() ? uri : byUri_.at(uri); }
 
  private:
   bool Free(const std::string& prefix) const { return !prefixes_.count(prefix); }
@@ -141,7 +141,7 @@ class TreeWriter {
     return namespaces_.at(uri);
   }
   std::string Text(const QName& q) const {
-    std::string prefix = plan_.Prefix(q.uri);
+    const std::string& prefix = plan_.Prefix(q.uri);
     return prefix.empty() ? q.local : prefix + ":" + q.local;
   }
   void Fill(xmlNode* element, const Node& node) {
