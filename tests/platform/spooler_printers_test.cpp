@@ -356,3 +356,108 @@ TEST_F(Printers, AddLocalPrinterChecksItsInput) {
 }
 
 }  // namespace
+
+// A process may keep what it last read of a printer and its driver; a
+// change made by anyone between two reads must show in the second.
+TEST_F(Printers, ReadsSeeEveryChangeMadeSinceTheLastOne) {
+  HANDLE h = Open(PRINTER_ALL_ACCESS);
+  auto inChild = [&](const std::function<bool()>& change) {
+    return brnt::testing::RunInChild([&] { return change() ? 0 : 1; }) == 0;
+  };
+  // Each change opens its own handle, as another program would.
+  auto setComment = [this](const char16_t* text) {
+    HANDLE mine = nullptr;
+    PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    std::u16string name = kPrinter;
+    if (!OpenPrinterW(name.data(), &mine, &defaults)) return false;
+    Sized s;
+    auto* two = Info2(mine, &s);
+    bool ok = two != nullptr;
+    if (ok) {
+      std::u16string comment = text;
+      two->pComment = comment.data();
+      two->pDevMode = nullptr;
+      ok = SetPrinterW(mine, 2, reinterpret_cast<BYTE*>(two), 0);
+    }
+    ClosePrinter(mine);
+    return ok;
+  };
+  auto reinstall = [this](const char16_t* configFile) {
+    winplat::DriverPackage package;
+    package.name = kDriver;
+    package.driverFile = u"TESTDRV.dll";
+    package.configFile = configFile;
+    package.dataFile = u"TEST.DAT";
+    package.dependentFiles = {u"TEST.CAP", u"TEST.VER"};
+    package.defaultDataType = u"RAW";
+    winplat::DriverInstallReport report;
+    return winplat::InstallDriverPackage(package, {source_.string()}, &report) == ERROR_SUCCESS;
+  };
+  auto comment = [&] {
+    Sized s;
+    auto* two = Info2(h, &s);
+    return two && two->pComment ? Narrow(two->pComment) : std::string("?");
+  };
+  auto jobs = [&] {
+    Sized s;
+    auto* two = Info2(h, &s);
+    return two ? std::to_string(two->cJobs) : std::string("?");
+  };
+  auto userPaper = [&] {
+    Sized s;
+    if (!Level(h, 9, &s)) return std::string("?");
+    auto* nine = reinterpret_cast<PRINTER_INFO_9W*>(s.buffer.data());
+    return nine->pDevMode ? std::to_string(nine->pDevMode->dmPaperSize) : std::string("none");
+  };
+  auto configFile = [&] {
+    Sized s;
+    if (!QuerySized([&](BYTE* b, DWORD n, DWORD* need) { return GetPrinterDriverW(h, nullptr, 3, b, n, need); }, &s))
+      return std::string("?");
+    std::string path = Narrow(reinterpret_cast<DRIVER_INFO_3W*>(s.buffer.data())->pConfigFile);
+    return path.substr(path.find_last_of('\\') + 1);
+  };
+  auto setUserPaper = [this](short paper) {
+    HANDLE mine = nullptr;
+    std::u16string name = kPrinter;
+    if (!OpenPrinterW(name.data(), &mine, nullptr)) return false;
+    auto devmode = MakeDevmode(paper);
+    PRINTER_INFO_9W info{reinterpret_cast<DEVMODEW*>(devmode.data())};
+    bool ok = SetPrinterW(mine, 9, reinterpret_cast<BYTE*>(&info), 0);
+    ClosePrinter(mine);
+    return ok;
+  };
+  auto addJob = [] {
+    winplat::JobSetup job;
+    job.printer = kPrinter;
+    job.document = u"letter";
+    return winplat::CreatePrintJob(job) != 0;
+  };
+  struct Row {
+    const char* change;
+    std::function<bool()> apply;
+    std::function<std::string()> read;
+    std::string expected;
+  } rows[] = {
+      {"comment set in this process", [&] { return setComment(u"in the hall"); }, comment, "in the hall"},
+      {"comment set by another process", [&] { return inChild([&] { return setComment(u"at the door"); }); }, comment,
+       "at the door"},
+      {"same length, by another process", [&] { return inChild([&] { return setComment(u"at the dock"); }); }, comment,
+       "at the dock"},
+      {"job added by another process", [&] { return inChild(addJob); }, jobs, "1"},
+      {"job added in this process", addJob, jobs, "2"},
+      {"user's default set by another process", [&] { return inChild([&] { return setUserPaper(DMPAPER_A5); }); },
+       userPaper, std::to_string(DMPAPER_A5)},
+      {"driver reinstalled by another process", [&] { return inChild([&] { return reinstall(u"OTHERUI.dll"); }); },
+       configFile, "OTHERUI.dll"},
+      {"driver reinstalled in this process", [&] { return reinstall(u"THIRDUI.dll"); }, configFile, "THIRDUI.dll"},
+      {"nothing", [] { return true; }, comment, "at the dock"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.change);
+    // Read first, so that what the process may hold is the old state.
+    row.read();
+    ASSERT_TRUE(row.apply());
+    EXPECT_EQ(row.read(), row.expected);
+    EXPECT_EQ(row.read(), row.expected);
+  }
+}

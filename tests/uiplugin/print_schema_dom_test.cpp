@@ -99,6 +99,49 @@ TEST_F(Psd, NamesFollowTheBindingsInScopeAfterEarlierLookups) {
   }
 }
 
+// Attached with the text it was loaded from, a document is not walked for
+// declarations below the root when the text shows there are none; wherever
+// the text has one, or might, names below it must still resolve by it.
+TEST_F(Psd, AttachedWithItsTextNamesStillFollowDeclarationsBelowTheRoot) {
+  const std::u16string keywords = PrintSchemaKeywordsNamespace;
+  const std::u16string rebinds =
+      u"<psf:Feature name=\"psk:A\"" + Declare(u"psk", kOther.c_str()) + u"><psf:Option/></psf:Feature>";
+  const std::u16string plain = u"<psf:Feature name=\"psk:A\"><psf:Option/></psf:Feature>";
+  struct Row {
+    const char* what;
+    std::u16string text;
+    std::u16string uriInside;
+  } rows[] = {
+      {"declared on the root only", Ticket(plain), keywords},
+      {"a feature rebinds the prefix", Ticket(rebinds), kOther},
+      {"an option rebinds the prefix",
+       Ticket(u"<psf:Feature name=\"psk:A\"><psf:Option" + Declare(u"psk", kOther.c_str()) + u"/></psf:Feature>"),
+       kOther},
+      {"a prolog with markup before the root",
+       u"\uFEFF<?xml version=\"1.0\"?>\n<!-- <psf:PrintTicket> -->\n<?pi a>b?>" + Ticket(rebinds), kOther},
+      {"a root attribute value holds '>' and quotes", Ticket(rebinds, u" a=\"x>'y\" b='\">'"), kOther},
+      {"a comment before the declaring feature", Ticket(u"<!-- > -->" + rebinds), kOther},
+      {"the root only, after a prolog", u"<?xml version=\"1.0\"?><!-- xmlns:psk -->" + Ticket(plain), keywords},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    dom.Detach();
+    document = Load(row.text);
+    ASSERT_TRUE(document);
+    ASSERT_EQ(S_OK, dom.Attach(document.Get(), helper.Get(), row.text));
+    ComPtr<IXMLDOMElement> feature, option;
+    ASSERT_EQ(S_OK, dom.FindChildElement(Root(), u"Feature", feature.ReleaseAndGetAddressOf()));
+    ASSERT_EQ(S_OK, dom.FindChildElement(feature.Get(), u"Option", option.ReleaseAndGetAddressOf()));
+    // The root's answer first, so that one kept for the whole document
+    // would be given below too.
+    ComBstr atRoot, inside;
+    ASSERT_EQ(S_OK, dom.GetPrefixUri(Root(), u"psk:X", atRoot.ReleaseAndGetAddressOf()));
+    EXPECT_EQ(Text(atRoot.Get()), keywords);
+    ASSERT_EQ(S_OK, dom.GetPrefixUri(option.Get(), u"psk:X", inside.ReleaseAndGetAddressOf()));
+    EXPECT_EQ(Text(inside.Get()), row.uriInside);
+  }
+}
+
 TEST_F(Psd, DefaultNamespaceGivesUnprefixedNames) {
   Open(u"<PrintCapabilities xmlns=\"" + std::u16string(PrintSchemaKeywordsNamespace) + u"\"" +
        Declare(u"f", PrintSchemaFrameworkNamespace) + u"/>");

@@ -161,7 +161,7 @@ LPBYTE AddJobInfoToPrintTicket(HANDLE printer, DWORD jobId, LPCWSTR ticket, IPri
       loaded != VARIANT_TRUE)
     return nullptr;
   PrintSchemaDom dom;
-  if (FAILED(dom.Attach(document.Get(), helper))) return nullptr;
+  if (FAILED(dom.Attach(document.Get(), helper, ticket))) return nullptr;
   // A parameter that cannot be added leaves the ticket as it came.
   AddJobInfoParameter(dom, printer, jobId);
   LPBYTE out = SerializeTicket(document.Get(), size);

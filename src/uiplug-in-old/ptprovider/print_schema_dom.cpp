@@ -66,6 +66,15 @@ std::u16string XmlCarriableText(std::u16string_view text) {
 PrintSchemaDom::~PrintSchemaDom() { Detach(); }
 
 HRESULT PrintSchemaDom::Attach(IXMLDOMDocument2* document, IPrintCoreHelper* helper) {
+  return AttachTo(document, helper, nullptr);
+}
+
+HRESULT PrintSchemaDom::Attach(IXMLDOMDocument2* document, IPrintCoreHelper* helper, std::u16string_view text) {
+  return AttachTo(document, helper, &text);
+}
+
+HRESULT PrintSchemaDom::AttachTo(IXMLDOMDocument2* document, IPrintCoreHelper* helper,
+                                 const std::u16string_view* text) {
   if (!document || !helper) return E_INVALIDARG;
   Detach();
   document_ = ComPtr<IXMLDOMDocument2>(document);
@@ -81,7 +90,7 @@ HRESULT PrintSchemaDom::Attach(IXMLDOMDocument2* document, IPrintCoreHelper* hel
   }
   // A document that cannot be walked is still worked on, looking every
   // namespace up where it is used.
-  rootDeclaresAll_ = FindDeclarationsBelowRoot() == S_FALSE;
+  rootDeclaresAll_ = (text && OnlyRootDeclaresIn(*text)) || FindDeclarationsBelowRoot() == S_FALSE;
   return S_OK;
 }
 

@@ -29,6 +29,10 @@ class PrintSchemaDom {
   // The namespace manager comes from the core helper, as every MSXML object
   // the plug-in uses on the core's behalf.
   HRESULT Attach(IXMLDOMDocument2* document, IPrintCoreHelper* helper);
+  // The same for a document just loaded from `text`: where the text shows
+  // every namespace declared on the root, the document is not walked to
+  // find that out.
+  HRESULT Attach(IXMLDOMDocument2* document, IPrintCoreHelper* helper, std::u16string_view text);
   void Detach();
 
   IXMLDOMDocument2* Document() const { return document_.Get(); }
@@ -133,6 +137,10 @@ class PrintSchemaDom {
   // Whether any element below the root declares a namespace; S_FALSE when
   // none does.
   HRESULT FindDeclarationsBelowRoot();
+  // True only when no element in the text but the first declares a
+  // namespace; false too where the text does not show it plainly.
+  static bool OnlyRootDeclaresIn(std::u16string_view text);
+  HRESULT AttachTo(IXMLDOMDocument2* document, IPrintCoreHelper* helper, const std::u16string_view* text);
   // The namespace manager walks the context's ancestors on every lookup,
   // and the builders ask for the same few namespaces for every element they
   // make. While only the root declares namespaces, every element sees the

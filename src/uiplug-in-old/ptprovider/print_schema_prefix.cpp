@@ -243,6 +243,41 @@ HRESULT PrintSchemaDom::FindDeclarationsBelowRoot() {
   return FAILED(hr) ? hr : S_FALSE;
 }
 
+bool PrintSchemaDom::OnlyRootDeclaresIn(std::u16string_view text) {
+  // A declaration's attribute name is written out as it is (no character
+  // reference can spell a name), so once past the root's start tag, text
+  // without "xmlns" declares nothing. A document type may define entities
+  // that do: the document is walked then.
+  size_t at = 0;
+  for (;;) {
+    while (at < text.size() &&
+           (text[at] == u' ' || text[at] == u'\t' || text[at] == u'\r' || text[at] == u'\n' || text[at] == u'\uFEFF'))
+      ++at;
+    std::u16string_view rest = text.substr(at);
+    if (rest.starts_with(u"<?") || rest.starts_with(u"<!--")) {
+      const std::u16string_view end = rest[1] == u'?' ? u"?>" : u"-->";
+      size_t close = rest.find(end, 2);
+      if (close == std::u16string_view::npos) return false;
+      at += close + end.size();
+      continue;
+    }
+    if (!rest.starts_with(u"<") || rest.starts_with(u"<!")) return false;
+    break;
+  }
+  char16_t quote = 0;
+  for (++at; at < text.size(); ++at) {
+    const char16_t c = text[at];
+    if (quote) {
+      if (c == quote) quote = 0;
+    } else if (c == u'"' || c == u'\'') {
+      quote = c;
+    } else if (c == u'>') {
+      return text.find(u"xmlns", at) == std::u16string_view::npos;
+    }
+  }
+  return false;
+}
+
 HRESULT PrintSchemaDom::ClaimPrefix(LPCWSTR prefix, LPCWSTR uri) {
   if (!prefix || !*prefix || !uri || !*uri || !Attached()) return E_INVALIDARG;
   // Prefixes move while the claim runs: nothing learnt before or during it
