@@ -203,6 +203,7 @@ TEST(BufferedWriter, RepeatedPlaceholdersAreSubstituted) {
       {"fewer placeholders than the count", "page %u", 12, 4, S_OK, "page 12"},
       {"flags, width and other bases", "[%05d|%-4d|%x|%X|%o|%+i]", 42, 6, S_OK, "[00042|42  |2a|2A|52|+42]"},
       {"a literal percent", "100%% of %d", 3, 1, S_OK, "100% of 3"},
+      {"conversions taking turns", "%d-%x-%d-%x-%05d", 255, 5, S_OK, "255-ff-255-ff-00255"},
       {"no placeholders", "plain", 3, 0, S_OK, "plain"},
       {"32-bit conversions read 32 bits", "%d %u", -1, 2, S_OK, "-1 4294967295"},
       {"64-bit conversions", "%lld %I64d", 5000000000LL, 2, S_OK, "5000000000 5000000000"},

@@ -230,29 +230,40 @@ bool IntegerConversion(const char*& at, std::string& conversion, bool& is64, boo
 
 HRESULT BufferedStreamWriter::WriteFormatRepeatedA(LPCSTR format, LONG_PTR value, int count) {
   if (!format || count < 0) return E_INVALIDARG;
+  // A watermark's markup is replayed on every page: tens of kilobytes of
+  // plain text with the page number in each Path's name. The text between
+  // conversions goes across in runs, and a conversion seen before is not
+  // formatted again, since every one shows the same value.
   std::string text;
+  text.reserve(std::strlen(format) + 64);
+  std::string conversion, lastConversion, lastPiece;
   int used = 0;
   for (const char* at = format; *at;) {
-    if (*at != '%') {
-      text += *at++;
-      continue;
+    const char* percent = std::strchr(at, '%');
+    if (!percent) {
+      text.append(at);
+      break;
     }
-    ++at;
+    text.append(at, static_cast<size_t>(percent - at));
+    at = percent + 1;
     if (*at == '%') {
       text += *at++;
       continue;
     }
-    std::string conversion;
     bool is64 = false, isSigned = false;
     if (!IntegerConversion(at, conversion, is64, isSigned) || ++used > count) return E_INVALIDARG;
-    // A 32-bit conversion shows the 32-bit integer that it would have read.
-    long long shown = is64       ? static_cast<long long>(value)
-                      : isSigned ? static_cast<long long>(static_cast<INT32>(value))
-                                 : static_cast<long long>(static_cast<UINT32>(value));
-    char piece[64];
-    int n = sprintf_s(piece, sizeof piece, conversion.c_str(), shown);
-    if (n < 0) return E_INVALIDARG;
-    text.append(piece, static_cast<size_t>(n));
+    if (conversion != lastConversion) {
+      // A 32-bit conversion shows the 32-bit integer that it would have read.
+      long long shown = is64       ? static_cast<long long>(value)
+                        : isSigned ? static_cast<long long>(static_cast<INT32>(value))
+                                   : static_cast<long long>(static_cast<UINT32>(value));
+      char piece[64];
+      int n = sprintf_s(piece, sizeof piece, conversion.c_str(), shown);
+      if (n < 0) return E_INVALIDARG;
+      lastConversion = conversion;
+      lastPiece.assign(piece, static_cast<size_t>(n));
+    }
+    text += lastPiece;
   }
   return WriteBytes(text.data(), text.size());
 }

@@ -62,11 +62,21 @@ HRESULT WatermarkMarkup::Append(LPCSTR text) {
 
 HRESULT WatermarkMarkup::AppendFormat(LPCSTR format, ...) {
   if (!format) return E_INVALIDARG;
+  // Most pieces are a few numbers: formatted once into a local buffer, and
+  // measured first only when they do not fit (or do not format).
+  char small[256];
   va_list args;
   va_start(args, format);
   va_list copy;
   va_copy(copy, args);
-  int length = _vscprintf(format, copy);
+  int length = _vsnprintf_s(small, sizeof small, _TRUNCATE, format, copy);
+  va_end(copy);
+  if (length >= 0) {
+    va_end(args);
+    return Write(small, static_cast<size_t>(length));
+  }
+  va_copy(copy, args);
+  length = _vscprintf(format, copy);
   va_end(copy);
   HRESULT hr = length < 0 ? E_INVALIDARG : S_OK;
   std::string text;
