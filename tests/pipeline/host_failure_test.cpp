@@ -2,6 +2,8 @@
 // non-zero with one message, and no output (nor a temporary file) is left.
 #include "pipeline_host_fixture.h"
 
+#include <sys/stat.h>
+
 namespace {
 
 using namespace hosttest;
@@ -151,6 +153,9 @@ TEST_F(HostFailureTest, BadInputGivesAClearError) {
   };
   fs::path text = dir_ / "in" / "text.xps";
   WriteHostFile(text, "%PDF-1.4 not a package");
+  // Nobody ever writes to it.
+  fs::path pipe = dir_ / "in" / "pipe.xps";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0);
   const struct {
     const char* name;
     fs::path file;
@@ -159,6 +164,7 @@ TEST_F(HostFailureTest, BadInputGivesAClearError) {
   } cases[] = {
       {"not a ZIP", text, "is not an XPS package: not a ZIP file", false},
       {"no such file", dir_ / "in" / "missing.xps", "no such file", false},
+      {"a named pipe", pipe, "pipe.xps: cannot be read", false},
       {"no content types", withItems("types.xps", [](auto& i) { i.erase("[Content_Types].xml"); }),
        "[Content_Types].xml is missing", false},
       {"malformed sequence",
@@ -205,6 +211,9 @@ TEST_F(HostFailureTest, AFailureBeforeTheFiltersStartIsReportedInTheJobsOrder) {
   fs::path badTicket = dir_ / "bad-ticket.xml", noTicket = dir_ / "none.xml";
   WriteHostFile(badTicket, "<PrintTicket/>");
   fs::path missing = dir_ / "in" / "missing.xps", nowhere = dir_ / "nowhere" / "job.xps";
+  // Nobody ever writes to it: its opening must not hold the job's end.
+  fs::path pipe = dir_ / "in" / "pipe.xps";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0);
   fs::path noModule = dir_ / "gone-pipelineconfig.xml";
   WriteHostFile(
       noModule,
@@ -220,6 +229,7 @@ TEST_F(HostFailureTest, AFailureBeforeTheFiltersStartIsReportedInTheJobsOrder) {
       {"a printer that is not there", {in_, out_}, "Nobody", "cannot open printer 'Nobody'"},
       {"a missing input and a bad ticket", {"--ticket", badTicket, missing, out_}, kPrinter, "is not a PrintTicket"},
       {"a missing input and a missing printer", {missing, out_}, "Nobody", "cannot open printer 'Nobody'"},
+      {"a named pipe for input and a missing printer", {pipe, out_}, "Nobody", "cannot open printer 'Nobody'"},
       {"a missing input and a missing module",
        {"--pipeline-config", noModule, missing, out_},
        kPrinter,
