@@ -2,6 +2,8 @@
 // non-zero with one message, and no output (nor a temporary file) is left.
 #include "pipeline_host_fixture.h"
 
+#include <sys/stat.h>
+
 namespace {
 
 using namespace hosttest;
@@ -151,6 +153,9 @@ TEST_F(HostFailureTest, BadInputGivesAClearError) {
   };
   fs::path text = dir_ / "in" / "text.xps";
   WriteHostFile(text, "%PDF-1.4 not a package");
+  // Nobody ever writes to it.
+  fs::path pipe = dir_ / "in" / "pipe.xps";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0);
   const struct {
     const char* name;
     fs::path file;
@@ -159,6 +164,7 @@ TEST_F(HostFailureTest, BadInputGivesAClearError) {
   } cases[] = {
       {"not a ZIP", text, "is not an XPS package: not a ZIP file", false},
       {"no such file", dir_ / "in" / "missing.xps", "no such file", false},
+      {"a named pipe", pipe, "pipe.xps: cannot be read", false},
       {"no content types", withItems("types.xps", [](auto& i) { i.erase("[Content_Types].xml"); }),
        "[Content_Types].xml is missing", false},
       {"malformed sequence",
@@ -193,6 +199,57 @@ TEST_F(HostFailureTest, BadInputGivesAClearError) {
     } else {
       EXPECT_FALSE(fs::exists(log_)) << "no filter is started for a package that cannot be opened";
     }
+  }
+}
+
+// The packages are opened and the filters loaded while the host still
+// reads the printer and the ticket. A job that fails before its filters
+// start reports the first failure in the order the job meets them, not the
+// order the opening happened to: no filter is initialised, nothing is
+// written, and the host ends as it should, its opening let go.
+TEST_F(HostFailureTest, AFailureBeforeTheFiltersStartIsReportedInTheJobsOrder) {
+  fs::path badTicket = dir_ / "bad-ticket.xml", noTicket = dir_ / "none.xml";
+  WriteHostFile(badTicket, "<PrintTicket/>");
+  fs::path missing = dir_ / "in" / "missing.xps", nowhere = dir_ / "nowhere" / "job.xps";
+  // Nobody ever writes to it: its opening must not hold the job's end.
+  fs::path pipe = dir_ / "in" / "pipe.xps";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0);
+  fs::path noModule = dir_ / "gone-pipelineconfig.xml";
+  WriteHostFile(
+      noModule,
+      "<Filters><Filter dll=\"NoSuchFilter.dll\" clsid=\"{5B0E54A1-7A0C-4F43-9C55-1B1F3C2A0A01}\"/></Filters>");
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    const char* printer;
+    std::string message;
+  } cases[] = {
+      {"a ticket that is no PrintTicket", {"--ticket", badTicket, in_, out_}, kPrinter, "is not a PrintTicket"},
+      {"a ticket that is not there", {"--ticket", noTicket, in_, out_}, kPrinter, noTicket.string() + ": no such file"},
+      {"a printer that is not there", {in_, out_}, "Nobody", "cannot open printer 'Nobody'"},
+      {"a missing input and a bad ticket", {"--ticket", badTicket, missing, out_}, kPrinter, "is not a PrintTicket"},
+      {"a missing input and a missing printer", {missing, out_}, "Nobody", "cannot open printer 'Nobody'"},
+      {"a named pipe for input and a missing printer", {pipe, out_}, "Nobody", "cannot open printer 'Nobody'"},
+      {"a missing input and a missing module",
+       {"--pipeline-config", noModule, missing, out_},
+       kPrinter,
+       missing.string() + ": no such file"},
+      {"a missing module",
+       {"--pipeline-config", noModule, in_, out_},
+       kPrinter,
+       "filter 1 (NoSuchFilter.dll): cannot load module NoSuchFilter.dll"},
+      {"an output folder that is not there", {in_, nowhere}, kPrinter, "cannot create a temporary file beside"},
+      {"an output folder that is not there and a bad ticket",
+       {"--ticket", badTicket, in_, nowhere},
+       kPrinter,
+       "is not a PrintTicket"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Result r = Host(c.args, "", c.printer);
+    ExpectFailedJob(r, c.message);
+    EXPECT_FALSE(fs::exists(log_)) << "no filter is initialised";
+    EXPECT_FALSE(fs::exists(nowhere.parent_path()));
   }
 }
 

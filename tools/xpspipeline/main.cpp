@@ -208,6 +208,10 @@ std::u16string ModulePathOf(const Printer& printer, const FilterEntry& f) {
 int Run(const Options& o, StopSignals* stops) {
   std::string error;
   Printer printer;
+  // Declared after the printer: filters it loaded but no job took go
+  // before the printer's handle closes.
+  JobOpening opening;
+  if (!o.listFilters) opening.Open(o.files[0], o.files[1]);
   if (!printer.Open(o.printer, &error)) return Failed(stops, error);
 
   std::string configPath, configBytes;
@@ -237,6 +241,7 @@ int Run(const Options& o, StopSignals* stops) {
   job.output = o.files[1];
   job.filters = filters;
   for (const auto& f : filters) job.modulePaths.push_back(ModulePathOf(printer, f));
+  opening.LoadFilters(job.filters, job.modulePaths);
   // Loaded once for the default ticket and the document events: loading
   // it again cost a job's start the plug-in's relocation and start-up.
   printhost::ConfigModule config;
@@ -269,7 +274,7 @@ int Run(const Options& o, StopSignals* stops) {
   job.atStage = StopAtStageFromEnvironment(stops);
   SequenceTicketEvents events;
   if (events.Start(config, printer.handle(), job.jobId)) job.sequenceEvents = &events;
-  bool done = RunJob(job, &error);
+  bool done = RunJob(job, &opening, &error);
   // Whatever ended the job, a stop from now on must not print a second
   // line or end the spooler's job a second time.
   stops->Conclude();

@@ -10,8 +10,10 @@
 #include <win/errorinfo.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -89,6 +91,67 @@ bool LoadFilter(const FilterEntry& entry, const std::u16string& modulePath, ComP
   return true;
 }
 
+}  // namespace
+
+struct JobOpening::Opened {
+  std::mutex mutex;
+  std::condition_variable named;  // the filters are named, or no job will come
+  bool filtersNamed = false, abandoned = false;
+  std::vector<FilterEntry> filters;
+  std::vector<std::u16string> modulePaths;
+  std::thread thread;
+  std::exception_ptr thrown;
+
+  // Made on the opening's thread, read once it is joined.
+  std::unique_ptr<XpsPackageReader> reader;
+  std::unique_ptr<XpsPackageWriter> writer;
+  HRESULT readerResult = S_OK, writerResult = S_OK;
+  std::string readerError, writerError;
+  // In order, up to the first that cannot be loaded: loadError says why.
+  std::vector<ComPtr<IPrintPipelineFilter>> loaded;
+  std::string loadError;
+
+  void Run(const std::string& input, const std::string& output) {
+    // The filters' class objects are made here, in the process's
+    // apartment, as they would be on the job's own thread.
+    CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    try {
+      readerResult = winplat::pipeline::OpenXpsPackageReader(input, &reader, &readerError);
+      if (SUCCEEDED(readerResult))
+        writerResult = winplat::pipeline::CreateXpsPackageWriter(output, &writer, &writerError);
+      // Nothing is loaded for a job that cannot open its packages: it
+      // fails before any filter is asked for.
+      if (SUCCEEDED(readerResult) && SUCCEEDED(writerResult) && AwaitFilters()) {
+        for (size_t i = 0; i < filters.size(); ++i) {
+          ComPtr<IPrintPipelineFilter> filter;
+          if (!LoadFilter(filters[i], modulePaths[i], &filter, &loadError)) break;
+          loaded.push_back(std::move(filter));
+        }
+      }
+    } catch (...) {
+      thrown = std::current_exception();
+    }
+    CoUninitialize();
+  }
+
+  bool AwaitFilters() {
+    std::unique_lock lock(mutex);
+    named.wait(lock, [this] { return filtersNamed || abandoned; });
+    return filtersNamed && !abandoned;
+  }
+
+  void Join() {
+    {
+      std::lock_guard lock(mutex);
+      if (!filtersNamed) abandoned = true;
+    }
+    named.notify_all();
+    if (thread.joinable()) thread.join();
+  }
+};
+
+namespace {
+
 HRESULT AddProperty(IPrintPipelinePropertyBag* bag, const char16_t* name, VARIANT* value) {
   HRESULT hr = bag->AddProperty(name, value);
   VariantClear(value);
@@ -153,13 +216,15 @@ bool IsPage(IUnknown* part) {
 
 class Job {
  public:
-  explicit Job(const JobSettings& settings) : settings_(settings), count_(settings.filters.size()) {}
+  Job(const JobSettings& settings, JobOpening::Opened* opened)
+      : settings_(settings), count_(settings.filters.size()), opened_(opened) {}
 
   bool Run(std::string* error) {
     std::string why;
-    std::unique_ptr<XpsPackageReader> reader;
-    if (FAILED(winplat::pipeline::OpenXpsPackageReader(settings_.input, &reader, &why))) return Fail(error, why);
-    if (FAILED(winplat::pipeline::CreateXpsPackageWriter(settings_.output, &writer_, &why))) return Fail(error, why);
+    if (FAILED(opened_->readerResult)) return Fail(error, opened_->readerError);
+    if (FAILED(opened_->writerResult)) return Fail(error, opened_->writerError);
+    std::unique_ptr<XpsPackageReader> reader = std::move(opened_->reader);
+    writer_ = std::move(opened_->writer);
     for (size_t i = 0; i <= count_; ++i) queues_.push_back(std::make_shared<WatchedQueue>());
     At(JobStage::kOpened);
 
@@ -277,11 +342,11 @@ class Job {
     communicators_ = std::vector<ComPtr<IInterFilterCommunicator>>(count_);
     controls_ = std::vector<ComPtr<IPrintPipelineManagerControl>>(count_);
     for (size_t i = 0; i < count_; ++i) {
-      std::string error;
-      if (!LoadFilter(settings_.filters[i], settings_.modulePaths[i], &filters_[i], &error)) {
-        *why = FilterName(i) + ": " + error;
+      if (i >= opened_->loaded.size()) {
+        *why = FilterName(i) + ": " + opened_->loadError;
         return false;
       }
+      filters_[i] = std::move(opened_->loaded[i]);
       if (i == 0) At(JobStage::kLoading);
       if (Stopped()) return false;
     }
@@ -417,6 +482,7 @@ class Job {
 
   const JobSettings& settings_;
   const size_t count_;
+  JobOpening::Opened* const opened_;
   std::vector<std::shared_ptr<WatchedQueue>> queues_;  // queue i feeds filter i
   ComPtr<IPrintPipelinePropertyBag> bag_;
   std::vector<ComPtr<IPrintPipelineFilter>> filters_;
@@ -432,12 +498,46 @@ class Job {
 
 }  // namespace
 
-bool RunJob(const JobSettings& job, std::string* error) {
+JobOpening::JobOpening() = default;
+
+JobOpening::~JobOpening() {
+  if (opened_) opened_->Join();
+}
+
+void JobOpening::Open(const std::string& input, const std::string& output) {
+  opened_ = std::make_unique<Opened>();
+  opened_->thread = std::thread([o = opened_.get(), input, output] { o->Run(input, output); });
+}
+
+void JobOpening::LoadFilters(const std::vector<FilterEntry>& filters, const std::vector<std::u16string>& modulePaths) {
+  if (!opened_) return;
+  {
+    std::lock_guard lock(opened_->mutex);
+    opened_->filters = filters;
+    opened_->modulePaths = modulePaths;
+    opened_->filtersNamed = true;
+  }
+  opened_->named.notify_all();
+}
+
+JobOpening::Opened* JobOpening::Take() {
+  if (!opened_) return nullptr;
+  opened_->Join();
+  if (opened_->thrown) std::rethrow_exception(std::exchange(opened_->thrown, nullptr));
+  return opened_.get();
+}
+
+bool RunJob(const JobSettings& job, JobOpening* opening, std::string* error) {
   if (job.filters.empty() || job.filters.size() != job.modulePaths.size()) {
     *error = "no filters to run";
     return false;
   }
-  Job run(job);
+  JobOpening::Opened* opened = opening->Take();
+  if (!opened) {
+    *error = "the job's packages were not opened";
+    return false;
+  }
+  Job run(job, opened);
   return run.Run(error);
 }
 

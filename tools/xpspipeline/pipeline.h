@@ -10,6 +10,7 @@
 #include <win/filterpipeline.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,7 @@ namespace xpspipeline {
 // The moments of a job at which a test may step in.
 enum class JobStage {
   kOpened,        // the package reader and writer are open, no stop is taken yet
-  kLoading,       // the first filter's module is loaded, the others not
+  kLoading,       // the job holds the first filter's module, not yet the others'
   kInitialising,  // the first filter is initialised, the others not
   kReady,         // every filter is ready, none runs yet
   kFiltered,      // every filter has ended and is still held
@@ -42,8 +43,36 @@ struct JobSettings {
   std::function<void(JobStage)> atStage;
 };
 
-// Runs the job. On failure returns false with one message saying what
-// ended it; the output file is then left as it was.
-bool RunJob(const JobSettings& job, std::string* error);
+// What a job opens before it has a ticket: the input package, the output
+// package and the filters' modules. They take a job's start a few ms that
+// would otherwise wait for the printer's database and ticket, so they are
+// opened on a thread of their own meanwhile; the job takes them when it
+// starts, and reports their failures then, in the order it always has.
+class JobOpening {
+ public:
+  JobOpening();
+  JobOpening(const JobOpening&) = delete;
+  JobOpening& operator=(const JobOpening&) = delete;
+  // Waits for the opening; what no job took is let go, nothing written.
+  ~JobOpening();
+
+  // Starts opening the packages; the filters are loaded once they are
+  // named, and only when both packages opened.
+  void Open(const std::string& input, const std::string& output);
+  void LoadFilters(const std::vector<FilterEntry>& filters, const std::vector<std::u16string>& modulePaths);
+
+  struct Opened;
+  // Waits for the opening and gives what it made, or null when Open was
+  // not called. What the opening threw is thrown here.
+  Opened* Take();
+
+ private:
+  std::unique_ptr<Opened> opened_;
+};
+
+// Runs the job with what `opening` opened for it. On failure returns false
+// with one message saying what ended it; the output file is then left as it
+// was.
+bool RunJob(const JobSettings& job, JobOpening* opening, std::string* error);
 
 }  // namespace xpspipeline

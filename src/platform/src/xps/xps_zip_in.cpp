@@ -389,10 +389,13 @@ const std::vector<ZipItem>& ZipIn::Items() const { return items_; }
 
 std::shared_ptr<ZipIn> ZipIn::Open(const std::string& path, HRESULT* hr, std::string* why) {
   std::shared_ptr<ZipIn> zip(new ZipIn());
-  zip->file_->fd_ = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Not blocking: a named pipe would hold the open until someone writes
+  // to it, and is refused below as no file.
+  zip->file_->fd_ = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   struct stat st {};
-  if (zip->file_->fd_ < 0 || fstat(zip->file_->fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
-    int error = zip->file_->fd_ < 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : errno;
+  bool known = zip->file_->fd_ >= 0 && fstat(zip->file_->fd_, &st) == 0;
+  if (!known || !S_ISREG(st.st_mode)) {
+    int error = !known ? errno : S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
     if (error == ENOENT) {
       *hr = HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
       *why = path + ": no such file";

@@ -260,7 +260,11 @@ class ZipOut::Impl final : public Wakeable {
       progress_.notify_all();
     }
     if (writer_.joinable()) writer_.join();
-    StopThreads();
+    // Every item is written, so the workers have nothing left: they are
+    // told to end, and joined only when this goes, after the package is
+    // named. Joining them here made the end of every job wait for each
+    // worker to be woken and leave, one after another.
+    EndWorkers();
     if (Failed(hr, why)) return false;
     int rc = zipClose(zip_, nullptr);
     zip_ = nullptr;
@@ -346,13 +350,15 @@ class ZipOut::Impl final : public Wakeable {
     return false;
   }
 
+  void EndWorkers() {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+    WakeWorkers(SIZE_MAX);
+    progress_.notify_all();
+  }
+
   void StopThreads() {
-    {
-      std::lock_guard lock(mutex_);
-      stopping_ = true;
-      WakeWorkers(SIZE_MAX);
-      progress_.notify_all();
-    }
+    EndWorkers();
     if (writer_.joinable()) writer_.join();
     for (auto& w : workers_) w.join();
     workers_.clear();
