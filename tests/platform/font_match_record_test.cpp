@@ -12,6 +12,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <zlib.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -301,22 +302,13 @@ TEST(FontMatchRecordTest, KeptFileThatNoLongerOpensSendsTheRequestToFontconfig) 
   EXPECT_EQ(again.files, fallen.files);
 }
 
-// The record's check sum, as zlib computes it.
-uint32_t Crc32(const std::string& bytes) {
-  uint32_t crc = 0xFFFFFFFFu;
-  for (unsigned char c : bytes) {
-    crc ^= c;
-    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-  }
-  return ~crc;
-}
-
 // A record whose fields were changed and whose check sum was made to fit,
 // as a hostile writer would leave it.
 std::string Resealed(std::string bytes, size_t offset, uint32_t value) {
   bytes.resize(bytes.size() - 4);
   for (int i = 0; i < 4; ++i) bytes[offset + static_cast<size_t>(i)] = static_cast<char>(value >> (8 * i));
-  uint32_t crc = Crc32(bytes);
+  auto crc =
+      static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
   for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<char>(crc >> (8 * i)));
   return bytes;
 }

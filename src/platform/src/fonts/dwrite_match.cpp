@@ -244,4 +244,11 @@ bool FontconfigStarted() {
   return fc.started;
 }
 
+void ForgetFontMatchRecord() {
+  detail::FontconfigState& fc = detail::Fontconfig();
+  std::lock_guard lock(fc.mutex);
+  fc.recordRead = false;
+  fc.record.reset();
+}
+
 }  // namespace winplat::test

@@ -72,6 +72,9 @@ WINPLAT_API std::string MatchedFontFile(const std::u16string& family, int weight
 // Whether this process has started fontconfig. Requests that the record of
 // earlier processes' matches answers do not start it.
 WINPLAT_API bool FontconfigStarted();
+// The next font request reads the record of earlier matches again and
+// checks it, as the first request of a new process does.
+WINPLAT_API void ForgetFontMatchRecord();
 
 // GDI objects alive now (pens, brushes, fonts, bitmaps, palettes, regions and
 // DCs), stock objects not counted.
