@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -31,11 +32,13 @@ struct FontFileRef {
   int index = 0;
 };
 
-// The machine's outline font files for `query`, best first. A family the
-// machine lacks gets fontconfig's nearest substitute, so the caller cannot
-// tell it from the real one; the list is empty only when the machine has no
-// outline font at all.
-std::vector<FontFileRef> MatchFontFiles(const FontQuery& query);
+// Offers the machine's outline font files for `query` to `open`, best
+// first, until it takes one (returns true); false when it takes none. A
+// family the machine lacks gets fontconfig's nearest substitute, so the
+// caller cannot tell it from the real one. The files come from the record
+// of earlier processes' matches while it holds, else from fontconfig.
+using FontFileOpener = std::function<bool(const FontFileRef&)>;
+bool OpenMatchingFont(const FontQuery& query, const FontFileOpener& open);
 
 // The families of the machine's outline fonts, each once, sorted; only
 // `family` (compared without regard to case) when it is not empty, so an

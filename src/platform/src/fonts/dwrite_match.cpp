@@ -1,11 +1,15 @@
 // Font matching through fontconfig.
 #include "fonts/dwrite_fonts.h"
+#include "fonts/font_match_record.h"
 #include "strings/unicode.h"
+
+#include <winplat/testctl.h>
 
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 // The leak checker of sanitizer builds; absent from other builds.
 extern "C" void __lsan_disable() __attribute__((weak));
@@ -24,20 +28,41 @@ FcConfig* LoadConfig() {
   return config;
 }
 
-// Fontconfig's configuration is loaded once and shared; calls on it are
-// serialised because older fontconfig releases are not thread-safe.
+// Fontconfig's configuration is loaded at the first request the record of
+// earlier matches cannot answer, and shared; calls on it are serialised
+// because older fontconfig releases are not thread-safe. The same lock
+// guards the record.
 struct FontconfigState {
   std::mutex mutex;
+  bool started = false;
   FcConfig* config = nullptr;
+  // The record is read and its fingerprint checked once per process.
+  bool recordRead = false;
+  std::optional<FontMatchRecord> record;
 };
 
 FontconfigState& Fontconfig() {
-  static FontconfigState* state = [] {
-    auto* s = new FontconfigState;
-    s->config = LoadConfig();
-    return s;
-  }();
+  static FontconfigState* state = new FontconfigState;
   return *state;
+}
+
+// The configuration, loaded on first use; null when fontconfig cannot start.
+FcConfig* StartedConfig(FontconfigState& fc) {
+  if (!fc.started) {
+    fc.started = true;
+    fc.config = LoadConfig();
+  }
+  return fc.config;
+}
+
+// The record of this machine, while everything it was made from holds.
+FontMatchRecord* ValidRecord(FontconfigState& fc) {
+  if (!fc.recordRead) {
+    fc.recordRead = true;
+    fc.record = ReadFontMatchRecord();
+    if (fc.record && !FingerprintHolds(fc.record->fingerprint)) fc.record.reset();
+  }
+  return fc.record ? &*fc.record : nullptr;
 }
 
 int FcSlantOf(FontSlant slant) {
@@ -93,17 +118,13 @@ bool IsOutlineFont(FcPattern* font) {
   return FcPatternGetBool(font, FC_OUTLINE, 0, &outline) == FcResultMatch && outline;
 }
 
-}  // namespace
-
-std::vector<FontFileRef> MatchFontFiles(const FontQuery& query) {
+// Fontconfig's outline font files for `query`, best first.
+std::vector<FontFileRef> AskFontconfig(FcConfig* config, const FontQuery& query) {
   std::vector<FontFileRef> files;
-  FontconfigState& fc = Fontconfig();
-  std::lock_guard lock(fc.mutex);
-  if (!fc.config) return files;
-  FcPattern* pattern = NewPattern(fc.config, query);
+  FcPattern* pattern = NewPattern(config, query);
   if (!pattern) return files;
   FcResult result = FcResultNoMatch;
-  FcFontSet* set = FcFontSort(fc.config, pattern, FcFalse, nullptr, &result);
+  FcFontSet* set = FcFontSort(config, pattern, FcFalse, nullptr, &result);
   FcPatternDestroy(pattern);
   if (!set) return files;
   for (int i = 0; i < set->nfont; ++i) {
@@ -118,14 +139,61 @@ std::vector<FontFileRef> MatchFontFiles(const FontQuery& query) {
   return files;
 }
 
+// The index of the first file `open` takes; none when it takes none.
+std::optional<size_t> OfferFiles(const std::vector<FontFileRef>& files, const FontFileOpener& open) {
+  for (size_t i = 0; i < files.size(); ++i) {
+    if (open(files[i])) return i;
+  }
+  return std::nullopt;
+}
+
+// Keeps fontconfig's answer up to the file taken: a later process offered
+// the same files in the same order takes the same one.
+void RecordMatch(FontconfigState& fc, const std::string& key, const std::vector<FontFileRef>& files, size_t taken) {
+  if (taken >= kMaxKeptFiles) return;
+  FontMatchRecord* record = ValidRecord(fc);
+  if (!record) {
+    fc.record = FontMatchRecord{FingerprintOf(fc.config), {}};
+    record = &*fc.record;
+  }
+  record->Put(key, {files.begin(), files.begin() + static_cast<std::ptrdiff_t>(taken) + 1});
+  WriteFontMatchRecord(*record);
+}
+
+}  // namespace
+
+bool OpenMatchingFont(const FontQuery& query, const FontFileOpener& open) {
+  FontconfigState& fc = Fontconfig();
+  std::string key = FontMatchKey(query);
+  std::vector<FontFileRef> files;
+  {
+    std::lock_guard lock(fc.mutex);
+    if (const FontMatchRecord* record = ValidRecord(fc)) {
+      if (const std::vector<FontFileRef>* kept = record->Find(key)) files = *kept;
+    }
+  }
+  if (OfferFiles(files, open)) return true;
+  {
+    std::lock_guard lock(fc.mutex);
+    FcConfig* config = StartedConfig(fc);
+    files = config ? AskFontconfig(config, query) : std::vector<FontFileRef>();
+  }
+  std::optional<size_t> taken = OfferFiles(files, open);
+  if (!taken) return false;
+  std::lock_guard lock(fc.mutex);
+  RecordMatch(fc, key, files, *taken);
+  return true;
+}
+
 std::vector<std::u16string> ListFontFamilies(const std::u16string& family) {
   std::vector<std::u16string> families;
   FontconfigState& fc = Fontconfig();
   std::lock_guard lock(fc.mutex);
-  if (!fc.config) return families;
+  FcConfig* config = StartedConfig(fc);
+  if (!config) return families;
   FcPattern* pattern = FcPatternCreate();
   FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_FONTFORMAT, FC_OUTLINE, nullptr);
-  FcFontSet* set = pattern && objects ? FcFontList(fc.config, pattern, objects) : nullptr;
+  FcFontSet* set = pattern && objects ? FcFontList(config, pattern, objects) : nullptr;
   if (set) {
     for (int i = 0; i < set->nfont; ++i) {
       FcChar8* name = nullptr;
@@ -145,10 +213,42 @@ std::vector<std::u16string> ListFontFamilies(const std::u16string& family) {
 }
 
 std::shared_ptr<Face> FindFace(FontEngine& engine, const FontQuery& query) {
-  for (const FontFileRef& file : MatchFontFiles(query)) {
-    if (auto face = engine.OpenFace(file)) return face;
-  }
-  return nullptr;
+  std::shared_ptr<Face> face;
+  OpenMatchingFont(query, [&](const FontFileRef& file) { return (face = engine.OpenFace(file)) != nullptr; });
+  return face;
 }
 
 }  // namespace winplat::detail
+
+namespace winplat::test {
+
+std::string MatchedFontFile(const std::u16string& family, int weight, bool italic) {
+  static auto* engine = new std::shared_ptr<detail::FontEngine>(detail::FontEngine::Create());
+  if (!*engine) return {};
+  detail::FontQuery query;
+  query.family = family;
+  query.weight = weight;
+  query.slant = italic ? detail::FontSlant::kItalic : detail::FontSlant::kNormal;
+  std::string path;
+  detail::OpenMatchingFont(query, [&](const detail::FontFileRef& file) {
+    if (!(*engine)->OpenFace(file)) return false;
+    path = file.path;
+    return true;
+  });
+  return path;
+}
+
+bool FontconfigStarted() {
+  detail::FontconfigState& fc = detail::Fontconfig();
+  std::lock_guard lock(fc.mutex);
+  return fc.started;
+}
+
+void ForgetFontMatchRecord() {
+  detail::FontconfigState& fc = detail::Fontconfig();
+  std::lock_guard lock(fc.mutex);
+  fc.recordRead = false;
+  fc.record.reset();
+}
+
+}  // namespace winplat::test

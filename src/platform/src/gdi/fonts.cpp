@@ -174,17 +174,16 @@ std::shared_ptr<RealFont> RealizeFont(const LOGFONTW& logfont) {
   query.weight = logfont.lfWeight > 0 ? std::clamp<int>(logfont.lfWeight, 1, 999) : 400;
   query.slant = logfont.lfItalic ? detail::FontSlant::kItalic : detail::FontSlant::kNormal;
   FaceEntry* entry = nullptr;
-  std::vector<detail::FontFileRef> files = detail::MatchFontFiles(query);
-  for (const auto& file : files) {
+  detail::OpenMatchingFont(query, [&](const detail::FontFileRef& file) {
     FaceEntry* plain = OpenFace(cairo, file, 0);
-    if (!plain) continue;
+    if (!plain) return false;
     // A face without the asked weight or slant is thickened or slanted.
     int synthesize = 0;
     if (query.weight >= 600 && plain->metrics.weight < 600) synthesize |= CAIRO_FT_SYNTHESIZE_BOLD;
     if (logfont.lfItalic && !plain->metrics.italic) synthesize |= CAIRO_FT_SYNTHESIZE_OBLIQUE;
     entry = synthesize ? OpenFace(cairo, file, synthesize) : plain;
-    if (entry) break;
-  }
+    return entry != nullptr;
+  });
   if (!entry) return nullptr;
   const FaceMetrics& m = entry->metrics;
   double cell = m.winAscent + m.winDescent;

@@ -65,6 +65,17 @@ WINPLAT_API void SetUuidSeed(uint64_t seed);
 // it). Takes effect only before the process's first font or text call.
 WINPLAT_API void SetTextLibrary(const char* soname);
 
+// The font file the platform's matching takes for a family, weight and
+// italic as a GDI description gives them: the first match FreeType opens,
+// as DirectWrite's fonts take it; empty when none opens.
+WINPLAT_API std::string MatchedFontFile(const std::u16string& family, int weight, bool italic);
+// Whether this process has started fontconfig. Requests that the record of
+// earlier processes' matches answers do not start it.
+WINPLAT_API bool FontconfigStarted();
+// The next font request reads the record of earlier matches again and
+// checks it, as the first request of a new process does.
+WINPLAT_API void ForgetFontMatchRecord();
+
 // GDI objects alive now (pens, brushes, fonts, bitmaps, palettes, regions and
 // DCs), stock objects not counted.
 WINPLAT_API int LiveGdiObjects();
