@@ -98,7 +98,7 @@ DWORD WriteFileAtomically(int dirFd, const std::string& name, std::string_view b
   TemporaryFile temp;
   if (DWORD error = CreateTemporaryFileAt(dirFd, how.tempPrefix, &temp)) return error;
   bool ok = (!how.mode || fchmod(temp.fd.get(), *how.mode) == 0) && WriteAll(temp.fd.get(), bytes) &&
-            fsync(temp.fd.get()) == 0;
+            (!how.durable || fsync(temp.fd.get()) == 0);
   DWORD error = ok ? 0 : Win32ErrorFromErrno(errno);
   temp.fd.Reset();
   if (!error && how.faultPoint && FailNow(how.faultPoint)) error = GetLastError();

@@ -50,10 +50,14 @@ struct AtomicWrite {
   // A name for the test control's failure injection, checked once the new
   // file is written and before it is put in place; null for none.
   const char* faultPoint = nullptr;
+  // False for a file that checks itself and costs nothing to lose, such as
+  // a cache: it is not flushed to the disk before it is put in place, so a
+  // crash may leave it damaged or empty, and its reader must tell.
+  bool durable = true;
 };
 
 // Writes `bytes` to a temporary file in the folder, flushes it to the disk
-// and puts it in the place of `name`: a reader of `name` sees the old file
+// (unless `how` says it need not be durable) and puts it in the place of `name`: a reader of `name` sees the old file
 // or the new one, never a part of either. 0 or a Win32 error; on an error
 // nothing of the new file is left.
 DWORD WriteFileAtomically(int dirFd, const std::string& name, std::string_view bytes, const AtomicWrite& how);

@@ -331,6 +331,10 @@ void WriteFontMatchRecord(const FontMatchRecord& record) {
   if (!dirFd) return;
   AtomicWrite how;
   how.tempPrefix = ".FontMatches-";
+  // The check sum finds a record a crash damaged, and a lost one is made
+  // again: waiting for the disk would cost the job that writes it more
+  // than fontconfig's start.
+  how.durable = false;
   WriteFileAtomically(dirFd.get(), kFileName, SerializeFontMatchRecord(record), how);
 }
 
