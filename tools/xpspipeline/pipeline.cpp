@@ -26,20 +26,24 @@ using winplat::pipeline::XpsPackageWriter;
 // Parts waiting between two filters. Small, so that a job streams: a
 // producer blocks once this many parts wait for its consumer.
 constexpr size_t kQueueCapacity = 8;
-// And at most this much page mark-up. Pages of applications take a few tens
-// of KB, so eight of them fit and the count rules; a Ghostscript text page
-// or a booklet side takes about 600 KB, and eight of those in each of the
-// four queues were most of what a long job grew by. One such part with room
-// for a small one behind it still lets each filter work while its neighbour
-// does: a filter takes one part at a time, so more waiting buys no speed.
-constexpr size_t kQueueBytes = size_t(1) << 20;
+// And at most this much page mark-up in all the queues of a job together.
+// Pages of applications take a few tens of KB, so the count rules; a
+// Ghostscript text page takes about 300 KB, a 4-up sheet of them four times
+// that. A bound of each queue's own (1 MiB) let every queue hold one or more
+// of those at once, and that was most of what a long job grew by over a
+// short one. A filter takes one part at a time, so about one part waiting
+// somewhere in the chain keeps the filters busy: on a thousand such pages
+// this bound held 1.2 MB (pass-through) to 6.5 MB (4-up) less at the peak
+// than four of 1 MiB, in the same processor time; 256 KiB held no less and
+// took the job longer.
+constexpr size_t kChainBytes = size_t(512) << 10;
 
 // A queue that remembers whether its reader took the end of the parts, so
 // that a filter that ends while parts still wait for it is noticed even
 // when its producer had nothing more to send.
 class WatchedQueue final : public PartQueue {
  public:
-  WatchedQueue() : inner_(winplat::pipeline::CreatePartQueue(kQueueCapacity, kQueueBytes)) {}
+  explicit WatchedQueue(std::shared_ptr<PartQueue> inner) : inner_(std::move(inner)) {}
   HRESULT Push(IUnknown* part) override { return inner_->Push(part); }
   void Close() override { inner_->Close(); }
   HRESULT Pop(IUnknown** part) override {
@@ -160,7 +164,8 @@ class Job {
     std::unique_ptr<XpsPackageReader> reader;
     if (FAILED(winplat::pipeline::OpenXpsPackageReader(settings_.input, &reader, &why))) return Fail(error, why);
     if (FAILED(winplat::pipeline::CreateXpsPackageWriter(settings_.output, &writer_, &why))) return Fail(error, why);
-    for (size_t i = 0; i <= count_; ++i) queues_.push_back(std::make_shared<WatchedQueue>());
+    for (auto& queue : winplat::pipeline::CreatePartQueueChain(count_ + 1, kQueueCapacity, kChainBytes))
+      queues_.push_back(std::make_shared<WatchedQueue>(std::move(queue)));
     At(JobStage::kOpened);
 
     // From here on every way out goes through Finish: the stop holds this
