@@ -36,15 +36,7 @@ class PageMaker {
     comm_->RequestWriter(consumer_.ReleaseAndGetVoidAddress());
   }
   ComPtr<IUnknown> Page(size_t n, size_t size) {
-    ComPtr<IFixedPage> page;
-    ComPtr<IPrintWriteStream> ws;
-    EXPECT_EQ(consumer_->GetNewEmptyPart(u"/p.fpage", IID_IFixedPage, page.ReleaseAndGetVoidAddress(),
-                                         ws.ReleaseAndGetAddressOf()),
-              S_OK);
-    std::string content = Stamp(n);
-    content.resize(std::max(size, content.size()), 'x');
-    ws->WriteBytes(content.data(), ULONG(content.size()), nullptr);
-    ws->Close();
+    ComPtr<IFixedPage> page = NewStampedPage(consumer_.Get(), n, size);
     ComPtr<IUnknown> sent;
     EXPECT_EQ(consumer_->SendFixedPage(page.Get()), S_OK);
     EXPECT_EQ(scratch_->Pop(sent.ReleaseAndGetAddressOf()), S_OK);
