@@ -26,17 +26,16 @@ using winplat::pipeline::XpsPackageWriter;
 // Parts waiting between two filters. Small, so that a job streams: a
 // producer blocks once this many parts wait for its consumer.
 constexpr size_t kQueueCapacity = 8;
-// And at most this much page mark-up in all the queues of a job together.
+// And at most this much page mark-up: the first filter's pages as they
+// come from the package in its own queue, so that its page threads always
+// find pages to take (holding them in the bound of the later queues cost
+// text pages a fifth of their time), and every later queue's together.
 // Pages of applications take a few tens of KB, so the count rules; a
 // Ghostscript text page takes about 300 KB, a 4-up sheet of them four times
-// that. A bound of each queue's own (1 MiB) let every queue hold one or more
-// of those at once, and that was most of what a long job grew by over a
-// short one. A filter takes one part at a time, so about one part waiting
-// somewhere in the chain keeps the filters busy: on a thousand such pages
-// this bound held 1.2 MB (pass-through) to 6.5 MB (4-up) less at the peak
-// than four of 1 MiB, in the same processor time; 256 KiB held no less and
-// took the job longer.
-constexpr size_t kChainBytes = size_t(512) << 10;
+// that. A bound of each queue's own let every queue hold such a sheet or
+// more at once, and that was most of what a long job of them grew by.
+constexpr size_t kFirstQueueBytes = size_t(1) << 20;
+constexpr size_t kLaterQueuesBytes = size_t(1) << 20;
 
 // A queue that remembers whether its reader took the end of the parts, so
 // that a filter that ends while parts still wait for it is noticed even
@@ -164,7 +163,9 @@ class Job {
     std::unique_ptr<XpsPackageReader> reader;
     if (FAILED(winplat::pipeline::OpenXpsPackageReader(settings_.input, &reader, &why))) return Fail(error, why);
     if (FAILED(winplat::pipeline::CreateXpsPackageWriter(settings_.output, &writer_, &why))) return Fail(error, why);
-    for (auto& queue : winplat::pipeline::CreatePartQueueChain(count_ + 1, kQueueCapacity, kChainBytes))
+    queues_.push_back(
+        std::make_shared<WatchedQueue>(winplat::pipeline::CreatePartQueue(kQueueCapacity, kFirstQueueBytes)));
+    for (auto& queue : winplat::pipeline::CreatePartQueueChain(count_, kQueueCapacity, kLaterQueuesBytes))
       queues_.push_back(std::make_shared<WatchedQueue>(std::move(queue)));
     At(JobStage::kOpened);
 
