@@ -5,6 +5,9 @@
 #include "filter_chain.h"
 #include "pipeline_host_fixture.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -103,6 +106,47 @@ TEST_F(ThreeFilterChainTest, ALongBookletGoesThroughWhole) {
   // Forty pages, four to a side and sixteen to a signature: three
   // signatures of four sides each, the last one partly blank.
   EXPECT_EQ(sides.size(), 12u);
+  for (const auto& side : sides) EXPECT_FALSE(side.empty());
+}
+
+// The uncompressed size of the package's pages, as unzip lists them.
+size_t PageBytes(const fs::path& package) {
+  std::string command = "unzip -l " + Quote(package.string());
+  FILE* list = popen(command.c_str(), "r");
+  if (!list) return 0;
+  size_t bytes = 0;
+  char line[1024];
+  while (fgets(line, sizeof line, list)) {
+    std::string text = line;
+    if (text.find(".fpage") == std::string::npos) continue;
+    bytes += std::strtoull(text.c_str(), nullptr, 10);
+  }
+  pclose(list);
+  return bytes;
+}
+
+// A signature's pages are held by the finishing filter, not in the queues
+// between the filters: a signature of large pages, far more than those
+// queues hold together, still comes out whole.
+TEST_F(ThreeFilterChainTest, ASignatureOfLargePagesGoesThroughWhole) {
+  std::string ps = "%!PS\n<< /PageSize [595 842] >> setpagedevice\n/Helvetica findfont 9 scalefont setfont\n";
+  const std::string line = "The quick brown fox jumps over the lazy dog while the printer holds the signature. ";
+  for (int n = 1; n <= 16; ++n) {
+    for (int y = 800; y > 40; y -= 12)
+      ps += "30 " + std::to_string(y) + " moveto (" + std::to_string(n) + " " + line + ") show\n";
+    ps += "showpage\n";
+  }
+  fs::path source = dir_ / "pages.ps", in = dir_ / "in.xps", out = dir_ / "out.xps";
+  WriteHostFile(source, ps);
+  hosttest::GhostscriptXps(source, in);
+  ASSERT_GT(PageBytes(in), size_t(4) << 20) << "the pages are not large enough to show anything";
+  fs::path ticket = brnt::testing::SourceDir() / "data" / "tickets" / "booklet.xml";
+  hosttest::Result r = Tool(
+      "xpspipeline", {"--printer", kPrinter, "--ticket", ticket.string(), in.string(), out.string()}, "timeout 300");
+  ASSERT_EQ(r.rc, 0) << r.err;
+  std::vector<std::string> sides = xpstest::RenderPages(out);
+  // Sixteen pages, four to a side: one signature of four sides.
+  EXPECT_EQ(sides.size(), 4u);
   for (const auto& side : sides) EXPECT_FALSE(side.empty());
 }
 

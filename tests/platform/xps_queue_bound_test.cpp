@@ -42,18 +42,7 @@ class BoundedQueueTest : public ::testing::Test {
     if (producer_.joinable()) producer_.join();
   }
 
-  ComPtr<IFixedPage> NewPage(size_t n, size_t size) {
-    ComPtr<IFixedPage> page;
-    ComPtr<IPrintWriteStream> ws;
-    EXPECT_EQ(consumer_->GetNewEmptyPart(u"/p.fpage", IID_IFixedPage, page.ReleaseAndGetVoidAddress(),
-                                         ws.ReleaseAndGetAddressOf()),
-              S_OK);
-    std::string content = Stamp(n);
-    content.resize(std::max(size, content.size()), 'x');
-    ws->WriteBytes(content.data(), ULONG(content.size()), nullptr);
-    ws->Close();
-    return page;
-  }
+  ComPtr<IFixedPage> NewPage(size_t n, size_t size) { return NewStampedPage(consumer_.Get(), n, size); }
 
   void StartProducer(std::vector<size_t> sizes) {
     sizes_ = std::move(sizes);

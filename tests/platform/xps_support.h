@@ -137,4 +137,19 @@ inline std::string ContentOf(IPartBase* part) {
   return text;
 }
 
+// A new page made through a filter's consumer, holding `content`, with
+// `number` stamped at its start ("page 3 ") and filled out to `size` bytes.
+inline ComPtr<IFixedPage> NewStampedPage(IXpsDocumentConsumer* consumer, size_t number, size_t size) {
+  ComPtr<IFixedPage> page;
+  ComPtr<IPrintWriteStream> ws;
+  EXPECT_EQ(consumer->GetNewEmptyPart(u"/p.fpage", IID_IFixedPage, page.ReleaseAndGetVoidAddress(),
+                                      ws.ReleaseAndGetAddressOf()),
+            S_OK);
+  std::string content = "page " + std::to_string(number) + " ";
+  content.resize(std::max(size, content.size()), 'x');
+  ws->WriteBytes(content.data(), ULONG(content.size()), nullptr);
+  ws->Close();
+  return page;
+}
+
 }  // namespace xpstest

@@ -28,20 +28,23 @@ using winplat::pipeline::XpsPackageWriter;
 // Parts waiting between two filters. Small, so that a job streams: a
 // producer blocks once this many parts wait for its consumer.
 constexpr size_t kQueueCapacity = 8;
-// And at most this much page mark-up. Pages of applications take a few tens
-// of KB, so eight of them fit and the count rules; a Ghostscript text page
-// or a booklet side takes about 600 KB, and eight of those in each of the
-// four queues were most of what a long job grew by. One such part with room
-// for a small one behind it still lets each filter work while its neighbour
-// does: a filter takes one part at a time, so more waiting buys no speed.
-constexpr size_t kQueueBytes = size_t(1) << 20;
+// And at most this much page mark-up: the first filter's pages as they
+// come from the package in its own queue, so that its page threads always
+// find pages to take (holding them in the bound of the later queues cost
+// text pages a fifth of their time), and every later queue's together.
+// Pages of applications take a few tens of KB, so the count rules; a
+// Ghostscript text page takes about 300 KB, a 4-up sheet of them four times
+// that. A bound of each queue's own let every queue hold such a sheet or
+// more at once, and that was most of what a long job of them grew by.
+constexpr size_t kFirstQueueBytes = size_t(1) << 20;
+constexpr size_t kLaterQueuesBytes = size_t(1) << 20;
 
 // A queue that remembers whether its reader took the end of the parts, so
 // that a filter that ends while parts still wait for it is noticed even
 // when its producer had nothing more to send.
 class WatchedQueue final : public PartQueue {
  public:
-  WatchedQueue() : inner_(winplat::pipeline::CreatePartQueue(kQueueCapacity, kQueueBytes)) {}
+  explicit WatchedQueue(std::shared_ptr<PartQueue> inner) : inner_(std::move(inner)) {}
   HRESULT Push(IUnknown* part) override { return inner_->Push(part); }
   void Close() override { inner_->Close(); }
   HRESULT Pop(IUnknown** part) override {
@@ -225,7 +228,10 @@ class Job {
     if (FAILED(opened_->writerResult)) return Fail(error, opened_->writerError);
     std::unique_ptr<XpsPackageReader> reader = std::move(opened_->reader);
     writer_ = std::move(opened_->writer);
-    for (size_t i = 0; i <= count_; ++i) queues_.push_back(std::make_shared<WatchedQueue>());
+    queues_.push_back(
+        std::make_shared<WatchedQueue>(winplat::pipeline::CreatePartQueue(kQueueCapacity, kFirstQueueBytes)));
+    for (auto& queue : winplat::pipeline::CreatePartQueueChain(count_, kQueueCapacity, kLaterQueuesBytes))
+      queues_.push_back(std::make_shared<WatchedQueue>(std::move(queue)));
     At(JobStage::kOpened);
 
     // From here on every way out goes through Finish: the stop holds this

@@ -51,6 +51,15 @@ class PartQueue {
 // content still in the package and parts of other makers count 0.
 WINPLAT_API std::shared_ptr<PartQueue> CreatePartQueue(size_t capacity, size_t maxBytes = 0);
 
+// `queues` queues in the order of a chain (each fed by the reader of the one
+// before it), each holding at most `capacity` parts, and all of them together
+// at most `maxBytes` of content counted as above (0: no byte bound). Past the
+// bound a part still goes into an empty queue when every queue after it is
+// empty, so a part larger than the bound passes, alone, and the chain never
+// stops for want of room.
+WINPLAT_API std::vector<std::shared_ptr<PartQueue>> CreatePartQueueChain(size_t queues, size_t capacity,
+                                                                         size_t maxBytes);
+
 // The communicator for one filter: RequestReader answers an
 // IXpsDocumentProvider over `input`, RequestWriter an IXpsDocumentConsumer
 // over `output` (CloseSender closes `output`). Pages sent through the

@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <vector>
 
 namespace winplat::pipeline {
 namespace {
@@ -25,73 +26,91 @@ size_t HeldBytesOf(IUnknown* part) {
   return held.bytes->size();
 }
 
+// What the queues of one chain share: one lock, and one bound on the bytes
+// they hold together, so that what a job holds between its filters does not
+// grow with the number of filters.
+struct QueueChain {
+  QueueChain(size_t queues, size_t maxBytes) : maxBytes(maxBytes), waiting(queues, 0) {}
+
+  // Caller holds the lock.
+  bool EmptyAfter(size_t index) const {
+    for (size_t i = index + 1; i < waiting.size(); ++i)
+      if (waiting[i]) return false;
+    return true;
+  }
+
+  const size_t maxBytes;  // 0: bounded by the count alone
+  std::mutex mutex;
+  std::condition_variable room;  // a part left a queue, or a queue stopped
+  size_t heldBytes = 0;
+  std::vector<size_t> waiting;  // parts in each queue, in chain order
+};
+
 class BlockingPartQueue final : public PartQueue {
  public:
-  BlockingPartQueue(size_t capacity, size_t maxBytes) : capacity_(capacity ? capacity : 1), maxBytes_(maxBytes) {}
+  BlockingPartQueue(std::shared_ptr<QueueChain> chain, size_t index, size_t capacity)
+      : chain_(std::move(chain)), index_(index), capacity_(capacity ? capacity : 1) {}
 
   HRESULT Push(IUnknown* part) override {
     if (!part) return E_POINTER;
-    const size_t size = maxBytes_ ? HeldBytesOf(part) : 0;
-    std::unique_lock lock(mutex_);
-    roomOrEnd_.wait(lock, [&] { return shutdown_ || readerEnded_ || closed_ || HasRoomFor(size); });
+    const size_t size = chain_->maxBytes ? HeldBytesOf(part) : 0;
+    std::unique_lock lock(chain_->mutex);
+    chain_->room.wait(lock, [&] { return shutdown_ || readerEnded_ || closed_ || HasRoomFor(size); });
     if (shutdown_) return reason_;
     if (readerEnded_) return HRESULT_FROM_WIN32(ERROR_BROKEN_PIPE);
     if (closed_) return E_UNEXPECTED;
     parts_.push_back({ComPtr<IUnknown>(part), size});
-    heldBytes_ += size;
+    Counted(+1, size);
     partOrEnd_.notify_one();
     return S_OK;
   }
 
   void Close() override {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(chain_->mutex);
     closed_ = true;
     partOrEnd_.notify_all();
-    roomOrEnd_.notify_all();
+    chain_->room.notify_all();
   }
 
   HRESULT Pop(IUnknown** part) override {
     if (!part) return E_POINTER;
     *part = nullptr;
-    std::unique_lock lock(mutex_);
+    std::unique_lock lock(chain_->mutex);
     partOrEnd_.wait(lock, [&] { return shutdown_ || closed_ || !parts_.empty(); });
     if (shutdown_) return reason_;
     if (parts_.empty()) return S_OK;
-    heldBytes_ -= parts_.front().size;
+    Counted(-1, parts_.front().size);
     *part = parts_.front().part.Detach();
     parts_.pop_front();
-    // More than one producer may wait (a part too large for the room left
-    // by another's), and what one pop frees may let in a part of either.
-    roomOrEnd_.notify_all();
+    // Producers of every queue of the chain may wait for what this frees
+    // (more than one of a queue, too: a part too large for the room left
+    // by another's), and it may let in a part of any of them.
+    chain_->room.notify_all();
     return S_OK;
   }
 
   void EndReader() override {
     std::deque<Queued> dropped;
     {
-      std::lock_guard lock(mutex_);
+      std::lock_guard lock(chain_->mutex);
       readerEnded_ = true;
-      dropped.swap(parts_);
-      heldBytes_ = 0;
-      roomOrEnd_.notify_all();
+      Drop(&dropped);
     }
   }
 
   void Shutdown(HRESULT reason) override {
     std::deque<Queued> dropped;
     {
-      std::lock_guard lock(mutex_);
+      std::lock_guard lock(chain_->mutex);
       if (!shutdown_) reason_ = FAILED(reason) ? reason : HRESULT_FROM_WIN32(ERROR_CANCELLED);
       shutdown_ = true;
-      dropped.swap(parts_);
-      heldBytes_ = 0;
+      Drop(&dropped);
       partOrEnd_.notify_all();
-      roomOrEnd_.notify_all();
     }
   }
 
   bool IsShutDown(HRESULT* reason) const override {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(chain_->mutex);
     if (reason) *reason = shutdown_ ? reason_ : S_OK;
     return shutdown_;
   }
@@ -102,21 +121,39 @@ class BlockingPartQueue final : public PartQueue {
     size_t size;  // as it was when pushed, so that the count stays balanced
   };
 
-  // Caller holds the lock. A part larger than the byte bound still goes
-  // into an empty queue, alone: refusing it would stop the job for good.
-  bool HasRoomFor(size_t size) const {
-    if (parts_.size() >= capacity_) return false;
-    if (!maxBytes_ || parts_.empty()) return true;
-    return heldBytes_ + size <= maxBytes_;
+  // Caller holds the lock.
+  void Counted(int parts, size_t bytes) {
+    chain_->waiting[index_] += size_t(parts);
+    if (parts > 0) {
+      chain_->heldBytes += bytes;
+    } else {
+      chain_->heldBytes -= bytes;
+    }
   }
 
+  // Caller holds the lock; the parts are released once it is let go.
+  void Drop(std::deque<Queued>* dropped) {
+    for (const Queued& q : parts_) Counted(-1, q.size);
+    dropped->swap(parts_);
+    chain_->room.notify_all();
+  }
+
+  // Caller holds the lock. Past the byte bound a part still goes into an
+  // empty queue when every queue after it is empty too: the parts of the
+  // chain then always move towards its end, so a part larger than the
+  // bound passes alone and a bound reached by the queues nearer the start
+  // never keeps a filter from handing on what the later ones wait for.
+  bool HasRoomFor(size_t size) const {
+    if (parts_.size() >= capacity_) return false;
+    if (!chain_->maxBytes || chain_->heldBytes + size <= chain_->maxBytes) return true;
+    return parts_.empty() && chain_->EmptyAfter(index_);
+  }
+
+  const std::shared_ptr<QueueChain> chain_;
+  const size_t index_;
   const size_t capacity_;
-  const size_t maxBytes_;  // 0: bounded by the count alone
-  mutable std::mutex mutex_;
   std::condition_variable partOrEnd_;
-  std::condition_variable roomOrEnd_;
   std::deque<Queued> parts_;
-  size_t heldBytes_ = 0;
   bool closed_ = false;
   bool readerEnded_ = false;
   bool shutdown_ = false;
@@ -205,7 +242,15 @@ class Communicator final : public RefCounted<IInterFilterCommunicator> {
 }  // namespace
 
 std::shared_ptr<PartQueue> CreatePartQueue(size_t capacity, size_t maxBytes) {
-  return std::make_shared<BlockingPartQueue>(capacity, maxBytes);
+  return std::make_shared<BlockingPartQueue>(std::make_shared<QueueChain>(1, maxBytes), 0, capacity);
+}
+
+std::vector<std::shared_ptr<PartQueue>> CreatePartQueueChain(size_t queues, size_t capacity, size_t maxBytes) {
+  auto chain = std::make_shared<QueueChain>(queues, maxBytes);
+  std::vector<std::shared_ptr<PartQueue>> made;
+  made.reserve(queues);
+  for (size_t i = 0; i < queues; ++i) made.push_back(std::make_shared<BlockingPartQueue>(chain, i, capacity));
+  return made;
 }
 
 HRESULT CreateInterFilterCommunicator(std::shared_ptr<PartQueue> input, std::shared_ptr<PartQueue> output,
