@@ -380,6 +380,16 @@ TEST(FontMatchRecordTest, ThreadsAskingAtOnceAgreeWithOneAsking) {
   EXPECT_EQ(recorded.files, alone.files);
 }
 
+TEST(FontMatchRecordTest, PipePlantedAtTheRecordsNameIsPassedOverWithoutWaiting) {
+  TempMachine machine;
+  fs::create_directories(RecordPath(machine).parent_path());
+  ASSERT_EQ(mkfifo(RecordPath(machine).c_str(), 0600), 0);
+  // Opening the pipe to read it would wait for a writer that never comes.
+  Answers answers = AskInChild(machine.root(), {{u"DejaVu Sans", 700}});
+  EXPECT_TRUE(answers.started);
+  EXPECT_EQ(FileName(answers.files.at(0)), "DejaVuSans-Bold.ttf");
+}
+
 TEST(FontMatchRecordTest, MachineThatCannotKeepARecordStillAnswers) {
   TempMachine machine;
   // A file where the record's folder would be.

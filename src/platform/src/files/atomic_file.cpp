@@ -94,6 +94,33 @@ DWORD PlaceFileAt(int fromDirFd, const char* from, int toDirFd, const char* to, 
   return 0;
 }
 
+std::optional<std::string> ReadFileAt(int dirFd, const char* name, struct stat* status, bool followLink,
+                                      size_t maxBytes) {
+  int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | (followLink ? 0 : O_NOFOLLOW);
+  UniqueFd fd(openat(dirFd, name, flags));
+  if (!fd) return std::nullopt;
+  struct stat st {};
+  if (fstat(fd.get(), &st) != 0) return std::nullopt;
+  if (!S_ISREG(st.st_mode)) {
+    errno = S_ISDIR(st.st_mode) ? EISDIR : EACCES;
+    return std::nullopt;
+  }
+  if (status) *status = st;
+  std::string bytes;
+  char buffer[65536];
+  for (;;) {
+    ssize_t n = read(fd.get(), buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return std::nullopt;
+    if (n == 0) return bytes;
+    if (static_cast<size_t>(n) > maxBytes - bytes.size()) {
+      errno = EFBIG;
+      return std::nullopt;
+    }
+    bytes.append(buffer, static_cast<size_t>(n));
+  }
+}
+
 DWORD WriteFileAtomically(int dirFd, const std::string& name, std::string_view bytes, const AtomicWrite& how) {
   TemporaryFile temp;
   if (DWORD error = CreateTemporaryFileAt(dirFd, how.tempPrefix, &temp)) return error;

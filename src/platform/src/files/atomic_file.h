@@ -1,4 +1,4 @@
-// Whole files put in their place at once. Every writer that creates or
+// Whole files put in their place at once, and read back whole. Every writer that creates or
 // replaces a file whole goes through here: the private profiles, and moves
 // of a finished file onto its name. The folders involved may be writable by
 // other users, who can plant any name in them, so nothing here follows a
@@ -10,7 +10,10 @@
 
 #include <win/types.h>
 
+#include <sys/stat.h>
 #include <sys/types.h>
+
+#include <cstdint>
 
 #include <optional>
 #include <string>
@@ -55,6 +58,15 @@ struct AtomicWrite {
   // crash may leave it damaged or empty, and its reader must tell.
   bool durable = true;
 };
+
+// The bytes of the file `name` in the folder, or nullopt with errno set.
+// `status` receives what fstat said of the file read. Only a regular file
+// is read, and it is opened without waiting: a pipe or a device planted at
+// the name would block the reader or never end. With `followLink` false a
+// symbolic link at the name is refused (ELOOP) rather than read through. A
+// file longer than `maxBytes` is refused (EFBIG), read no further than that.
+std::optional<std::string> ReadFileAt(int dirFd, const char* name, struct stat* status, bool followLink,
+                                      size_t maxBytes = SIZE_MAX);
 
 // Writes `bytes` to a temporary file in the folder, flushes it to the disk
 // (unless `how` says it need not be durable) and puts it in the place of `name`: a reader of `name` sees the old file

@@ -304,23 +304,9 @@ std::optional<FontMatchRecord> ParseFontMatchRecord(std::string_view bytes) {
 
 std::optional<FontMatchRecord> ReadFontMatchRecord() {
   fs::path path = RecordFolder() / kFileName;
-  UniqueFd fd(open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-  if (!fd) return std::nullopt;
-  struct stat st {};
-  if (fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_size) > kMaxRecordBytes)
-    return std::nullopt;
-  // One byte more than the file had, so that a file that grew since the
-  // stat is not taken cut short.
-  std::string bytes(static_cast<size_t>(st.st_size) + 1, '\0');
-  size_t got = 0;
-  while (got < bytes.size()) {
-    ssize_t n = read(fd.get(), bytes.data() + got, bytes.size() - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    got += static_cast<size_t>(n);
-  }
-  bytes.resize(got);
-  return ParseFontMatchRecord(bytes);
+  std::optional<std::string> bytes = ReadFileAt(AT_FDCWD, path.c_str(), nullptr, false, kMaxRecordBytes);
+  if (!bytes) return std::nullopt;
+  return ParseFontMatchRecord(*bytes);
 }
 
 void WriteFontMatchRecord(const FontMatchRecord& record) {

@@ -34,38 +34,6 @@ constexpr std::string_view kTempPrefix = ".winplat-ini-";
 // appeared meanwhile.
 constexpr int kCreateAttempts = 8;
 
-bool ReadAll(int fd, std::string& out) {
-  char buffer[65536];
-  for (;;) {
-    ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
-    if (n == 0) return true;
-    out.append(buffer, static_cast<size_t>(n));
-  }
-}
-
-// The file's bytes, or nullopt with errno set. `status` receives what fstat
-// said of the file read. Only a regular file is read: a pipe or a device
-// planted at the name would block the reader or never end. With `followLink`
-// false a symbolic link at the name is refused (ELOOP) rather than read
-// through.
-std::optional<std::string> ReadFileAt(int dirFd, const char* name, struct stat* status, bool followLink) {
-  int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | (followLink ? 0 : O_NOFOLLOW);
-  UniqueFd fd(openat(dirFd, name, flags));
-  if (!fd) return std::nullopt;
-  struct stat st {};
-  if (fstat(fd.get(), &st) != 0) return std::nullopt;
-  if (!S_ISREG(st.st_mode)) {
-    errno = S_ISDIR(st.st_mode) ? EISDIR : EACCES;
-    return std::nullopt;
-  }
-  if (status) *status = st;
-  std::string bytes;
-  if (!ReadAll(fd.get(), bytes)) return std::nullopt;
-  return bytes;
-}
-
 // The folder's lock, held by one writer of any process at a time. It is
 // taken on the folder itself so that no lock file is left beside the INI.
 class FolderLock {
