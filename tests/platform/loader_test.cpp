@@ -2,14 +2,20 @@
 
 #include <win/errors.h>
 #include <win/module.h>
+#include <win/resource.h>
 #include <winplat/testctl.h>
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -51,6 +57,7 @@ class LoaderTest : public MachineTest {
     for (auto it = loaded_.rbegin(); it != loaded_.rend(); ++it) FreeLibrary(*it);
     unsetenv("BRNT_MODULE_EVENT_LOG");
     unsetenv("BRNT_MODULE_REFUSE");
+    unsetenv("BRNT_MODULE_HOLD");
     winplat::test::RestoreBuiltinExports();
   }
 
@@ -330,6 +337,52 @@ TEST_F(LoaderTest, MainProgramIsAModule) {
   EXPECT_EQ(FileNameOf(self), FileNameOf(nullptr));
   EXPECT_TRUE(FreeLibrary(self));
   EXPECT_EQ(GetModuleHandleW(nullptr), self);
+}
+
+// What does not load a module does not wait for another thread's load: the
+// loader lock is held through DllMain, as on Windows, but file names,
+// exports and resources of modules already loaded are read beside it.
+TEST_F(LoaderTest, LookupsGoOnWhileAnotherModuleIsInDllMain) {
+  HMODULE alpha = Load(u"TstAlpha");
+  HMODULE own = Load(u"TstOwnRes");
+  ASSERT_TRUE(alpha && own);
+  int entered[2], release[2];
+  ASSERT_EQ(pipe(entered), 0);
+  ASSERT_EQ(pipe(release), 0);
+  setenv("BRNT_MODULE_HOLD", ("TstBeta " + std::to_string(entered[1]) + " " + std::to_string(release[0])).c_str(), 1);
+  HMODULE beta = nullptr;
+  std::thread loading([&] { beta = LoadLibraryW(u"TstBeta"); });
+  char byte = 0;
+  ASSERT_EQ(read(entered[0], &byte, 1), 1) << "TstBeta's DllMain did not start";
+
+  struct Seen {
+    std::string alphaFile, programFile;
+    bool alphaExport = false, ownString = false, alphaThreadCalls = false;
+  };
+  auto lookups = std::async(std::launch::async, [&] {
+    Seen seen;
+    seen.alphaFile = FileNameOf(alpha);
+    seen.programFile = FileNameOf(nullptr);
+    seen.alphaExport = GetProcAddress(alpha, "ModuleName") != nullptr;
+    seen.ownString = FindResourceW(own, MAKEINTRESOURCE(2108 / 16 + 1), RT_STRING) != nullptr;
+    seen.alphaThreadCalls = DisableThreadLibraryCalls(alpha);
+    return seen;
+  });
+  // Only a guard against hanging the suite: the lookups wait for nothing.
+  bool answered = lookups.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+  ASSERT_EQ(write(release[1], &byte, 1), 1);
+  loading.join();
+  for (int fd : {entered[0], entered[1], release[0], release[1]}) close(fd);
+  ASSERT_TRUE(answered) << "a lookup waited for another module's DllMain";
+  Seen seen = lookups.get();
+  EXPECT_EQ(seen.alphaFile, HostDrivePath(BinDir() / "TstAlpha.so"));
+  EXPECT_EQ(seen.programFile, HostDrivePath("/proc/self/exe"));
+  EXPECT_TRUE(seen.alphaExport);
+  EXPECT_TRUE(seen.ownString);
+  EXPECT_TRUE(seen.alphaThreadCalls);
+  ASSERT_NE(beta, nullptr);
+  loaded_.push_back(beta);
+  EXPECT_EQ(FileNameOf(beta), HostDrivePath(BinDir() / "TstBeta.so"));
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <shared_mutex>
 
 namespace fs = std::filesystem;
 
@@ -41,16 +42,33 @@ struct Module {
   bool detaching = false;
 };
 
-// The loader lock: held across DllMain, as on Windows, and recursive so that
-// a DllMain may load and free other modules.
+// The loader lock is held across dlopen and DllMain, as on Windows, and is
+// recursive so that a DllMain may load and free other modules; whoever
+// changes the table holds it. The table lock is held exclusively only while
+// the table itself changes, so that a lookup that never loads (a resource,
+// an export, a file name) takes it shared and does not wait for another
+// thread's load and DllMain: a job's ticket reads the plug-in's resources
+// while its filters are being loaded.
 struct Loader {
   std::recursive_mutex mutex;
+  std::shared_mutex table;
   std::map<uintptr_t, std::unique_ptr<Module>> modules;
   uintptr_t next = 0x10000000;
+  uintptr_t program = 0;  // the main program's key: in the table from the start, never removed
 };
 
+std::unique_ptr<Module> NewProgramModule();
+
+Loader* NewLoader() {
+  auto* l = new Loader;
+  l->program = l->next;
+  l->next += 0x10000;
+  l->modules.emplace(l->program, NewProgramModule());
+  return l;
+}
+
 Loader& TheLoader() {
-  static Loader* l = new Loader;
+  static Loader* l = NewLoader();
   return *l;
 }
 
@@ -69,12 +87,31 @@ uintptr_t KeyOf(const Module* m) {
   return 0;
 }
 
+// The caller holds the loader lock.
 HMODULE Insert(std::unique_ptr<Module> m) {
   Loader& l = TheLoader();
+  std::unique_lock table(l.table);
   uintptr_t key = l.next;
   l.next += 0x10000;
   l.modules.emplace(key, std::move(m));
   return HandleOf(key);
+}
+
+// The caller holds the loader lock. From here on no lookup finds the module.
+void MarkDetaching(Module& m) {
+  std::unique_lock table(TheLoader().table);
+  m.detaching = true;
+}
+
+// The caller holds the loader lock; the module is gone from the table when
+// this returns, and the caller lets it go.
+std::unique_ptr<Module> Remove(HMODULE h) {
+  Loader& l = TheLoader();
+  std::unique_lock table(l.table);
+  auto it = l.modules.find(reinterpret_cast<uintptr_t>(h));
+  std::unique_ptr<Module> gone = std::move(it->second);
+  l.modules.erase(it);
+  return gone;
 }
 
 // dlsym searches a library's dependencies too; only a symbol defined in the
@@ -112,8 +149,9 @@ Module* FindLoaded(const std::function<bool(const Module&)>& match) {
   return nullptr;
 }
 
-HMODULE ProgramModule() {
-  if (Module* m = FindLoaded([](const Module& m) { return m.kind == Kind::Program; })) return HandleOf(KeyOf(m));
+// The main program is a module from the loader's start, so that a lookup of
+// it never has to add it under the loader lock.
+std::unique_ptr<Module> NewProgramModule() {
   auto m = std::make_unique<Module>();
   m->kind = Kind::Program;
   std::error_code ec;
@@ -123,8 +161,10 @@ HMODULE ProgramModule() {
   m->dl = dlopen(nullptr, RTLD_NOW);
   dlinfo(m->dl, RTLD_DI_LINKMAP, &m->linkMap);
   FindImageResources(*m);
-  return Insert(std::move(m));
+  return m;
 }
+
+HMODULE ProgramModule() { return HandleOf(TheLoader().program); }
 
 HMODULE BuiltinModuleHandle(const std::u16string& name) {
   auto same = [&](const Module& m) { return m.kind == Kind::Builtin && EqualsNoCase(m.stem, ModuleStem(name)); };
@@ -170,9 +210,9 @@ HMODULE LoadImage(const fs::path& file) {
   Module& module = *m;
   HMODULE h = Insert(std::move(m));
   if (!CallDllMain(module, h, DLL_PROCESS_ATTACH)) {
-    module.detaching = true;
+    MarkDetaching(module);
     CallDllMain(module, h, DLL_PROCESS_DETACH);
-    TheLoader().modules.erase(reinterpret_cast<uintptr_t>(h));
+    Remove(h);
     dlclose(dl);
     SetLastError(ERROR_DLL_INIT_FAILED);
     return nullptr;
@@ -266,10 +306,9 @@ HMODULE Load(LPCWSTR name, HANDLE file, DWORD flags) {
 }
 
 void Unload(HMODULE h, Module& m) {
-  m.detaching = true;
+  MarkDetaching(m);
   if (m.kind == Kind::Image) CallDllMain(m, h, DLL_PROCESS_DETACH);
-  std::unique_ptr<Module> gone = std::move(TheLoader().modules[reinterpret_cast<uintptr_t>(h)]);
-  TheLoader().modules.erase(reinterpret_cast<uintptr_t>(h));
+  std::unique_ptr<Module> gone = Remove(h);
   if (gone->kind == Kind::Image) dlclose(gone->dl);
   if (gone->kind == Kind::DataFile) UnmapDataFile(gone->mapping);
 }
@@ -277,8 +316,8 @@ void Unload(HMODULE h, Module& m) {
 }  // namespace
 
 bool ResourceBlockOf(HMODULE h, ResourceBlock& block) {
-  std::lock_guard lock(TheLoader().mutex);
   if (!h) h = ProgramModule();
+  std::shared_lock table(TheLoader().table);
   Module* m = Lookup(h);
   if (!m) {
     SetLastError(ERROR_MOD_NOT_FOUND);
@@ -289,8 +328,7 @@ bool ResourceBlockOf(HMODULE h, ResourceBlock& block) {
 }
 
 std::vector<ResourceBlock> AllResourceBlocks() {
-  std::lock_guard lock(TheLoader().mutex);
-  ProgramModule();
+  std::shared_lock table(TheLoader().table);
   std::vector<ResourceBlock> blocks;
   for (auto& [key, mod] : TheLoader().modules)
     if (mod && mod->resources.data) blocks.push_back(mod->resources);
@@ -325,8 +363,9 @@ BOOL WINAPI FreeLibrary(HMODULE hLibModule) {
 
 FARPROC WINAPI GetProcAddress(HMODULE hModule, LPCSTR lpProcName) {
   if (FailNow("GetProcAddress")) return nullptr;
-  std::lock_guard lock(TheLoader().mutex);
-  Module* m = Lookup(hModule ? hModule : ProgramModule());
+  HMODULE h = hModule ? hModule : ProgramModule();
+  std::shared_lock table(TheLoader().table);
+  Module* m = Lookup(h);
   if (!m || m->kind == Kind::DataFile) {
     SetLastError(ERROR_MOD_NOT_FOUND);
     return nullptr;
@@ -343,11 +382,12 @@ FARPROC WINAPI GetProcAddress(HMODULE hModule, LPCSTR lpProcName) {
 
 HMODULE WINAPI GetModuleHandleW(LPCWSTR lpModuleName) {
   if (FailNow("GetModuleHandleW")) return nullptr;
-  std::lock_guard lock(TheLoader().mutex);
   if (!lpModuleName) return ProgramModule();
+  // A built-in module's handle is made at its first use: this takes the
+  // loader lock.
+  std::lock_guard lock(TheLoader().mutex);
   std::u16string_view name(lpModuleName);
   if (!HasFolder(name)) {
-    ProgramModule();
     HMODULE h = FindByStem(ModuleStem(name), false);
     if (!h) SetLastError(ERROR_MOD_NOT_FOUND);
     return h;
@@ -372,8 +412,9 @@ DWORD WINAPI GetModuleFileNameW(HMODULE hModule, LPWSTR lpFilename, DWORD nSize)
   if (FailNow("GetModuleFileNameW")) return 0;
   std::u16string path;
   {
-    std::lock_guard lock(TheLoader().mutex);
-    Module* m = Lookup(hModule ? hModule : ProgramModule());
+    HMODULE h = hModule ? hModule : ProgramModule();
+    std::shared_lock table(TheLoader().table);
+    Module* m = Lookup(h);
     if (!m || m->kind == Kind::DataFile) {
       SetLastError(ERROR_MOD_NOT_FOUND);
       return 0;
@@ -398,7 +439,7 @@ DWORD WINAPI GetModuleFileNameW(HMODULE hModule, LPWSTR lpFilename, DWORD nSize)
 }
 
 BOOL WINAPI DisableThreadLibraryCalls(HMODULE hLibModule) {
-  std::lock_guard lock(TheLoader().mutex);
+  std::shared_lock table(TheLoader().table);
   if (!Lookup(hLibModule)) {
     SetLastError(ERROR_MOD_NOT_FOUND);
     return FALSE;
