@@ -202,6 +202,48 @@ TEST_F(HostRunTest, HandMadePackageComesOutPixelIdenticalWithItsTicketsAndThumbn
   EXPECT_EQ(listing.find("Resources/swatch.png\n", first + 1), std::string::npos) << "shared image stored once";
 }
 
+// Pages of Ghostscript text take a few hundred KB, more than the reader's
+// queue holds, and some pages take megabytes: each is read only once there
+// is room for it, and every one still reaches every filter in its turn and
+// comes out whole.
+TEST_F(HostRunTest, PagesLargerThanWhatTheQueuesHoldAllComeOutInOrder) {
+  const size_t sizes[] = {600 << 10, 1 << 10, 300 << 10, 300 << 10, 3 << 20, 10, 300 << 10, 1 << 10};
+  std::map<std::string, std::string> items;
+  items["[Content_Types].xml"] = xpspages::ContentTypes();
+  items["_rels/.rels"] = Relationships({{kStart, "/Job.fdseq"}});
+  items["Job.fdseq"] =
+      "<FixedDocumentSequence xmlns=\"http://schemas.microsoft.com/xps/2005/06\">"
+      "<DocumentReference Source=\"/Documents/1/FixedDocument.fdoc\"/></FixedDocumentSequence>";
+  std::string document = "<FixedDocument xmlns=\"http://schemas.microsoft.com/xps/2005/06\">";
+  std::vector<std::string> pages;
+  for (size_t n = 0; n < std::size(sizes); ++n) {
+    std::string name = "Documents/1/Pages/" + std::to_string(n + 1) + ".fpage";
+    document += "<PageContent Source=\"/" + name + "\"/>";
+    pages.push_back("/" + name);
+    // Mark-up that compresses as little as text pages do, so that the
+    // pages are as large in the package as in memory.
+    std::string filler;
+    uint32_t seed = uint32_t(n + 1);
+    while (filler.size() < sizes[n]) {
+      seed = seed * 1103515245u + 12345u;
+      filler += char('a' + (seed >> 16) % 26);
+    }
+    items[name] = Page(400, 400, "<!-- page " + std::to_string(n + 1) + " " + filler + " -->");
+  }
+  items["Documents/1/FixedDocument.fdoc"] = document + "</FixedDocument>";
+  fs::path in = dir_ / "large.xps", out = dir_ / "large-out.xps";
+  xpstest::BuildPackage(items, in);
+  Result r = Host({in.string(), out.string()});
+  ASSERT_EQ(r.rc, 0) << r.err;
+  ExpectPagesThroughEveryFilter(pages);
+  for (size_t n = 0; n < pages.size(); ++n) {
+    SCOPED_TRACE(pages[n]);
+    fs::path page = dir_ / "page";
+    ASSERT_EQ(Shell("unzip -p " + Quote(out) + " " + Quote(pages[n].substr(1)) + " > " + Quote(page)), 0);
+    EXPECT_TRUE(ReadHostFile(page) == items[pages[n].substr(1)]) << "the page comes out as it went in";
+  }
+}
+
 TEST_F(HostRunTest, PropertyBagCarriesTheJobPrinterHandleAndTicket) {
   fs::path in = dir_ / "in.xps", out = dir_ / "out.xps", ticket = dir_ / "user.xml";
   GhostscriptXps(brnt::testing::SourceDir() / "tests/data/xps/two_pages.ps", in);

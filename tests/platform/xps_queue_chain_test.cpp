@@ -8,6 +8,7 @@
 
 #include <condition_variable>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -69,6 +70,13 @@ void UntilAsleepOrGone(pid_t thread) {
     if (end == std::string::npos || end + 2 >= stat.size() || stat[end + 2] != 'R') return;
     std::this_thread::yield();
   }
+}
+
+// Takes the oldest part of a queue, as its reader does.
+void Drop(PartQueue& queue) {
+  ComPtr<IUnknown> part;
+  EXPECT_EQ(queue.Pop(part.ReleaseAndGetAddressOf()), S_OK);
+  EXPECT_NE(part.Get(), nullptr);
 }
 
 // Pops from one queue and pushes on into the next, as a filter that passes
@@ -165,6 +173,76 @@ TEST(PartQueueChain, APageWaitsForRoomInTheWholeChain) {
   }
 }
 
+// A producer that waits for room before it makes its next part holds none
+// while the queue is full, and is let go once a part could go in: one that
+// fits in what is left of the bound, or one that passes alone. A stop lets
+// it go too, with the stop's reason.
+TEST(PartQueueChain, WaitingForRoomEndsWhenAPartCouldGoIn) {
+  using Chain = std::vector<std::shared_ptr<PartQueue>>;
+  const HRESULT kBrokenPipe = HRESULT_FROM_WIN32(ERROR_BROKEN_PIPE);
+  const struct {
+    const char* name;
+    std::vector<size_t> first, second;  // pages queued in each queue
+    size_t waitsOn;                     // the queue whose producer waits
+    bool waits;
+    void (*release)(Chain&);
+    HRESULT expected;
+  } rows[] = {
+      {"below the bound", {kBound / 2}, {}, 0, false, nullptr, S_OK},
+      {"the bound reached", {kBound}, {}, 0, true, [](Chain& c) { Drop(*c[0]); }, S_OK},
+      {"a page larger than the bound", {3 * kBound}, {}, 0, true, [](Chain& c) { Drop(*c[0]); }, S_OK},
+      {"the count reached", std::vector<size_t>(kCapacity, 10), {}, 0, true, [](Chain& c) { Drop(*c[0]); }, S_OK},
+      {"a later queue holds the bound", {}, {kBound}, 0, true, [](Chain& c) { Drop(*c[1]); }, S_OK},
+      // Past the bound an empty queue with nothing after it has room: a
+      // page larger than the bound passes alone.
+      {"only an earlier queue holds the bound", {2 * kBound}, {}, 1, false, nullptr, S_OK},
+      {"stopped", {kBound}, {}, 0, true, [](Chain& c) { c[0]->Shutdown(E_ABORT); }, E_ABORT},
+      {"its reader ended", {kBound}, {}, 0, true, [](Chain& c) { c[0]->EndReader(); }, kBrokenPipe},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    Chain chain = CreatePartQueueChain(2, kCapacity, kBound);
+    PageMaker maker;
+    for (size_t size : row.first) ASSERT_EQ(chain[0]->Push(maker.Page(0, size).Get()), S_OK);
+    for (size_t size : row.second) ASSERT_EQ(chain[1]->Push(maker.Page(0, size).Get()), S_OK);
+    PartQueue& queue = *chain[row.waitsOn];
+    std::mutex mutex;
+    std::condition_variable changed;
+    pid_t id = 0;
+    bool returned = false;
+    HRESULT hr = E_FAIL;
+    std::thread producer([&] {
+      {
+        std::lock_guard lock(mutex);
+        id = ThreadId();
+      }
+      changed.notify_all();
+      HRESULT got = queue.WaitForRoom();
+      std::lock_guard lock(mutex);
+      hr = got;
+      returned = true;
+    });
+    {
+      std::unique_lock lock(mutex);
+      changed.wait(lock, [&] { return id != 0; });
+    }
+    UntilAsleepOrGone(id);
+    bool early;
+    {
+      std::lock_guard lock(mutex);
+      early = returned;
+    }
+    EXPECT_EQ(early, !row.waits) << (row.waits ? "let go without room" : "kept waiting with room");
+    if (row.release) row.release(chain);
+    // A producer kept waiting wrongly is let go, so that the test goes on.
+    if (!row.waits && !early) queue.Shutdown(E_ABORT);
+    producer.join();
+    if (row.waits || early) {
+      EXPECT_EQ(hr, row.expected);
+    }
+  }
+}
+
 // A chain of four queues with three forwarding filters, fed and drained by
 // threads of the test, as the host runs a job.
 class ChainRun {
@@ -221,6 +299,52 @@ TEST(PartQueueChain, PartsLargerThanTheBoundPassTheWholeChainInOrder) {
   run.Join();
   EXPECT_EQ(fed, S_OK);
   for (HRESULT hr : run.Results()) EXPECT_EQ(hr, S_OK);
+}
+
+// A feeder that makes each page only once there is room for it, as the
+// host reads the package, gets every page through in order: those larger
+// than the bound too, and whether the queue is alone or starts a chain.
+TEST(PartQueueChain, PagesMadeOnceThereIsRoomAllArriveInOrder) {
+  const std::vector<size_t> sizes = {3 * kBound, 100, kBound, kBound / 2, kBound / 2, 2 * kBound, 10, 10, kBound};
+  for (size_t queues : {1, 4}) {
+    SCOPED_TRACE(std::to_string(queues) + " queues");
+    std::unique_ptr<ChainRun> run;
+    std::shared_ptr<PartQueue> alone;
+    if (queues == 1) {
+      alone = winplat::pipeline::CreatePartQueue(kCapacity, kBound);
+    } else {
+      run = std::make_unique<ChainRun>(queues);
+    }
+    PartQueue& first = alone ? *alone : run->First();
+    PartQueue& last = alone ? *alone : run->Last();
+    HRESULT fed = E_FAIL;
+    std::thread feeder([&] {
+      PageMaker maker;
+      fed = S_OK;
+      for (size_t n = 0; n < sizes.size() && SUCCEEDED(fed); ++n) {
+        if (FAILED(fed = first.WaitForRoom())) break;
+        fed = first.Push(maker.Page(n, sizes[n]).Get());
+      }
+      first.Close();
+    });
+    for (size_t n = 0; n < sizes.size(); ++n) {
+      SCOPED_TRACE("page " + std::to_string(n));
+      ComPtr<IUnknown> part;
+      ASSERT_EQ(last.Pop(part.ReleaseAndGetAddressOf()), S_OK);
+      std::string content = PageContent(part.Get());
+      EXPECT_EQ(content.size(), std::max(sizes[n], Stamp(n).size()));
+      EXPECT_EQ(content.substr(0, Stamp(n).size()), Stamp(n));
+    }
+    ComPtr<IUnknown> end;
+    EXPECT_EQ(last.Pop(end.ReleaseAndGetAddressOf()), S_OK);
+    EXPECT_EQ(end.Get(), nullptr);
+    feeder.join();
+    EXPECT_EQ(fed, S_OK);
+    if (run) {
+      run->Join();
+      for (HRESULT hr : run->Results()) EXPECT_EQ(hr, S_OK);
+    }
+  }
 }
 
 TEST(PartQueueChain, AStopWhileTheBoundIsReachedEndsEveryThread) {

@@ -36,7 +36,11 @@ constexpr size_t kQueueCapacity = 8;
 // Ghostscript text page takes about 300 KB, a 4-up sheet of them four times
 // that. A bound of each queue's own let every queue hold such a sheet or
 // more at once, and that was most of what a long job of them grew by.
-constexpr size_t kFirstQueueBytes = size_t(1) << 20;
+// The first filter keeps four pages of its own in hand as it rewrites
+// them, and reading a page from the package takes a fraction of rewriting
+// it: one text page waiting for it is enough, and the three that 1 MiB let
+// wait were a megabyte more at the peak of a long job, for no time gained.
+constexpr size_t kFirstQueueBytes = size_t(256) << 10;
 constexpr size_t kLaterQueuesBytes = size_t(1) << 20;
 
 // A queue that remembers whether its reader took the end of the parts, so
@@ -46,6 +50,7 @@ class WatchedQueue final : public PartQueue {
  public:
   explicit WatchedQueue(std::shared_ptr<PartQueue> inner) : inner_(std::move(inner)) {}
   HRESULT Push(IUnknown* part) override { return inner_->Push(part); }
+  HRESULT WaitForRoom() override { return inner_->WaitForRoom(); }
   void Close() override { inner_->Close(); }
   HRESULT Pop(IUnknown** part) override {
     HRESULT hr = inner_->Pop(part);
@@ -452,6 +457,9 @@ class Job {
 
   void Feed(XpsPackageReader* reader) {
     for (;;) {
+      // The next page is read only once it may go in: read first, it
+      // waited in memory beside the full queue.
+      if (FAILED(queues_[0]->WaitForRoom())) break;
       ComPtr<IUnknown> part;
       HRESULT hr = reader->NextPart(part.ReleaseAndGetAddressOf());
       if (FAILED(hr)) {

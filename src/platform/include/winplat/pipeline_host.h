@@ -26,6 +26,12 @@ class PartQueue {
   // reader has ended, E_UNEXPECTED after Close, and with the shutdown reason
   // (HRESULT_FROM_WIN32(ERROR_CANCELLED) when none was given) after Shutdown.
   virtual HRESULT Push(IUnknown* part) = 0;
+  // Blocks until the queue has room (fewer parts than its capacity and, with
+  // a byte bound, less held than the bound or a part would pass alone), so
+  // that a producer need not hold its next part while it waits: it makes
+  // the part once this returns. A Push right after may still wait, for a
+  // part larger than the room left. Fails as Push does.
+  virtual HRESULT WaitForRoom() = 0;
   // The producer will send nothing more; the reader gets a null part once
   // the queue is empty.
   virtual void Close() = 0;

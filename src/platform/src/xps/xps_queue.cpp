@@ -65,6 +65,15 @@ class BlockingPartQueue final : public PartQueue {
     return S_OK;
   }
 
+  HRESULT WaitForRoom() override {
+    std::unique_lock lock(chain_->mutex);
+    chain_->room.wait(lock, [&] { return shutdown_ || readerEnded_ || closed_ || HasRoom(); });
+    if (shutdown_) return reason_;
+    if (readerEnded_) return HRESULT_FROM_WIN32(ERROR_BROKEN_PIPE);
+    if (closed_) return E_UNEXPECTED;
+    return S_OK;
+  }
+
   void Close() override {
     std::lock_guard lock(chain_->mutex);
     closed_ = true;
@@ -146,8 +155,15 @@ class BlockingPartQueue final : public PartQueue {
   bool HasRoomFor(size_t size) const {
     if (parts_.size() >= capacity_) return false;
     if (!chain_->maxBytes || chain_->heldBytes + size <= chain_->maxBytes) return true;
-    return parts_.empty() && chain_->EmptyAfter(index_);
+    return PassesAlone();
   }
+  // Caller holds the lock. Room for some part not yet made: one that fits
+  // in what is left of the bound, however small, or one that passes alone.
+  bool HasRoom() const {
+    if (parts_.size() >= capacity_) return false;
+    return !chain_->maxBytes || chain_->heldBytes < chain_->maxBytes || PassesAlone();
+  }
+  bool PassesAlone() const { return parts_.empty() && chain_->EmptyAfter(index_); }
 
   const std::shared_ptr<QueueChain> chain_;
   const size_t index_;
