@@ -6,6 +6,7 @@
 
 #include <win/spooler.h>
 
+#include <algorithm>
 #include <chrono>
 
 namespace {
@@ -51,9 +52,13 @@ class HostHardeningTest : public HostTest {
     posix_spawn_file_actions_t files;
     posix_spawn_file_actions_init(&files);
     posix_spawn_file_actions_addopen(&files, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::vector<std::string> env = ChildEnvironment(signals);
+    std::vector<char*> envp;
+    for (auto& v : env) envp.push_back(v.data());
+    envp.push_back(nullptr);
     auto start = std::chrono::steady_clock::now();
     pid_t pid = 0;
-    EXPECT_EQ(posix_spawn(&pid, host.c_str(), &files, nullptr, argv.data(), environ), 0);
+    EXPECT_EQ(posix_spawn(&pid, host.c_str(), &files, nullptr, argv.data(), envp.data()), 0);
     posix_spawn_file_actions_destroy(&files);
     if (!signals.empty()) {
       // Before the host has blocked its stop signals it is only starting,
@@ -70,6 +75,24 @@ class HostHardeningTest : public HostTest {
     e.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     e.err = ReadHostFile(errFile);
     return e;
+  }
+
+  // A second stop leaves at once with the job's threads still at work, on
+  // purpose; ThreadSanitizer would call that a leak and change the status.
+  static std::vector<std::string> ChildEnvironment(const std::vector<int>& signals) {
+    std::vector<std::string> env;
+    for (char** v = environ; *v; ++v) env.emplace_back(*v);
+#ifdef __SANITIZE_THREAD__
+    if (signals.size() > 1) {
+      auto tsan =
+          std::find_if(env.begin(), env.end(), [](const std::string& v) { return v.rfind("TSAN_OPTIONS=", 0) == 0; });
+      if (tsan == env.end()) tsan = env.insert(env.end(), "TSAN_OPTIONS=");
+      *tsan += ":report_thread_leaks=0";
+    }
+#else
+    (void)signals;
+#endif
+    return env;
   }
 
   // A package that unzips whole and lists `pages` pages.

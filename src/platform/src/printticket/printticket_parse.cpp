@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <mutex>
 #include <set>
 #include <tuple>
 #include <utility>
@@ -33,11 +32,6 @@ void RefuseDtd(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*) {
   auto* ctxt = static_cast<xmlParserCtxt*>(ctx);
   static_cast<ParseState*>(ctxt->_private)->sawDtd = true;
   xmlStopParser(ctxt);
-}
-
-void InitLibxml() {
-  static std::once_flag once;
-  std::call_once(once, [] { xmlInitParser(); });
 }
 
 std::string Str(const xmlChar* s) { return s ? reinterpret_cast<const char*>(s) : std::string(); }
@@ -233,7 +227,6 @@ const Attribute* Node::FindAttribute(std::string_view uri, std::string_view loca
 }
 
 std::optional<Ticket> ParseTicket(std::string_view bytes, std::string& error) {
-  InitLibxml();
   if (bytes.size() > kMaxTicketBytes) {
     error = "the ticket is too large";
     return std::nullopt;

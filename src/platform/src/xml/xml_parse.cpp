@@ -14,7 +14,6 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <mutex>
 
 namespace winplat::xml {
 namespace {
@@ -231,10 +230,6 @@ xmlSAXHandler TreeBuilderHandler() {
 HRESULT RunCapturedParse(ParseJob& job, ParseFailure* failure, xmlDocPtr* document);
 
 HRESULT RunParse(ParseJob& job, ParseFailure* failure, xmlDocPtr* document) {
-  // libxml2 sets up its shared tables on the first parse, which must not
-  // run on two threads at once.
-  static std::once_flag initialized;
-  std::call_once(initialized, [] { xmlInitParser(); });
   LibraryMessages messages;
   MessageCapture capture(&messages);
   HRESULT hr = RunCapturedParse(job, failure, document);
