@@ -3,7 +3,11 @@
 // does, has none of them until a call needs one, and that call then gives
 // what it gave when the platform was linked to them. Each case runs in a
 // fresh process of its own, since a library is opened once per process.
+// SQLite is part of the platform itself: the machine's database needs no
+// library of its own.
 #include "../platform/gdi_support.h"
+
+#include <winplat/host.h>
 
 #include <dlfcn.h>
 #include <unistd.h>
@@ -100,6 +104,12 @@ std::string PicturesLoadPng(const std::string& path) {
   if (file) std::fclose(file);
   if (got != sizeof head || std::string(reinterpret_cast<char*>(head + 1), 3) != "PNG") wrong += "no PNG written\n";
   return wrong + Differences({"libpng16.so.16"}, "after writing a picture");
+}
+
+TEST_F(LibrariesOnDemandTest, TheMachineDatabaseLoadsNoLibraryOfItsOwn) {
+  ASSERT_TRUE(winplat::SetMachineSetting("LibrariesTest", "written"));
+  EXPECT_EQ(winplat::GetMachineSetting("LibrariesTest"), "written");
+  EXPECT_FALSE(Loaded("libsqlite3.so.0"));
 }
 
 TEST_F(LibrariesOnDemandTest, RegionsOpenPixmanAtTheirFirstCall) {
