@@ -1,6 +1,7 @@
 // Faces opened through FreeType: metrics, character map, advances and
 // outlines, all in design units, unhinted.
 #include "fonts/dwrite_fonts.h"
+#include "fonts/freetype_library.h"
 #include "strings/unicode.h"
 
 #include <ft2build.h>
@@ -28,10 +29,10 @@ constexpr FT_UShort kObliqueBit = 1 << 9;
 std::u16string Win32FamilyName(FT_Face face) {
   std::u16string best;
   bool bestIsEnglish = false;
-  FT_UInt count = FT_Get_Sfnt_Name_Count(face);
+  FT_UInt count = detail::FreeTypeLib().FT_Get_Sfnt_Name_Count(face);
   for (FT_UInt i = 0; i < count; ++i) {
     FT_SfntName name;
-    if (FT_Get_Sfnt_Name(face, i, &name) != 0) continue;
+    if (detail::FreeTypeLib().FT_Get_Sfnt_Name(face, i, &name) != 0) continue;
     if (name.platform_id != TT_PLATFORM_MICROSOFT || name.name_id != TT_NAME_ID_FONT_FAMILY) continue;
     bool english = name.language_id == TT_MS_LANGID_ENGLISH_UNITED_STATES;
     if (!best.empty() && (bestIsEnglish || !english)) continue;
@@ -49,15 +50,15 @@ std::u16string Win32FamilyName(FT_Face face) {
 // The top of a glyph above the baseline, for faces whose OS/2 table is too
 // old to carry cap and x heights.
 int GlyphTop(FT_Face face, FT_ULong codePoint) {
-  FT_UInt glyph = FT_Get_Char_Index(face, codePoint);
-  if (glyph == 0 || FT_Load_Glyph(face, glyph, kDesignLoad) != 0) return 0;
+  FT_UInt glyph = detail::FreeTypeLib().FT_Get_Char_Index(face, codePoint);
+  if (glyph == 0 || detail::FreeTypeLib().FT_Load_Glyph(face, glyph, kDesignLoad) != 0) return 0;
   return static_cast<int>(face->glyph->metrics.horiBearingY);
 }
 
 // Vertical metrics as DirectWrite reports them: the OS/2 Windows metrics,
 // or the typographic ones when the font asks for those.
 void ReadVerticalMetrics(FT_Face face, const TT_OS2* os2, FaceInfo* info) {
-  const auto* hhea = static_cast<const TT_HoriHeader*>(FT_Get_Sfnt_Table(face, FT_SFNT_HHEA));
+  const auto* hhea = static_cast<const TT_HoriHeader*>(detail::FreeTypeLib().FT_Get_Sfnt_Table(face, FT_SFNT_HHEA));
   if (os2 && (os2->fsSelection & kUseTypoMetrics)) {
     info->ascent = os2->sTypoAscender;
     info->descent = -os2->sTypoDescender;
@@ -94,9 +95,9 @@ bool HasSymbolMap(FT_Face face) {
 
 FaceInfo ReadInfo(FT_Face face, int index) {
   FaceInfo info;
-  const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+  const auto* os2 = static_cast<const TT_OS2*>(detail::FreeTypeLib().FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
   if (os2 && os2->version == 0xFFFF) os2 = nullptr;
-  const auto* post = static_cast<const TT_Postscript*>(FT_Get_Sfnt_Table(face, FT_SFNT_POST));
+  const auto* post = static_cast<const TT_Postscript*>(detail::FreeTypeLib().FT_Get_Sfnt_Table(face, FT_SFNT_POST));
   info.unitsPerEm = face->units_per_EM;
   ReadVerticalMetrics(face, os2, &info);
   bool modernOs2 = os2 && os2->version >= 2;
@@ -113,7 +114,7 @@ FaceInfo ReadInfo(FT_Face face, int index) {
   // Only a face without a Unicode map is a symbol font; OpenFace has tried
   // to select that map already.
   info.symbol = HasSymbolMap(face) && (!face->charmap || face->charmap->encoding != FT_ENCODING_UNICODE);
-  info.cff = std::strcmp(FT_Get_Font_Format(face), "CFF") == 0;
+  info.cff = std::strcmp(detail::FreeTypeLib().FT_Get_Font_Format(face), "CFF") == 0;
   info.collection = face->num_faces > 1;
   info.index = index;
   info.glyphCount = static_cast<int>(std::min<FT_Long>(face->num_glyphs, 0xFFFF));
@@ -169,15 +170,16 @@ Face::Face(std::shared_ptr<FontEngine> engine, FT_FaceRec_* face, FaceInfo info)
 
 Face::~Face() {
   std::lock_guard lock(engine_->Lock());
-  FT_Done_Face(face_);
+  detail::FreeTypeLib().FT_Done_Face(face_);
 }
 
 uint16_t Face::GlyphIndex(uint32_t codePoint) const {
   std::lock_guard lock(engine_->Lock());
-  FT_UInt glyph = FT_Get_Char_Index(face_, codePoint);
+  FT_UInt glyph = detail::FreeTypeLib().FT_Get_Char_Index(face_, codePoint);
   // Symbol fonts map their characters into U+F000..U+F0FF; the 8-bit codes
   // callers pass reach them there.
-  if (glyph == 0 && info_.symbol && codePoint <= 0xFF) glyph = FT_Get_Char_Index(face_, 0xF000 + codePoint);
+  if (glyph == 0 && info_.symbol && codePoint <= 0xFF)
+    glyph = detail::FreeTypeLib().FT_Get_Char_Index(face_, 0xF000 + codePoint);
   return glyph <= 0xFFFF ? static_cast<uint16_t>(glyph) : 0;
 }
 
@@ -186,7 +188,9 @@ bool Face::Advances(const std::vector<uint16_t>& glyphs, std::vector<int32_t>* a
   advances->clear();
   for (uint16_t glyph : glyphs) {
     FT_Fixed advance = 0;
-    if (glyph >= info_.glyphCount || FT_Get_Advance(face_, glyph, FT_LOAD_NO_SCALE, &advance) != 0) return false;
+    if (glyph >= info_.glyphCount ||
+        detail::FreeTypeLib().FT_Get_Advance(face_, glyph, FT_LOAD_NO_SCALE, &advance) != 0)
+      return false;
     advances->push_back(static_cast<int32_t>(advance));
   }
   return true;
@@ -194,7 +198,7 @@ bool Face::Advances(const std::vector<uint16_t>& glyphs, std::vector<int32_t>* a
 
 bool Face::DesignMetrics(uint16_t glyph, GlyphDesignMetrics* metrics) const {
   std::lock_guard lock(engine_->Lock());
-  if (glyph >= info_.glyphCount || FT_Load_Glyph(face_, glyph, kDesignLoad) != 0) return false;
+  if (glyph >= info_.glyphCount || detail::FreeTypeLib().FT_Load_Glyph(face_, glyph, kDesignLoad) != 0) return false;
   const FT_Glyph_Metrics& m = face_->glyph->metrics;
   auto lsb = static_cast<int32_t>(m.horiBearingX), width = static_cast<int32_t>(m.width);
   auto top = static_cast<int32_t>(m.horiBearingY), height = static_cast<int32_t>(m.height);
@@ -217,7 +221,7 @@ bool Face::DesignMetrics(uint16_t glyph, GlyphDesignMetrics* metrics) const {
 bool Face::Outline(uint16_t glyph, std::vector<OutlineContour>* contours) const {
   contours->clear();
   std::lock_guard lock(engine_->Lock());
-  if (glyph >= info_.glyphCount || FT_Load_Glyph(face_, glyph, kDesignLoad) != 0) return false;
+  if (glyph >= info_.glyphCount || detail::FreeTypeLib().FT_Load_Glyph(face_, glyph, kDesignLoad) != 0) return false;
   FT_GlyphSlot slot = face_->glyph;
   if (slot->format != FT_GLYPH_FORMAT_OUTLINE) return false;
   FT_Outline_Funcs funcs{};
@@ -226,7 +230,7 @@ bool Face::Outline(uint16_t glyph, std::vector<OutlineContour>* contours) const 
   funcs.conic_to = &OutlineCollector::ConicTo;
   funcs.cubic_to = &OutlineCollector::CubicTo;
   OutlineCollector collector{contours};
-  if (FT_Outline_Decompose(&slot->outline, &funcs, &collector) != 0) {
+  if (detail::FreeTypeLib().FT_Outline_Decompose(&slot->outline, &funcs, &collector) != 0) {
     contours->clear();
     return false;
   }
@@ -235,11 +239,11 @@ bool Face::Outline(uint16_t glyph, std::vector<OutlineContour>* contours) const 
 
 std::shared_ptr<FontEngine> FontEngine::Create() {
   FT_Library library = nullptr;
-  if (FT_Init_FreeType(&library) != 0) return nullptr;
+  if (detail::FreeTypeLib().FT_Init_FreeType(&library) != 0) return nullptr;
   return std::shared_ptr<FontEngine>(new FontEngine(library));
 }
 
-FontEngine::~FontEngine() { FT_Done_FreeType(library_); }
+FontEngine::~FontEngine() { detail::FreeTypeLib().FT_Done_FreeType(library_); }
 
 std::shared_ptr<Face> FontEngine::OpenFace(const FontFileRef& file) {
   std::lock_guard lock(mutex_);
@@ -249,14 +253,14 @@ std::shared_ptr<Face> FontEngine::OpenFace(const FontFileRef& file) {
     if (auto open = it->second.lock()) return open;
   }
   FT_Face face = nullptr;
-  if (FT_New_Face(library_, file.path.c_str(), file.index, &face) != 0) return nullptr;
+  if (detail::FreeTypeLib().FT_New_Face(library_, file.path.c_str(), file.index, &face) != 0) return nullptr;
   if (!FT_IS_SFNT(face) || !FT_IS_SCALABLE(face) || face->units_per_EM == 0 || face->num_glyphs <= 0) {
-    FT_Done_Face(face);
+    detail::FreeTypeLib().FT_Done_Face(face);
     return nullptr;
   }
-  FT_Select_Charmap(face, FT_ENCODING_UNICODE);
+  detail::FreeTypeLib().FT_Select_Charmap(face, FT_ENCODING_UNICODE);
   FaceInfo info = ReadInfo(face, file.index);
-  if (info.symbol) FT_Select_Charmap(face, FT_ENCODING_MS_SYMBOL);
+  if (info.symbol) detail::FreeTypeLib().FT_Select_Charmap(face, FT_ENCODING_MS_SYMBOL);
   auto opened = std::make_shared<Face>(shared_from_this(), face, std::move(info));
   faces_[key] = opened;
   return opened;

@@ -1,6 +1,7 @@
 // Font matching through fontconfig.
 #include "fonts/dwrite_fonts.h"
 #include "fonts/font_match_record.h"
+#include "fonts/freetype_library.h"
 #include "strings/unicode.h"
 
 #include <winplat/testctl.h>
@@ -23,7 +24,7 @@ namespace {
 // not to count those bytes, so that it keeps watching everything else.
 FcConfig* LoadConfig() {
   if (__lsan_disable) __lsan_disable();
-  FcConfig* config = FcInitLoadConfigAndFonts();
+  FcConfig* config = detail::FontconfigLib().FcInitLoadConfigAndFonts();
   if (__lsan_enable) __lsan_enable();
   return config;
 }
@@ -89,21 +90,23 @@ const FcChar8* Bytes(const std::string& s) { return reinterpret_cast<const FcCha
 // The request as a fontconfig pattern, with the configuration's
 // substitutions applied; the caller destroys it.
 FcPattern* NewPattern(FcConfig* config, const FontQuery& query) {
-  FcPattern* pattern = FcPatternCreate();
+  FcPattern* pattern = detail::FontconfigLib().FcPatternCreate();
   if (!pattern) return nullptr;
-  if (!query.family.empty()) FcPatternAddString(pattern, FC_FAMILY, Bytes(Narrow(query.family)));
-  FcPatternAddDouble(pattern, FC_WEIGHT, FcWeightFromOpenTypeDouble(query.weight));
-  FcPatternAddInteger(pattern, FC_SLANT, FcSlantOf(query.slant));
-  FcPatternAddInteger(pattern, FC_WIDTH, FcWidthOf(query.stretch));
-  FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+  if (!query.family.empty())
+    detail::FontconfigLib().FcPatternAddString(pattern, FC_FAMILY, Bytes(Narrow(query.family)));
+  detail::FontconfigLib().FcPatternAddDouble(pattern, FC_WEIGHT,
+                                             detail::FontconfigLib().FcWeightFromOpenTypeDouble(query.weight));
+  detail::FontconfigLib().FcPatternAddInteger(pattern, FC_SLANT, FcSlantOf(query.slant));
+  detail::FontconfigLib().FcPatternAddInteger(pattern, FC_WIDTH, FcWidthOf(query.stretch));
+  detail::FontconfigLib().FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
   if (!query.locale.empty()) {
-    if (FcChar8* lang = FcLangNormalize(Bytes(Narrow(query.locale)))) {
-      FcPatternAddString(pattern, FC_LANG, lang);
-      FcStrFree(lang);
+    if (FcChar8* lang = detail::FontconfigLib().FcLangNormalize(Bytes(Narrow(query.locale)))) {
+      detail::FontconfigLib().FcPatternAddString(pattern, FC_LANG, lang);
+      detail::FontconfigLib().FcStrFree(lang);
     }
   }
-  FcConfigSubstitute(config, pattern, FcMatchPattern);
-  FcDefaultSubstitute(pattern);
+  detail::FontconfigLib().FcConfigSubstitute(config, pattern, FcMatchPattern);
+  detail::FontconfigLib().FcDefaultSubstitute(pattern);
   return pattern;
 }
 
@@ -111,11 +114,11 @@ FcPattern* NewPattern(FcConfig* config, const FontQuery& query) {
 // and bitmap files of the same family are passed over.
 bool IsOutlineFont(FcPattern* font) {
   FcChar8* format = nullptr;
-  if (FcPatternGetString(font, FC_FONTFORMAT, 0, &format) != FcResultMatch) return false;
+  if (detail::FontconfigLib().FcPatternGetString(font, FC_FONTFORMAT, 0, &format) != FcResultMatch) return false;
   const char* f = reinterpret_cast<const char*>(format);
   if (std::strcmp(f, "TrueType") != 0 && std::strcmp(f, "CFF") != 0) return false;
   FcBool outline = FcFalse;
-  return FcPatternGetBool(font, FC_OUTLINE, 0, &outline) == FcResultMatch && outline;
+  return detail::FontconfigLib().FcPatternGetBool(font, FC_OUTLINE, 0, &outline) == FcResultMatch && outline;
 }
 
 // Fontconfig's outline font files for `query`, best first.
@@ -124,18 +127,19 @@ std::vector<FontFileRef> AskFontconfig(FcConfig* config, const FontQuery& query)
   FcPattern* pattern = NewPattern(config, query);
   if (!pattern) return files;
   FcResult result = FcResultNoMatch;
-  FcFontSet* set = FcFontSort(config, pattern, FcFalse, nullptr, &result);
-  FcPatternDestroy(pattern);
+  FcFontSet* set = detail::FontconfigLib().FcFontSort(config, pattern, FcFalse, nullptr, &result);
+  detail::FontconfigLib().FcPatternDestroy(pattern);
   if (!set) return files;
   for (int i = 0; i < set->nfont; ++i) {
     FcPattern* font = set->fonts[i];
     FcChar8* file = nullptr;
     int index = 0;
-    if (!IsOutlineFont(font) || FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch) continue;
-    FcPatternGetInteger(font, FC_INDEX, 0, &index);
+    if (!IsOutlineFont(font) || detail::FontconfigLib().FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch)
+      continue;
+    detail::FontconfigLib().FcPatternGetInteger(font, FC_INDEX, 0, &index);
     files.push_back({reinterpret_cast<const char*>(file), index});
   }
-  FcFontSetDestroy(set);
+  detail::FontconfigLib().FcFontSetDestroy(set);
   return files;
 }
 
@@ -191,22 +195,23 @@ std::vector<std::u16string> ListFontFamilies(const std::u16string& family) {
   std::lock_guard lock(fc.mutex);
   FcConfig* config = StartedConfig(fc);
   if (!config) return families;
-  FcPattern* pattern = FcPatternCreate();
-  FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_FONTFORMAT, FC_OUTLINE, nullptr);
-  FcFontSet* set = pattern && objects ? FcFontList(config, pattern, objects) : nullptr;
+  FcPattern* pattern = detail::FontconfigLib().FcPatternCreate();
+  FcObjectSet* objects = detail::FontconfigLib().FcObjectSetBuild(FC_FAMILY, FC_FONTFORMAT, FC_OUTLINE, nullptr);
+  FcFontSet* set = pattern && objects ? detail::FontconfigLib().FcFontList(config, pattern, objects) : nullptr;
   if (set) {
     for (int i = 0; i < set->nfont; ++i) {
       FcChar8* name = nullptr;
-      if (!IsOutlineFont(set->fonts[i]) || FcPatternGetString(set->fonts[i], FC_FAMILY, 0, &name) != FcResultMatch)
+      if (!IsOutlineFont(set->fonts[i]) ||
+          detail::FontconfigLib().FcPatternGetString(set->fonts[i], FC_FAMILY, 0, &name) != FcResultMatch)
         continue;
       std::u16string wide = Widen(reinterpret_cast<const char*>(name));
       if (!family.empty() && !EqualsNoCase(wide, family)) continue;
       families.push_back(std::move(wide));
     }
-    FcFontSetDestroy(set);
+    detail::FontconfigLib().FcFontSetDestroy(set);
   }
-  if (objects) FcObjectSetDestroy(objects);
-  if (pattern) FcPatternDestroy(pattern);
+  if (objects) detail::FontconfigLib().FcObjectSetDestroy(objects);
+  if (pattern) detail::FontconfigLib().FcPatternDestroy(pattern);
   std::sort(families.begin(), families.end());
   families.erase(std::unique(families.begin(), families.end()), families.end());
   return families;

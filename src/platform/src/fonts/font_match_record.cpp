@@ -1,4 +1,5 @@
 #include "fonts/font_match_record.h"
+#include "fonts/freetype_library.h"
 
 #include "base/unique_fd.h"
 #include "files/atomic_file.h"
@@ -72,8 +73,9 @@ PathMark MarkOf(const std::string& path) {
 
 void AddList(FcStrList* list, std::set<std::string>* paths) {
   if (!list) return;
-  while (FcChar8* item = FcStrListNext(list)) paths->insert(reinterpret_cast<const char*>(item));
-  FcStrListDone(list);
+  while (FcChar8* item = detail::FontconfigLib().FcStrListNext(list))
+    paths->insert(reinterpret_cast<const char*>(item));
+  detail::FontconfigLib().FcStrListDone(list);
 }
 
 // The user's configuration places that fontconfig's stock configuration
@@ -240,16 +242,16 @@ FontMatchFingerprint FingerprintOf(FcConfig* config) {
   FontMatchFingerprint fingerprint;
   fingerprint.env = CurrentEnvironment();
   std::set<std::string> paths;
-  if (FcChar8* main = FcConfigGetFilename(config, nullptr)) {
+  if (FcChar8* main = detail::FontconfigLib().FcConfigGetFilename(config, nullptr)) {
     paths.insert(reinterpret_cast<const char*>(main));
-    FcStrFree(main);
+    detail::FontconfigLib().FcStrFree(main);
   }
   // The files loaded come with the folders of included files, so that a
   // file added to one shows.
-  AddList(FcConfigGetConfigFiles(config), &paths);
-  AddList(FcConfigGetConfigDirs(config), &paths);
-  AddList(FcConfigGetFontDirs(config), &paths);
-  AddList(FcConfigGetCacheDirs(config), &paths);
+  AddList(detail::FontconfigLib().FcConfigGetConfigFiles(config), &paths);
+  AddList(detail::FontconfigLib().FcConfigGetConfigDirs(config), &paths);
+  AddList(detail::FontconfigLib().FcConfigGetFontDirs(config), &paths);
+  AddList(detail::FontconfigLib().FcConfigGetCacheDirs(config), &paths);
   AddUserConfigPlaces(&paths);
   for (const std::string& path : paths) fingerprint.paths.push_back(MarkOf(path));
   return fingerprint;

@@ -1,4 +1,5 @@
 #include "gdi/fonts.h"
+#include "fonts/freetype_library.h"
 
 #include "fonts/dwrite_fonts.h"
 #include "gdi/cairo_loader.h"
@@ -60,7 +61,7 @@ bool ReadMetrics(const CairoLibrary& cairo, cairo_font_face_t* face, FaceMetrics
       m->italic = (ft->style_flags & FT_STYLE_FLAG_ITALIC) != 0;
       m->weight = (ft->style_flags & FT_STYLE_FLAG_BOLD) ? 700 : 400;
       if (ft->family_name) m->family = detail::Widen(ft->family_name);
-      auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(ft, FT_SFNT_OS2));
+      auto* os2 = static_cast<TT_OS2*>(detail::FreeTypeLib().FT_Get_Sfnt_Table(ft, FT_SFNT_OS2));
       if (os2 && os2->version != 0xFFFF) {
         m->winAscent = os2->usWinAscent;
         m->winDescent = os2->usWinDescent;
@@ -98,11 +99,11 @@ FaceEntry* OpenFace(const CairoLibrary& cairo, const detail::FontFileRef& file, 
   auto it = faces->find(key);
   if (it != faces->end()) return it->second.face ? &it->second : nullptr;
   FaceEntry entry;
-  FcPattern* pattern = FcPatternCreate();
-  FcPatternAddString(pattern, FC_FILE, reinterpret_cast<const FcChar8*>(file.path.c_str()));
-  FcPatternAddInteger(pattern, FC_INDEX, file.index);
+  FcPattern* pattern = detail::FontconfigLib().FcPatternCreate();
+  detail::FontconfigLib().FcPatternAddString(pattern, FC_FILE, reinterpret_cast<const FcChar8*>(file.path.c_str()));
+  detail::FontconfigLib().FcPatternAddInteger(pattern, FC_INDEX, file.index);
   cairo_font_face_t* face = cairo.cairo_ft_font_face_create_for_pattern(pattern);
-  FcPatternDestroy(pattern);
+  detail::FontconfigLib().FcPatternDestroy(pattern);
   if (face && cairo.cairo_font_face_status(face) == CAIRO_STATUS_SUCCESS) {
     cairo.cairo_ft_font_face_set_synthesize(face, static_cast<unsigned>(synthesize));
     if (ReadMetrics(cairo, face, &entry.metrics)) {
@@ -144,7 +145,7 @@ RealFont::~RealFont() {
 uint16_t RealFont::Glyph(char32_t c) const {
   FT_Face ft = cairo_.cairo_ft_scaled_font_lock_face(scaled_);
   if (!ft) return 0;
-  FT_UInt index = FT_Get_Char_Index(ft, c);
+  FT_UInt index = detail::FreeTypeLib().FT_Get_Char_Index(ft, c);
   cairo_.cairo_ft_scaled_font_unlock_face(scaled_);
   return static_cast<uint16_t>(index);
 }

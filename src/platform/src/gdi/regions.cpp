@@ -1,4 +1,5 @@
 #include "gdi/regions.h"
+#include "gdi/raster_libraries.h"
 
 #include <algorithm>
 #include <cmath>
@@ -139,24 +140,24 @@ std::vector<Span> PolygonSpans(const POINT* points, const INT* counts, int polyg
   return spans;
 }
 
-RegionData::RegionData() { pixman_region32_init(&region_); }
-RegionData::~RegionData() { pixman_region32_fini(&region_); }
+RegionData::RegionData() { detail::PixmanLib().pixman_region32_init(&region_); }
+RegionData::~RegionData() { detail::PixmanLib().pixman_region32_fini(&region_); }
 RegionData::RegionData(const RegionData& other) {
-  pixman_region32_init(&region_);
-  pixman_region32_copy(&region_, &other.region_);
+  detail::PixmanLib().pixman_region32_init(&region_);
+  detail::PixmanLib().pixman_region32_copy(&region_, &other.region_);
 }
 RegionData& RegionData::operator=(const RegionData& other) {
-  if (this != &other) pixman_region32_copy(&region_, &other.region_);
+  if (this != &other) detail::PixmanLib().pixman_region32_copy(&region_, &other.region_);
   return *this;
 }
 
 void RegionData::SetRect(int left, int top, int right, int bottom) {
   RECT r = Normalized(RECT{left, top, right, bottom});
-  pixman_region32_fini(&region_);
+  detail::PixmanLib().pixman_region32_fini(&region_);
   if (r.right > r.left && r.bottom > r.top)
-    pixman_region32_init_rect(&region_, r.left, r.top, r.right - r.left, r.bottom - r.top);
+    detail::PixmanLib().pixman_region32_init_rect(&region_, r.left, r.top, r.right - r.left, r.bottom - r.top);
   else
-    pixman_region32_init(&region_);
+    detail::PixmanLib().pixman_region32_init(&region_);
 }
 
 void RegionData::SetSpans(const std::vector<Span>& spans) {
@@ -164,87 +165,92 @@ void RegionData::SetSpans(const std::vector<Span>& spans) {
   boxes.reserve(spans.size());
   for (const Span& s : spans)
     if (s.x1 > s.x0) boxes.push_back({s.x0, s.y, s.x1, s.y + 1});
-  pixman_region32_fini(&region_);
+  detail::PixmanLib().pixman_region32_fini(&region_);
   // init_rects bands and coalesces the rows, so equal sets give equal lists.
-  if (boxes.empty() || !pixman_region32_init_rects(&region_, boxes.data(), static_cast<int>(boxes.size())))
-    pixman_region32_init(&region_);
+  if (boxes.empty() ||
+      !detail::PixmanLib().pixman_region32_init_rects(&region_, boxes.data(), static_cast<int>(boxes.size())))
+    detail::PixmanLib().pixman_region32_init(&region_);
 }
 
 void RegionData::Clear() {
-  pixman_region32_fini(&region_);
-  pixman_region32_init(&region_);
+  detail::PixmanLib().pixman_region32_fini(&region_);
+  detail::PixmanLib().pixman_region32_init(&region_);
 }
 
 void RegionData::Combine(const RegionData& a, const RegionData& b, int mode) {
   pixman_region32_t result;
-  pixman_region32_init(&result);
+  detail::PixmanLib().pixman_region32_init(&result);
   auto* ra = const_cast<pixman_region32_t*>(&a.region_);
   auto* rb = const_cast<pixman_region32_t*>(&b.region_);
   switch (mode) {
     case RGN_AND:
-      pixman_region32_intersect(&result, ra, rb);
+      detail::PixmanLib().pixman_region32_intersect(&result, ra, rb);
       break;
     case RGN_OR:
-      pixman_region32_union(&result, ra, rb);
+      detail::PixmanLib().pixman_region32_union(&result, ra, rb);
       break;
     case RGN_DIFF:
-      pixman_region32_subtract(&result, ra, rb);
+      detail::PixmanLib().pixman_region32_subtract(&result, ra, rb);
       break;
     case RGN_XOR: {
       pixman_region32_t ab, ba;
-      pixman_region32_init(&ab);
-      pixman_region32_init(&ba);
-      pixman_region32_subtract(&ab, ra, rb);
-      pixman_region32_subtract(&ba, rb, ra);
-      pixman_region32_union(&result, &ab, &ba);
-      pixman_region32_fini(&ab);
-      pixman_region32_fini(&ba);
+      detail::PixmanLib().pixman_region32_init(&ab);
+      detail::PixmanLib().pixman_region32_init(&ba);
+      detail::PixmanLib().pixman_region32_subtract(&ab, ra, rb);
+      detail::PixmanLib().pixman_region32_subtract(&ba, rb, ra);
+      detail::PixmanLib().pixman_region32_union(&result, &ab, &ba);
+      detail::PixmanLib().pixman_region32_fini(&ab);
+      detail::PixmanLib().pixman_region32_fini(&ba);
       break;
     }
     default:
-      pixman_region32_copy(&result, ra);
+      detail::PixmanLib().pixman_region32_copy(&result, ra);
       break;
   }
-  pixman_region32_copy(&region_, &result);
-  pixman_region32_fini(&result);
+  detail::PixmanLib().pixman_region32_copy(&region_, &result);
+  detail::PixmanLib().pixman_region32_fini(&result);
 }
 
 void RegionData::Intersect(const RegionData& other) { Combine(*this, other, RGN_AND); }
 
-void RegionData::Offset(int dx, int dy) { pixman_region32_translate(&region_, dx, dy); }
+void RegionData::Offset(int dx, int dy) { detail::PixmanLib().pixman_region32_translate(&region_, dx, dy); }
 
 bool RegionData::Contains(int x, int y) const {
-  return pixman_region32_contains_point(const_cast<pixman_region32_t*>(&region_), x, y, nullptr);
+  return detail::PixmanLib().pixman_region32_contains_point(const_cast<pixman_region32_t*>(&region_), x, y, nullptr);
 }
 
 bool RegionData::Overlaps(const RECT& in) const {
   RECT r = Normalized(in);
   if (r.right <= r.left || r.bottom <= r.top) return false;
   pixman_box32_t box{r.left, r.top, r.right, r.bottom};
-  return pixman_region32_contains_rectangle(const_cast<pixman_region32_t*>(&region_), &box) != PIXMAN_REGION_OUT;
+  return detail::PixmanLib().pixman_region32_contains_rectangle(const_cast<pixman_region32_t*>(&region_), &box) !=
+         PIXMAN_REGION_OUT;
 }
 
-bool RegionData::Empty() const { return !pixman_region32_not_empty(const_cast<pixman_region32_t*>(&region_)); }
+bool RegionData::Empty() const {
+  return !detail::PixmanLib().pixman_region32_not_empty(const_cast<pixman_region32_t*>(&region_));
+}
 
 RECT RegionData::Box() const {
   if (Empty()) return RECT{0, 0, 0, 0};
-  const pixman_box32_t* b = pixman_region32_extents(const_cast<pixman_region32_t*>(&region_));
+  const pixman_box32_t* b = detail::PixmanLib().pixman_region32_extents(const_cast<pixman_region32_t*>(&region_));
   return RECT{b->x1, b->y1, b->x2, b->y2};
 }
 
 int RegionData::Complexity() const {
-  int n = pixman_region32_n_rects(const_cast<pixman_region32_t*>(&region_));
+  int n = detail::PixmanLib().pixman_region32_n_rects(const_cast<pixman_region32_t*>(&region_));
   return n == 0 ? NULLREGION : n == 1 ? SIMPLEREGION : COMPLEXREGION;
 }
 
 bool RegionData::Equals(const RegionData& other) const {
-  return pixman_region32_equal(const_cast<pixman_region32_t*>(&region_),
-                               const_cast<pixman_region32_t*>(&other.region_));
+  return detail::PixmanLib().pixman_region32_equal(const_cast<pixman_region32_t*>(&region_),
+                                                   const_cast<pixman_region32_t*>(&other.region_));
 }
 
 std::vector<RECT> RegionData::Rects() const {
   int n = 0;
-  const pixman_box32_t* boxes = pixman_region32_rectangles(const_cast<pixman_region32_t*>(&region_), &n);
+  const pixman_box32_t* boxes =
+      detail::PixmanLib().pixman_region32_rectangles(const_cast<pixman_region32_t*>(&region_), &n);
   std::vector<RECT> rects;
   for (int i = 0; i < n; ++i) rects.push_back(RECT{boxes[i].x1, boxes[i].y1, boxes[i].x2, boxes[i].y2});
   return rects;
