@@ -246,6 +246,7 @@ std::shared_ptr<FontEngine> FontEngine::Create() {
 FontEngine::~FontEngine() { detail::FreeTypeLib().FT_Done_FreeType(library_); }
 
 std::shared_ptr<Face> FontEngine::OpenFace(const FontFileRef& file) {
+  const auto& lib = detail::FreeTypeLib();
   std::lock_guard lock(mutex_);
   auto key = std::make_pair(file.path, file.index);
   auto it = faces_.find(key);
@@ -253,14 +254,14 @@ std::shared_ptr<Face> FontEngine::OpenFace(const FontFileRef& file) {
     if (auto open = it->second.lock()) return open;
   }
   FT_Face face = nullptr;
-  if (detail::FreeTypeLib().FT_New_Face(library_, file.path.c_str(), file.index, &face) != 0) return nullptr;
+  if (lib.FT_New_Face(library_, file.path.c_str(), file.index, &face) != 0) return nullptr;
   if (!FT_IS_SFNT(face) || !FT_IS_SCALABLE(face) || face->units_per_EM == 0 || face->num_glyphs <= 0) {
-    detail::FreeTypeLib().FT_Done_Face(face);
+    lib.FT_Done_Face(face);
     return nullptr;
   }
-  detail::FreeTypeLib().FT_Select_Charmap(face, FT_ENCODING_UNICODE);
+  lib.FT_Select_Charmap(face, FT_ENCODING_UNICODE);
   FaceInfo info = ReadInfo(face, file.index);
-  if (info.symbol) detail::FreeTypeLib().FT_Select_Charmap(face, FT_ENCODING_MS_SYMBOL);
+  if (info.symbol) lib.FT_Select_Charmap(face, FT_ENCODING_MS_SYMBOL);
   auto opened = std::make_shared<Face>(shared_from_this(), face, std::move(info));
   faces_[key] = opened;
   return opened;

@@ -90,23 +90,22 @@ const FcChar8* Bytes(const std::string& s) { return reinterpret_cast<const FcCha
 // The request as a fontconfig pattern, with the configuration's
 // substitutions applied; the caller destroys it.
 FcPattern* NewPattern(FcConfig* config, const FontQuery& query) {
-  FcPattern* pattern = detail::FontconfigLib().FcPatternCreate();
+  const auto& lib = detail::FontconfigLib();
+  FcPattern* pattern = lib.FcPatternCreate();
   if (!pattern) return nullptr;
-  if (!query.family.empty())
-    detail::FontconfigLib().FcPatternAddString(pattern, FC_FAMILY, Bytes(Narrow(query.family)));
-  detail::FontconfigLib().FcPatternAddDouble(pattern, FC_WEIGHT,
-                                             detail::FontconfigLib().FcWeightFromOpenTypeDouble(query.weight));
-  detail::FontconfigLib().FcPatternAddInteger(pattern, FC_SLANT, FcSlantOf(query.slant));
-  detail::FontconfigLib().FcPatternAddInteger(pattern, FC_WIDTH, FcWidthOf(query.stretch));
-  detail::FontconfigLib().FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+  if (!query.family.empty()) lib.FcPatternAddString(pattern, FC_FAMILY, Bytes(Narrow(query.family)));
+  lib.FcPatternAddDouble(pattern, FC_WEIGHT, lib.FcWeightFromOpenTypeDouble(query.weight));
+  lib.FcPatternAddInteger(pattern, FC_SLANT, FcSlantOf(query.slant));
+  lib.FcPatternAddInteger(pattern, FC_WIDTH, FcWidthOf(query.stretch));
+  lib.FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
   if (!query.locale.empty()) {
-    if (FcChar8* lang = detail::FontconfigLib().FcLangNormalize(Bytes(Narrow(query.locale)))) {
-      detail::FontconfigLib().FcPatternAddString(pattern, FC_LANG, lang);
-      detail::FontconfigLib().FcStrFree(lang);
+    if (FcChar8* lang = lib.FcLangNormalize(Bytes(Narrow(query.locale)))) {
+      lib.FcPatternAddString(pattern, FC_LANG, lang);
+      lib.FcStrFree(lang);
     }
   }
-  detail::FontconfigLib().FcConfigSubstitute(config, pattern, FcMatchPattern);
-  detail::FontconfigLib().FcDefaultSubstitute(pattern);
+  lib.FcConfigSubstitute(config, pattern, FcMatchPattern);
+  lib.FcDefaultSubstitute(pattern);
   return pattern;
 }
 
@@ -123,23 +122,23 @@ bool IsOutlineFont(FcPattern* font) {
 
 // Fontconfig's outline font files for `query`, best first.
 std::vector<FontFileRef> AskFontconfig(FcConfig* config, const FontQuery& query) {
+  const auto& lib = detail::FontconfigLib();
   std::vector<FontFileRef> files;
   FcPattern* pattern = NewPattern(config, query);
   if (!pattern) return files;
   FcResult result = FcResultNoMatch;
-  FcFontSet* set = detail::FontconfigLib().FcFontSort(config, pattern, FcFalse, nullptr, &result);
-  detail::FontconfigLib().FcPatternDestroy(pattern);
+  FcFontSet* set = lib.FcFontSort(config, pattern, FcFalse, nullptr, &result);
+  lib.FcPatternDestroy(pattern);
   if (!set) return files;
   for (int i = 0; i < set->nfont; ++i) {
     FcPattern* font = set->fonts[i];
     FcChar8* file = nullptr;
     int index = 0;
-    if (!IsOutlineFont(font) || detail::FontconfigLib().FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch)
-      continue;
-    detail::FontconfigLib().FcPatternGetInteger(font, FC_INDEX, 0, &index);
+    if (!IsOutlineFont(font) || lib.FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch) continue;
+    lib.FcPatternGetInteger(font, FC_INDEX, 0, &index);
     files.push_back({reinterpret_cast<const char*>(file), index});
   }
-  detail::FontconfigLib().FcFontSetDestroy(set);
+  lib.FcFontSetDestroy(set);
   return files;
 }
 
@@ -190,28 +189,28 @@ bool OpenMatchingFont(const FontQuery& query, const FontFileOpener& open) {
 }
 
 std::vector<std::u16string> ListFontFamilies(const std::u16string& family) {
+  const auto& lib = detail::FontconfigLib();
   std::vector<std::u16string> families;
   FontconfigState& fc = Fontconfig();
   std::lock_guard lock(fc.mutex);
   FcConfig* config = StartedConfig(fc);
   if (!config) return families;
-  FcPattern* pattern = detail::FontconfigLib().FcPatternCreate();
-  FcObjectSet* objects = detail::FontconfigLib().FcObjectSetBuild(FC_FAMILY, FC_FONTFORMAT, FC_OUTLINE, nullptr);
-  FcFontSet* set = pattern && objects ? detail::FontconfigLib().FcFontList(config, pattern, objects) : nullptr;
+  FcPattern* pattern = lib.FcPatternCreate();
+  FcObjectSet* objects = lib.FcObjectSetBuild(FC_FAMILY, FC_FONTFORMAT, FC_OUTLINE, nullptr);
+  FcFontSet* set = pattern && objects ? lib.FcFontList(config, pattern, objects) : nullptr;
   if (set) {
     for (int i = 0; i < set->nfont; ++i) {
       FcChar8* name = nullptr;
-      if (!IsOutlineFont(set->fonts[i]) ||
-          detail::FontconfigLib().FcPatternGetString(set->fonts[i], FC_FAMILY, 0, &name) != FcResultMatch)
+      if (!IsOutlineFont(set->fonts[i]) || lib.FcPatternGetString(set->fonts[i], FC_FAMILY, 0, &name) != FcResultMatch)
         continue;
       std::u16string wide = Widen(reinterpret_cast<const char*>(name));
       if (!family.empty() && !EqualsNoCase(wide, family)) continue;
       families.push_back(std::move(wide));
     }
-    detail::FontconfigLib().FcFontSetDestroy(set);
+    lib.FcFontSetDestroy(set);
   }
-  if (objects) detail::FontconfigLib().FcObjectSetDestroy(objects);
-  if (pattern) detail::FontconfigLib().FcPatternDestroy(pattern);
+  if (objects) lib.FcObjectSetDestroy(objects);
+  if (pattern) lib.FcPatternDestroy(pattern);
   std::sort(families.begin(), families.end());
   families.erase(std::unique(families.begin(), families.end()), families.end());
   return families;

@@ -239,19 +239,20 @@ std::string FontMatchKey(const FontQuery& query) {
 }
 
 FontMatchFingerprint FingerprintOf(FcConfig* config) {
+  const auto& lib = detail::FontconfigLib();
   FontMatchFingerprint fingerprint;
   fingerprint.env = CurrentEnvironment();
   std::set<std::string> paths;
-  if (FcChar8* main = detail::FontconfigLib().FcConfigGetFilename(config, nullptr)) {
+  if (FcChar8* main = lib.FcConfigGetFilename(config, nullptr)) {
     paths.insert(reinterpret_cast<const char*>(main));
-    detail::FontconfigLib().FcStrFree(main);
+    lib.FcStrFree(main);
   }
   // The files loaded come with the folders of included files, so that a
   // file added to one shows.
-  AddList(detail::FontconfigLib().FcConfigGetConfigFiles(config), &paths);
-  AddList(detail::FontconfigLib().FcConfigGetConfigDirs(config), &paths);
-  AddList(detail::FontconfigLib().FcConfigGetFontDirs(config), &paths);
-  AddList(detail::FontconfigLib().FcConfigGetCacheDirs(config), &paths);
+  AddList(lib.FcConfigGetConfigFiles(config), &paths);
+  AddList(lib.FcConfigGetConfigDirs(config), &paths);
+  AddList(lib.FcConfigGetFontDirs(config), &paths);
+  AddList(lib.FcConfigGetCacheDirs(config), &paths);
   AddUserConfigPlaces(&paths);
   for (const std::string& path : paths) fingerprint.paths.push_back(MarkOf(path));
   return fingerprint;

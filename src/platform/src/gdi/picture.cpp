@@ -13,10 +13,11 @@ namespace winplat {
 namespace {
 
 bool WritePng(const gdi::PixelStore& px, const gdi::RegionData* visible, POINT origin, const std::string& path) {
+  const auto& lib = detail::PngLib();
   FILE* file = std::fopen(path.c_str(), "wb");
   if (!file) return false;
-  png_structp png = detail::PngLib().png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png ? detail::PngLib().png_create_info_struct(png) : nullptr;
+  png_structp png = lib.png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? lib.png_create_info_struct(png) : nullptr;
   bool ok = false;
   int width = px.Width(), height = px.Height();
   RECT area{0, 0, width, height};
@@ -26,12 +27,11 @@ bool WritePng(const gdi::PixelStore& px, const gdi::RegionData* visible, POINT o
                 std::min<LONG>(box.right + origin.x, width), std::min<LONG>(box.bottom + origin.y, height)};
   }
   int w = area.right - area.left, h = area.bottom - area.top;
-  if (png && info && w > 0 && h > 0 && !setjmp((*detail::PngLib().png_set_longjmp_fn(png, longjmp, sizeof(jmp_buf))))) {
-    detail::PngLib().png_init_io(png, file);
-    detail::PngLib().png_set_IHDR(png, info, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h), 8,
-                                  PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                                  PNG_FILTER_TYPE_DEFAULT);
-    detail::PngLib().png_write_info(png, info);
+  if (png && info && w > 0 && h > 0 && !setjmp((*lib.png_set_longjmp_fn(png, longjmp, sizeof(jmp_buf))))) {
+    lib.png_init_io(png, file);
+    lib.png_set_IHDR(png, info, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h), 8, PNG_COLOR_TYPE_RGB,
+                     PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    lib.png_write_info(png, info);
     std::vector<png_byte> row(static_cast<size_t>(w) * 3);
     for (int y = area.top; y < area.bottom; ++y) {
       for (int x = area.left; x < area.right; ++x) {
@@ -41,12 +41,12 @@ bool WritePng(const gdi::PixelStore& px, const gdi::RegionData* visible, POINT o
         p[1] = GetGValue(c);
         p[2] = GetBValue(c);
       }
-      detail::PngLib().png_write_row(png, row.data());
+      lib.png_write_row(png, row.data());
     }
-    detail::PngLib().png_write_end(png, nullptr);
+    lib.png_write_end(png, nullptr);
     ok = true;
   }
-  detail::PngLib().png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
+  lib.png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
   return std::fclose(file) == 0 && ok;
 }
 
