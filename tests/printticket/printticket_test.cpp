@@ -500,6 +500,47 @@ TEST_F(PrintTicketTest, MalformedTicketsGiveFormatErrors) {
   }
 }
 
+// A flawed delta is explained by what is wrong and where, whichever reader
+// first gave up on it.
+TEST_F(PrintTicketTest, MalformedTicketsAreExplainedWithTheirLines) {
+  const std::string good = Ticket(kStd, Feature("psk:PageMediaSize", "psk:ISOA4"));
+  struct Row {
+    const char* name;
+    std::string ticket;
+    const char* message;
+  } rows[] = {
+      {"undeclared prefix in a QName value",
+       Ticket(kStd,
+              "\n<psf:ParameterInit name=\"psk:JobOwner\">\n<psf:Value xsi:type=\"xsd:QName\">q:Name</psf:Value>"
+              "</psf:ParameterInit>"),
+       "delta ticket: line 4: prefix 'q' is not declared"},
+      {"undeclared prefix on an attribute",
+       Ticket(kStd, "\n\n<psf:Feature name=\"psk:A\" zz:extra=\"1\"><psf:Option name=\"psk:B\"/></psf:Feature>"),
+       "delta ticket: line 4: the prefix of attribute zz:extra is not declared"},
+      {"undeclared prefix on an element",
+       Ticket(kStd, "<psf:Feature name=\"psk:A\"><psf:Option name=\"psk:B\"/>\n<zz:Note/></psf:Feature>"),
+       "delta ticket: line 3: the prefix of element zz:Note is not declared"},
+      {"elements in a QName value",
+       Ticket(kStd,
+              "<psf:ParameterInit name=\"psk:X\"><psf:Value xsi:type=\"xsd:QName\"><psf:Y/></psf:Value>"
+              "</psf:ParameterInit>"),
+       "delta ticket: line 2: a QName value holds elements"},
+      {"the same feature twice",
+       Ticket(kStd, Feature("psk:PageMediaSize", "psk:ISOA4") + Feature("psk:PageMediaSize", "psk:ISOA5")),
+       "delta ticket: the Feature 'psk:PageMediaSize' appears twice"},
+      {"unclosed element", Ticket(kStd, "<psf:Feature name=\"psk:A\">"),
+       "delta ticket: line 2: Premature end of data in tag PrintTicket line 2"},
+      {"undeclared entity", Ticket(kStd, Feature("psk:PageMediaSize", "&nope;")),
+       "delta ticket: line 2: Entity 'nope' not defined"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::string message;
+    EXPECT_EQ(E_DELTA_PRINTTICKET_FORMAT, Merge(good, &row.ticket, kPTJobScope, nullptr, &message));
+    EXPECT_EQ(row.message, message);
+  }
+}
+
 TEST_F(PrintTicketTest, ADocumentTypeDeclarationIsRefusedAsSuch) {
   const std::string dtd = "<?xml version=\"1.0\"?><!DOCTYPE psf:PrintTicket [<!ENTITY x \"y\">]><psf:PrintTicket " +
                           kStd + " version=\"1\"/>";
