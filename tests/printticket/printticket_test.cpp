@@ -10,6 +10,7 @@
 #include <win/prntvpt.h>
 #include <win/stream.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -351,6 +352,97 @@ TEST_F(PrintTicketTest, EscapedCharactersInANamespaceNameAreKept) {
   EXPECT_EQ(once, twice);
 }
 
+// The merged mark-up, byte for byte, as readers of the ticket parts have
+// always been given it: one element to a line, two spaces a level (never
+// more than sixty), an element holding text kept on one line, and the text
+// as the ticket's reader sees it: comments and instructions gone, blank
+// text beside elements gone, blank values kept.
+TEST_F(PrintTicketTest, MergedTicketsAreWrittenInTheSameLayout) {
+  const std::string root = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<psf:PrintTicket " + kStd;
+  auto init = [](const std::string& name, const std::string& value) {
+    return "<psf:ParameterInit name=\"" + name + "\"><psf:Value xsi:type=\"xsd:string\">" + value +
+           "</psf:Value></psf:ParameterInit>";
+  };
+  auto initLines = [](const std::string& name, const std::string& value) {
+    return "  <psf:ParameterInit name=\"" + name + "\">\n    <psf:Value xsi:type=\"xsd:string\">" + value +
+           "</psf:Value>\n  </psf:ParameterInit>\n";
+  };
+  std::string deep, deepLines, deepEnd;
+  for (int i = 0; i < 34; ++i) {
+    std::string indent(2 * std::min(i + 1, 30), ' ');
+    deep += "<psf:Feature name=\"psk:F" + std::to_string(i) + "\">";
+    deepLines += indent + "<psf:Feature name=\"psk:F" + std::to_string(i) + (i == 33 ? "\"/>\n" : "\">\n");
+    if (i < 33) deepEnd = indent + "</psf:Feature>\n" + deepEnd;
+  }
+  for (int i = 0; i < 34; ++i) deep += "</psf:Feature>";
+  struct Row {
+    const char* name;
+    std::string ticket;
+    std::string merged;
+  } rows[] = {
+      {"references in text and attributes",
+       Ticket(kStd, init("psk:A", "a&lt;b&gt;c&amp;d&#13;e&#10;f&#9;g\"h'i \xC3\xA9") +
+                        "<psf:Feature name=\"psk:B\" note=\"q&quot;&lt;&gt;&amp;&#10;&#13;&#9;'\xC3\xA9\">"
+                        "<psf:Option name=\"psk:C\"/></psf:Feature>"),
+       root + " version=\"1\">\n" + initLines("psk:A", "a&lt;b&gt;c&amp;d&#13;e\nf\tg\"h'i \xC3\xA9") +
+           "  <psf:Feature name=\"psk:B\" note=\"q&quot;&lt;&gt;&amp;&#10;&#13;&#9;'\xC3\xA9\">\n"
+           "    <psf:Option name=\"psk:C\"/>\n  </psf:Feature>\n</psf:PrintTicket>\n"},
+      {"text beside elements",
+       Ticket(kStd,
+              "<psf:Feature name=\"psk:B\"><psf:Option name=\"psk:C\">mixed<psf:ScoredProperty name=\"psk:D\">"
+              "<psf:Value xsi:type=\"xsd:integer\">1</psf:Value></psf:ScoredProperty> text </psf:Option>"
+              "</psf:Feature>"),
+       root + " version=\"1\">\n  <psf:Feature name=\"psk:B\">\n    <psf:Option name=\"psk:C\">mixed"
+              "<psf:ScoredProperty name=\"psk:D\"><psf:Value xsi:type=\"xsd:integer\">1</psf:Value>"
+              "</psf:ScoredProperty> text </psf:Option>\n  </psf:Feature>\n</psf:PrintTicket>\n"},
+      {"blank values and blank text beside elements",
+       Ticket(kStd, "\n  " + init("psk:A", "   ") + "\n  " + init("psk:B", "") + "\n  " +
+                        init("psk:C", "<![CDATA[ ]]><psf:Note/> <!--x--> ") + "\n"),
+       root + " version=\"1\">\n" + initLines("psk:A", "   ") +
+           "  <psf:ParameterInit name=\"psk:B\">\n    <psf:Value xsi:type=\"xsd:string\"/>\n"
+           "  </psf:ParameterInit>\n  <psf:ParameterInit name=\"psk:C\">\n    <psf:Value xsi:type=\"xsd:string\">\n"
+           "      <psf:Note/>\n    </psf:Value>\n  </psf:ParameterInit>\n</psf:PrintTicket>\n"},
+      {"comments, instructions and sections in text",
+       Ticket(kStd, "<!--lead-->" + init("psk:A", "t1<!--x-->t2<![CDATA[<c1>]]><![CDATA[&c2]]>t3<?p?> ") +
+                        init("psk:B", "a<!--c--> <psf:Note/>") + init("psk:C", "a<![CDATA[ ]]><psf:Note/>")),
+       root + " version=\"1\">\n" + initLines("psk:A", "t1t2&lt;c1&gt;&amp;c2t3 ") +
+           initLines("psk:B", "a<psf:Note/>") + initLines("psk:C", "a<psf:Note/>") + "</psf:PrintTicket>\n"},
+      {"quotes in namespace names",
+       Ticket(kStd + " xmlns:o='urn:a&amp;b\"c' xmlns:q=\"urn:d&quot;e'f\"", Feature("o:F", "q:G")),
+       root + " xmlns:o='urn:a&#38;b\"c' xmlns:q=\"urn:d&quot;e'f\" version=\"1\">\n  <psf:Feature name=\"o:F\">\n"
+              "    <psf:Option name=\"q:G\"/>\n  </psf:Feature>\n</psf:PrintTicket>\n"},
+      {"a prefix bound again inside",
+       Ticket(kStd + " xmlns:a=\"urn:outer\"",
+              "<psf:Feature name=\"a:F\" xmlns:a=\"urn:inner\"><psf:Option name=\"a:O\"><psf:ScoredProperty "
+              "name=\"psk:S\"><psf:Value xsi:type=\"xsd:QName\"> a:Q </psf:Value></psf:ScoredProperty></psf:Option>"
+              "</psf:Feature>" +
+                  Feature("a:F", "a:P")),
+       root + " xmlns:a=\"urn:outer\" xmlns:ns0000=\"urn:inner\" version=\"1\">\n"
+              "  <psf:Feature name=\"ns0000:F\">\n    <psf:Option name=\"ns0000:O\">\n"
+              "      <psf:ScoredProperty name=\"psk:S\">\n"
+              "        <psf:Value xsi:type=\"xsd:QName\">ns0000:Q</psf:Value>\n"
+              "      </psf:ScoredProperty>\n    </psf:Option>\n  </psf:Feature>\n"
+              "  <psf:Feature name=\"a:F\">\n    <psf:Option name=\"a:P\"/>\n  </psf:Feature>\n</psf:PrintTicket>\n"},
+      {"deeper than thirty levels", Ticket(kStd, deep),
+       root + " version=\"1\">\n" + deepLines + deepEnd + "</psf:PrintTicket>\n"},
+      {"a name in the XML namespace", Ticket(kStd, "<psf:Property name=\"xml:lang\" xml:lang=\"de\"/>"),
+       root + " version=\"1\">\n  <psf:Property name=\"xml:lang\" xml:lang=\"de\"/>\n</psf:PrintTicket>\n"},
+  };
+  const std::string empty = Ticket(kStd, "");
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    for (int scope : {kPTPageScope, kPTDocumentScope, kPTJobScope}) {
+      std::string alone, merged, again, message;
+      ASSERT_EQ(S_PT_NO_CONFLICT, Merge(row.ticket, nullptr, scope, &alone, &message)) << message;
+      EXPECT_EQ(row.merged, alone);
+      ASSERT_EQ(S_PT_NO_CONFLICT, Merge(row.ticket, &empty, scope, &merged, &message)) << message;
+      EXPECT_EQ(row.merged, merged);
+      ASSERT_EQ(S_PT_NO_CONFLICT, Merge(alone, nullptr, scope, &again, &message)) << message;
+      EXPECT_EQ(row.merged, again);
+    }
+  }
+}
+
 TEST_F(PrintTicketTest, MalformedTicketsGiveFormatErrors) {
   const std::string good = Ticket(kStd, Feature("psk:PageMediaSize", "psk:ISOA4"));
   std::string deep;
@@ -405,6 +497,47 @@ TEST_F(PrintTicketTest, MalformedTicketsGiveFormatErrors) {
     EXPECT_NE(std::string::npos, message.find("base")) << message;
     EXPECT_EQ(E_DELTA_PRINTTICKET_FORMAT, Merge(good, &row.ticket, kPTJobScope, nullptr, &message));
     EXPECT_NE(std::string::npos, message.find("delta")) << message;
+  }
+}
+
+// A flawed delta is explained by what is wrong and where, whichever reader
+// first gave up on it.
+TEST_F(PrintTicketTest, MalformedTicketsAreExplainedWithTheirLines) {
+  const std::string good = Ticket(kStd, Feature("psk:PageMediaSize", "psk:ISOA4"));
+  struct Row {
+    const char* name;
+    std::string ticket;
+    const char* message;
+  } rows[] = {
+      {"undeclared prefix in a QName value",
+       Ticket(kStd,
+              "\n<psf:ParameterInit name=\"psk:JobOwner\">\n<psf:Value xsi:type=\"xsd:QName\">q:Name</psf:Value>"
+              "</psf:ParameterInit>"),
+       "delta ticket: line 4: prefix 'q' is not declared"},
+      {"undeclared prefix on an attribute",
+       Ticket(kStd, "\n\n<psf:Feature name=\"psk:A\" zz:extra=\"1\"><psf:Option name=\"psk:B\"/></psf:Feature>"),
+       "delta ticket: line 4: the prefix of attribute zz:extra is not declared"},
+      {"undeclared prefix on an element",
+       Ticket(kStd, "<psf:Feature name=\"psk:A\"><psf:Option name=\"psk:B\"/>\n<zz:Note/></psf:Feature>"),
+       "delta ticket: line 3: the prefix of element zz:Note is not declared"},
+      {"elements in a QName value",
+       Ticket(kStd,
+              "<psf:ParameterInit name=\"psk:X\"><psf:Value xsi:type=\"xsd:QName\"><psf:Y/></psf:Value>"
+              "</psf:ParameterInit>"),
+       "delta ticket: line 2: a QName value holds elements"},
+      {"the same feature twice",
+       Ticket(kStd, Feature("psk:PageMediaSize", "psk:ISOA4") + Feature("psk:PageMediaSize", "psk:ISOA5")),
+       "delta ticket: the Feature 'psk:PageMediaSize' appears twice"},
+      {"unclosed element", Ticket(kStd, "<psf:Feature name=\"psk:A\">"),
+       "delta ticket: line 2: Premature end of data in tag PrintTicket line 2"},
+      {"undeclared entity", Ticket(kStd, Feature("psk:PageMediaSize", "&nope;")),
+       "delta ticket: line 2: Entity 'nope' not defined"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::string message;
+    EXPECT_EQ(E_DELTA_PRINTTICKET_FORMAT, Merge(good, &row.ticket, kPTJobScope, nullptr, &message));
+    EXPECT_EQ(row.message, message);
   }
 }
 

@@ -61,6 +61,11 @@ struct Ticket {
 // `error`.
 std::optional<Ticket> ParseTicket(std::string_view bytes, std::string& error);
 
+// The tree of a well-formed ticket, read without a libxml2 document; nothing
+// for any ticket the full reader would refuse or might explain otherwise.
+// It does not check the ticket's structure.
+std::optional<Ticket> ReadWellFormedTicket(std::string_view bytes);
+
 // Delta merged into base, at scope 0 page, 1 document, 2 job. The delta's
 // settings are moved into the result: the delta is left emptied.
 Ticket MergeTickets(Ticket base, Ticket* delta, int scope);

@@ -226,7 +226,11 @@ const Attribute* Node::FindAttribute(std::string_view uri, std::string_view loca
   return nullptr;
 }
 
-std::optional<Ticket> ParseTicket(std::string_view bytes, std::string& error) {
+namespace {
+
+// The document reader: slower than the event reader, and the one that says
+// what is wrong with a ticket that reader gives up on.
+std::optional<Ticket> ParseTicketThroughDocument(std::string_view bytes, std::string& error) {
   if (bytes.size() > kMaxTicketBytes) {
     error = "the ticket is too large";
     return std::nullopt;
@@ -265,6 +269,14 @@ std::optional<Ticket> ParseTicket(std::string_view bytes, std::string& error) {
   ticket.declarations = std::move(converter.declarations);
   if (!CheckStructure(ticket.root, error)) return std::nullopt;
   return ticket;
+}
+
+}  // namespace
+
+std::optional<Ticket> ParseTicket(std::string_view bytes, std::string& error) {
+  std::optional<Ticket> ticket = ReadWellFormedTicket(bytes);
+  if (ticket && CheckStructure(ticket->root, error)) return ticket;
+  return ParseTicketThroughDocument(bytes, error);
 }
 
 }  // namespace winplat::pt

@@ -5,8 +5,7 @@
 // fresh "nsNNNN" prefix, and every name and QName value follows it.
 #include "printticket/printticket_model.h"
 
-#include <libxml/tree.h>
-
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -15,24 +14,46 @@
 namespace winplat::pt {
 namespace {
 
-void CollectUris(const Node& node, std::set<std::string>& uris, bool& noNamespace) {
-  auto add = [&](const QName& q) {
+// A ticket names a handful of namespaces, each hundreds of times: they are
+// gathered in a short list, compared by length first, before being sorted.
+class UriCollector {
+ public:
+  void Node(const pt::Node& node) {
+    if (node.isText) {
+      if (node.qnameText) Name(*node.qnameText);
+      return;
+    }
+    Name(node.name);
+    for (const Attribute& a : node.attributes) {
+      if (!a.name.uri.empty()) Add(a.name.uri);
+      if (a.qnameValue) Name(*a.qnameValue);
+    }
+    for (const pt::Node& c : node.children) Node(c);
+  }
+
+  std::set<std::string> Uris() const {
+    std::set<std::string> out;
+    for (const std::string* uri : seen_)
+      if (*uri != kXmlUri) out.insert(*uri);
+    return out;
+  }
+  bool noNamespace = false;
+
+ private:
+  void Name(const QName& q) {
     if (q.uri.empty())
       noNamespace = true;
-    else if (q.uri != kXmlUri)
-      uris.insert(q.uri);
-  };
-  if (node.isText) {
-    if (node.qnameText) add(*node.qnameText);
-    return;
+    else
+      Add(q.uri);
   }
-  add(node.name);
-  for (const Attribute& a : node.attributes) {
-    if (!a.name.uri.empty() && a.name.uri != kXmlUri) uris.insert(a.name.uri);
-    if (a.qnameValue) add(*a.qnameValue);
+  void Add(const std::string& uri) {
+    for (const std::string* known : seen_)
+      if (known->size() == uri.size() && *known == uri) return;
+    seen_.push_back(&uri);
   }
-  for (const Node& c : node.children) CollectUris(c, uris, noNamespace);
-}
+
+  std::vector<const std::string*> seen_;
+};
 
 bool IsFramework(const std::string& uri) {
   return uri == kPsfUri || uri == kPskUri || uri == kXsiUri || uri == kXsdUri;
@@ -65,9 +86,10 @@ class NamespacePlan {
 };
 
 NamespacePlan::NamespacePlan(const Ticket& ticket) {
-  std::set<std::string> used;
-  bool noNamespace = false;
-  CollectUris(ticket.root, used, noNamespace);
+  UriCollector collector;
+  collector.Node(ticket.root);
+  std::set<std::string> used = collector.Uris();
+  const bool noNamespace = collector.noNamespace;
   used.insert(std::string(kPsfUri));
   used.insert(std::string(kPskUri));
   used.insert(std::string(kXsiUri));
@@ -103,11 +125,9 @@ NamespacePlan::NamespacePlan(const Ticket& ticket) {
   }
 }
 
-const xmlChar* X(const std::string& s) { return reinterpret_cast<const xmlChar*>(s.c_str()); }
-
-// libxml2 writes a namespace name between quotes as it holds it, without
-// escaping, since its parser hands ampersands on as "&#38;"; the model holds
-// the name as written, so what would end the value is escaped here.
+// libxml2's parser hands ampersands in a namespace name on as "&#38;" and
+// the model holds the name as written, so what would end the value is
+// escaped here.
 std::string HrefForWriter(const std::string& uri) {
   std::string out;
   for (char c : uri) {
@@ -121,68 +141,160 @@ std::string HrefForWriter(const std::string& uri) {
   return out;
 }
 
-class TreeWriter {
+// The mark-up is written straight into one string, as libxml2's formatting
+// writer lays it out: one element to a line, two spaces for each level (at
+// most 30 levels' worth), and an element that holds text written on one
+// line with everything inside it. Building a libxml2 tree only to dump it
+// cost several times as much as the writing itself.
+class MarkupWriter {
  public:
-  TreeWriter(xmlDoc* doc, const NamespacePlan& plan) : doc_(doc), plan_(plan) {}
+  explicit MarkupWriter(const NamespacePlan& plan) : plan_(plan) {}
 
-  xmlNode* WriteRoot(const Node& root) {
-    xmlNode* element = xmlNewDocNode(doc_, nullptr, X(root.name.local), nullptr);
-    xmlDocSetRootElement(doc_, element);
-    for (const auto& [prefix, uri] : plan_.Order())
-      namespaces_[uri] = xmlNewNs(element, X(HrefForWriter(uri)), prefix.empty() ? nullptr : X(prefix));
-    Fill(element, root);
-    return element;
+  std::string WriteDocument(const Node& root) {
+    out_ = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    Element(root, 0, true, true);
+    out_ += '\n';
+    return std::move(out_);
   }
 
  private:
-  xmlNs* Ns(const std::string& uri) {
-    if (uri.empty()) return nullptr;
-    if (uri == kXmlUri) return xmlSearchNsByHref(doc_, xmlDocGetRootElement(doc_), XML_XML_NAMESPACE);
-    return namespaces_.at(uri);
+  static constexpr int kMostIndentLevels = 30;
+  static constexpr std::string_view kTextSpecials = "<>&\r";
+  static constexpr std::string_view kAttributeSpecials = "<>&\"\n\r\t";
+
+  void Indent(int level) { out_.append(2 * static_cast<size_t>(std::min(level, kMostIndentLevels)), ' '); }
+
+  // The prefix a name is written with; the XML namespace's is fixed. The
+  // few namespaces are searched in order, by length first, as the long
+  // names differ only near their ends.
+  const std::string& PrefixOf(const std::string& uri) const {
+    if (uri.empty()) return uri;
+    for (const auto& [prefix, bound] : plan_.Order())
+      if (bound.size() == uri.size() && bound == uri) return prefix;
+    return uri == kXmlUri ? xmlPrefix_ : plan_.Prefix(uri);
   }
-  std::string Text(const QName& q) const {
-    const std::string& prefix = plan_.Prefix(q.uri);
-    return prefix.empty() ? q.local : prefix + ":" + q.local;
-  }
-  void Fill(xmlNode* element, const Node& node) {
-    xmlSetNs(element, Ns(node.name.uri));
-    for (const Attribute& a : node.attributes) {
-      std::string value = a.qnameValue ? Text(*a.qnameValue) : a.value;
-      xmlNewNsProp(element, Ns(a.name.uri), X(a.name.local), X(value));
+
+  void Name(const QName& q) {
+    const std::string& prefix = PrefixOf(q.uri);
+    if (!prefix.empty()) {
+      out_ += prefix;
+      out_ += ':';
     }
+    out_ += q.local;
+  }
+
+  void Element(const Node& node, int level, bool formatted, bool isRoot) {
+    if (formatted && !isRoot) Indent(level);
+    out_ += '<';
+    Name(node.name);
+    if (isRoot) Declarations();
+    for (const Attribute& a : node.attributes) AttributeMarkup(a);
+    if (node.children.empty()) {
+      out_ += "/>";
+      return;
+    }
+    bool inner =
+        formatted && std::none_of(node.children.begin(), node.children.end(), [](const Node& c) { return c.isText; });
+    out_ += '>';
+    if (inner) out_ += '\n';
     for (const Node& c : node.children) {
       if (c.isText) {
-        std::string text = c.qnameText ? Text(*c.qnameText) : c.text;
-        xmlAddChild(element, xmlNewDocTextLen(doc_, X(text), static_cast<int>(text.size())));
+        Escaped(c.qnameText ? QNameText(*c.qnameText) : c.text, kTextSpecials);
       } else {
-        xmlNode* child = xmlNewDocNode(doc_, nullptr, X(c.name.local), nullptr);
-        xmlAddChild(element, child);
-        Fill(child, c);
+        Element(c, level + 1, inner, false);
       }
+      if (inner) out_ += '\n';
+    }
+    if (inner) Indent(level);
+    out_ += "</";
+    Name(node.name);
+    out_ += '>';
+  }
+
+  void Declarations() {
+    for (const auto& [prefix, uri] : plan_.Order()) {
+      out_ += prefix.empty() ? " xmlns=" : " xmlns:" + prefix + "=";
+      QuotedHref(HrefForWriter(uri));
     }
   }
 
-  xmlDoc* doc_;
-  const NamespacePlan& plan_;
-  std::map<std::string, xmlNs*> namespaces_;
-};
+  // Quotes as libxml2 does: single quotes around a name holding a double
+  // quote, unless it holds a single quote too.
+  void QuotedHref(const std::string& href) {
+    bool hasDouble = href.find('"') != std::string::npos;
+    if (hasDouble && href.find('\'') == std::string::npos) {
+      out_ += '\'' + href + '\'';
+      return;
+    }
+    out_ += '"';
+    for (char c : href) {
+      if (c == '"')
+        out_ += "&quot;";
+      else
+        out_ += c;
+    }
+    out_ += '"';
+  }
 
-struct DocFree {
-  void operator()(xmlDoc* d) const { xmlFreeDoc(d); }
+  void AttributeMarkup(const Attribute& a) {
+    out_ += ' ';
+    Name(a.name);
+    out_ += "=\"";
+    Escaped(a.qnameValue ? QNameText(*a.qnameValue) : a.value, kAttributeSpecials);
+    out_ += '"';
+  }
+
+  // Appends text with each of `specials` written as a reference; the runs
+  // between them go in whole.
+  void Escaped(std::string_view text, std::string_view specials) {
+    for (size_t at = 0; at < text.size();) {
+      size_t stop = std::min(text.find_first_of(specials, at), text.size());
+      out_.append(text, at, stop - at);
+      if (stop == text.size()) break;
+      out_ += Reference(text[stop]);
+      at = stop + 1;
+    }
+  }
+
+  static const char* Reference(char c) {
+    switch (c) {
+      case '<':
+        return "&lt;";
+      case '>':
+        return "&gt;";
+      case '&':
+        return "&amp;";
+      case '"':
+        return "&quot;";
+      case '\n':
+        return "&#10;";
+      case '\r':
+        return "&#13;";
+      default:
+        return "&#9;";
+    }
+  }
+
+  const std::string& QNameText(const QName& q) {
+    const std::string& prefix = PrefixOf(q.uri);
+    if (prefix.empty()) return q.local;
+    scratch_ = prefix;
+    scratch_ += ':';
+    scratch_ += q.local;
+    return scratch_;
+  }
+
+  const NamespacePlan& plan_;
+  const std::string xmlPrefix_ = "xml";
+  std::string scratch_;
+  std::string out_;
 };
 
 }  // namespace
 
 std::string WriteTicket(const Ticket& ticket) {
   NamespacePlan plan(ticket);
-  std::unique_ptr<xmlDoc, DocFree> doc(xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0")));
-  TreeWriter(doc.get(), plan).WriteRoot(ticket.root);
-  xmlChar* buffer = nullptr;
-  int size = 0;
-  xmlDocDumpFormatMemoryEnc(doc.get(), &buffer, &size, "UTF-8", 1);
-  std::string out(reinterpret_cast<const char*>(buffer), buffer ? size : 0);
-  xmlFree(buffer);
-  return out;
+  return MarkupWriter(plan).WriteDocument(ticket.root);
 }
 
 }  // namespace winplat::pt

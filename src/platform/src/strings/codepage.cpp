@@ -65,6 +65,12 @@ int Deliver(const std::basic_string<CharT>& text, CharT* out, int room) {
   return size;
 }
 
+// What a call that asks for the room it needs answers, as Deliver would.
+int Room(size_t length) {
+  if (length > static_cast<size_t>(INT_MAX)) return Fail(ERROR_INSUFFICIENT_BUFFER);
+  return static_cast<int>(length);
+}
+
 bool MultiByteFlagsValid(Page page, DWORD flags) {
   if (page == Page::kUtf8) return (flags & ~DWORD{MB_ERR_INVALID_CHARS}) == 0;
   DWORD known = MB_PRECOMPOSED | MB_COMPOSITE | MB_USEGLYPHCHARS | MB_ERR_INVALID_CHARS;
@@ -93,6 +99,7 @@ int MultiByteToWideChar(UINT CodePage, DWORD dwFlags, LPCCH lpMultiByteStr, int 
   std::string_view in(lpMultiByteStr, length);
   if (*page == Page::kAnsi) return Deliver(winplat::detail::AnsiToUtf16(in), lpWideCharStr, cchWideChar);
   if ((dwFlags & MB_ERR_INVALID_CHARS) && !winplat::detail::IsValidUtf8(in)) return Fail(ERROR_NO_UNICODE_TRANSLATION);
+  if (cchWideChar == 0) return Room(winplat::detail::Utf16LengthOfUtf8(in));
   return Deliver(winplat::detail::Utf8ToUtf16(in), lpWideCharStr, cchWideChar);
 }
 
@@ -119,5 +126,6 @@ int WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWCH lpWideCharStr, int 
   }
   if (lpDefaultChar || lpUsedDefaultChar) return Fail(ERROR_INVALID_PARAMETER);
   if ((dwFlags & WC_ERR_INVALID_CHARS) && !winplat::detail::IsValidUtf16(in)) return Fail(ERROR_NO_UNICODE_TRANSLATION);
+  if (cbMultiByte == 0) return Room(winplat::detail::Utf8LengthOfUtf16(in));
   return Deliver(winplat::detail::Utf16ToUtf8(in), lpMultiByteStr, cbMultiByte);
 }

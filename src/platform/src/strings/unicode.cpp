@@ -151,6 +151,40 @@ void AppendUtf8ToUtf16(std::string_view text, std::u16string* out) {
   }
 }
 
+size_t Utf8LengthOfUtf16(std::u16string_view text) {
+  size_t length = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    size_t run = AsciiRun(text, i);
+    length += run - i;
+    i = run;
+    if (i >= text.size()) break;
+    char16_t c = text[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+      length += 4;
+      ++i;
+    } else {
+      // A lone surrogate becomes U+FFFD, three bytes like the rest.
+      length += c < 0x800 ? 2 : 3;
+    }
+  }
+  return length;
+}
+
+size_t Utf16LengthOfUtf8(std::string_view text) {
+  size_t length = 0;
+  for (size_t i = 0; i < text.size();) {
+    size_t run = AsciiRun(text, i);
+    if (run > i) {
+      length += run - i;
+      i = run;
+      continue;
+    }
+    bool ok;
+    length += DecodeUtf8(text, i, ok) < 0x10000 ? 1 : 2;
+  }
+  return length;
+}
+
 std::string Utf16ToUtf8(std::u16string_view text) {
   std::string out;
   out.reserve(text.size());

@@ -13,6 +13,10 @@ std::u16string Utf8ToUtf16(std::string_view text);
 // text after text reuses one string's room.
 void AppendUtf16ToUtf8(std::u16string_view text, std::string* out);
 void AppendUtf8ToUtf16(std::string_view text, std::u16string* out);
+// The lengths those conversions give, counted without making the text: a
+// caller asking how much room to make need not pay for the conversion twice.
+size_t Utf8LengthOfUtf16(std::u16string_view text);
+size_t Utf16LengthOfUtf8(std::string_view text);
 // True when `text` is well-formed UTF-8.
 bool IsValidUtf8(std::string_view text);
 // True when `text` holds no lone surrogate.

@@ -33,7 +33,7 @@ class Writer {
         Element(node);
         break;
       case XML_ATTRIBUTE_NODE:
-        out += NodeName(ref);
+        QualifiedName(node);
         out += "=\"";
         if (node->children && node->children->type == XML_TEXT_NODE && !node->children->next)
           Escape(View(node->children->content), true);
@@ -68,50 +68,67 @@ class Writer {
   }
 
  private:
-  std::vector<std::pair<std::string, std::string>> scope_ = {{"xml", kXmlUri}};
+  // Prefixes and namespace names as views of the document's own strings,
+  // which outlive the writing: a name costs no copy to check or declare.
+  std::vector<std::pair<std::string_view, std::string_view>> scope_ = {{"xml", kXmlUri}};
 
-  const std::string* Lookup(const std::string& prefix) const {
+  const std::string_view* Lookup(std::string_view prefix) const {
     for (auto it = scope_.rbegin(); it != scope_.rend(); ++it) {
       if (it->first == prefix) return &it->second;
     }
     return nullptr;
   }
 
-  void Bind(const std::string& prefix, const std::string& uri) {
-    scope_.emplace_back(prefix, uri);
-    out += prefix.empty() ? " xmlns=\"" : " xmlns:" + prefix + "=\"";
+  // The name as the document spells it: its namespace's prefix, if any.
+  void QualifiedName(xmlNodePtr node) {
+    std::string_view prefix = node->ns ? View(node->ns->prefix) : std::string_view();
+    if (!prefix.empty()) {
+      out += prefix;
+      out += ':';
+    }
+    out += View(node->name);
+  }
+
+  void DeclarationText(bool named, std::string_view prefix, std::string_view uri) {
+    if (!named) {
+      out += "xmlns=\"";
+    } else {
+      out += "xmlns:";
+      out += prefix;
+      out += "=\"";
+    }
     Escape(uri, true);
     out += '"';
   }
 
-  void Declaration(xmlNsPtr ns) {
-    out += ns->prefix ? "xmlns:" + Str(ns->prefix) + "=\"" : "xmlns=\"";
-    Escape(Str(ns->href), true);
-    out += '"';
+  void Bind(std::string_view prefix, std::string_view uri) {
+    scope_.emplace_back(prefix, uri);
+    out += ' ';
+    DeclarationText(!prefix.empty(), prefix, uri);
   }
+
+  void Declaration(xmlNsPtr ns) { DeclarationText(ns->prefix != nullptr, View(ns->prefix), View(ns->href)); }
 
   // Declares what a name needs unless the scope already binds it so.
   void Require(xmlNsPtr ns, bool isAttribute) {
     if (!ns) {
       if (isAttribute) return;
-      const std::string* bound = Lookup("");
+      const std::string_view* bound = Lookup("");
       if (bound && !bound->empty()) Bind("", "");
       return;
     }
-    std::string prefix = Str(ns->prefix);
+    std::string_view prefix = View(ns->prefix);
     if (isAttribute && prefix.empty()) return;
-    const std::string* bound = Lookup(prefix);
-    if (!bound || *bound != View(ns->href)) Bind(prefix, Str(ns->href));
+    const std::string_view* bound = Lookup(prefix);
+    if (!bound || *bound != View(ns->href)) Bind(prefix, View(ns->href));
   }
 
   void Element(xmlNodePtr node) {
     size_t mark = scope_.size();
-    std::string name = NodeName({node, nullptr});
     out += '<';
-    out += name;
+    QualifiedName(node);
     for (xmlNsPtr ns = node->nsDef; ns; ns = ns->next) {
-      std::string prefix = Str(ns->prefix);
-      scope_.emplace_back(prefix, Str(ns->href));
+      scope_.emplace_back(View(ns->prefix), View(ns->href));
       out += ' ';
       Declaration(ns);
     }
@@ -127,7 +144,7 @@ class Writer {
       out += '>';
       for (xmlNodePtr c = node->children; c; c = c->next) Node({c, nullptr});
       out += "</";
-      out += name;
+      QualifiedName(node);
       out += '>';
     }
     scope_.resize(mark);
