@@ -221,10 +221,14 @@ void GeneratePackage(const std::string& kind, const fs::path& path, int pages) {
 }
 
 // PostScript pages for Ghostscript's XPS device: vector shapes, or text
-// in the standard fonts (Ghostscript embeds them in the package).
-std::string PostScript(const std::string& kind, int pages) {
-  std::string ps = "%!PS\n<< /PageSize [595 842] >> setpagedevice\n/Times-Roman findfont 9 scalefont setfont\n";
+// in the standard fonts (Ghostscript embeds them in the package). Written
+// a page at a time: held whole, thousands of pages made this process large,
+// and a child's peak memory is never reported below its parent's (below).
+void WritePostScript(const fs::path& path, const std::string& kind, int pages) {
+  std::ofstream out(path, std::ios::binary);
+  out << "%!PS\n<< /PageSize [595 842] >> setpagedevice\n/Times-Roman findfont 9 scalefont setfont\n";
   for (int n = 1; n <= pages; ++n) {
+    std::string ps;
     if (kind == "vector") {
       for (int i = 0; i < 40; ++i) {
         int x = 40 + (n * 37 + i * 53) % 480, y = 60 + (n * 11 + i * 97) % 700;
@@ -241,9 +245,9 @@ std::string PostScript(const std::string& kind, int pages) {
               ") show\n";
       }
     }
-    ps += "showpage\n";
+    out << ps << "showpage\n";
   }
-  return ps;
+  if (!out.flush()) Die("cannot write " + path.string());
 }
 
 // ---- the floor -------------------------------------------------------------
@@ -382,6 +386,14 @@ Measure RunChild(const std::vector<std::string>& args, bool capture = false) {
   else
     posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addclose(&files, pipeFds[0]);
+  // A child's peak memory starts from this process's at the spawn (the
+  // kernel takes the peak of the memory the child shares until it runs
+  // its program): this process's own peak is reset to what it holds now,
+  // so that no earlier moment of it is counted as the child's.
+  if (FILE* refs = std::fopen("/proc/self/clear_refs", "w")) {
+    std::fputs("5", refs);
+    std::fclose(refs);
+  }
   auto start = std::chrono::steady_clock::now();
   pid_t pid = 0;
   if (posix_spawnp(&pid, argv[0], &files, nullptr, argv.data(), environ) != 0) Die("cannot start " + args[0]);
@@ -437,7 +449,7 @@ class Bench {
     if (fs::exists(p)) return p;
     if (kind == "vector" || kind == "text") {
       fs::path ps = dir_ / (kind + ".ps");
-      WriteFile(ps, PostScript(kind, pages));
+      WritePostScript(ps, kind, pages);
       RunChild({"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=xpswrite", "-o", p.string(), ps.string()});
       fs::remove(ps);
     } else {
