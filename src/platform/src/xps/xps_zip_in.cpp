@@ -464,7 +464,9 @@ std::unique_ptr<ZipItemReader> ZipIn::OpenItem(size_t index, std::string* why) c
     *why = "its local header does not match the directory";
     return nullptr;
   }
-  auto state = std::make_unique<ZipItemReader::State>();
+  // Left as it comes: a value-initialised state zeroed its 64 KiB read
+  // buffer for every item opened, most of a small page's reading.
+  auto state = std::make_unique_for_overwrite<ZipItemReader::State>();
   state->zip = shared_from_this();
   state->fd = file_->fd_;
   state->dataAt = dataAt;
