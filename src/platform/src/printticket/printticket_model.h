@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace winplat::pt {
@@ -43,6 +44,32 @@ struct Node {
 
   const Attribute* FindAttribute(std::string_view uri, std::string_view local) const;
 };
+
+// Whether text is nothing but XML's blanks, which a reader drops beside
+// elements.
+inline bool IsXmlBlank(std::string_view s) { return s.find_first_not_of(" \t\r\n") == std::string_view::npos; }
+
+// A QName value's text, its text children joined and XML's blanks around it
+// dropped; nothing when an element stands among them.
+inline std::optional<std::string> QNameValueText(const Node& value) {
+  std::string text;
+  for (const Node& c : value.children) {
+    if (!c.isText) return std::nullopt;
+    text += c.text;
+  }
+  size_t first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string::npos) return std::string();
+  return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+// The value's children become the one QName they name.
+inline void SetQNameValue(Node& value, QName q) {
+  value.children.clear();
+  Node t;
+  t.isText = true;
+  t.qnameText = std::move(q);
+  value.children.push_back(std::move(t));
+}
 
 // A namespace declaration as the document made it; an empty prefix is the
 // default namespace.

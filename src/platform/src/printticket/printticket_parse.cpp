@@ -36,8 +36,6 @@ void RefuseDtd(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*) {
 
 std::string Str(const xmlChar* s) { return s ? reinterpret_cast<const char*>(s) : std::string(); }
 
-bool IsBlank(std::string_view s) { return s.find_first_not_of(" \t\r\n") == std::string_view::npos; }
-
 class Converter {
  public:
   Converter(xmlDoc* doc, std::string& error) : doc_(doc), error_(error) {}
@@ -126,7 +124,7 @@ bool Converter::ConvertChildren(xmlNode* element, Node& out, int depth) {
       out.children.push_back(std::move(child));
     } else if (c->type == XML_TEXT_NODE || c->type == XML_CDATA_SECTION_NODE) {
       std::string text = Str(c->content);
-      if (hasElements && IsBlank(text)) continue;
+      if (hasElements && IsXmlBlank(text)) continue;
       if (!out.children.empty() && out.children.back().isText) {
         out.children.back().text += text;
         continue;
@@ -151,19 +149,11 @@ bool Converter::Convert(xmlNode* element, Node& out, int depth) {
   if (!ConvertAttributes(element, out) || !ConvertChildren(element, out, depth)) return false;
   const Attribute* type = out.FindAttribute(kXsiUri, "type");
   if (type && type->qnameValue == QName{std::string(kXsdUri), "QName"}) {
-    std::string text;
-    for (const Node& c : out.children) {
-      if (!c.isText) return Fail(element, "a QName value holds elements");
-      text += c.text;
-    }
-    size_t first = text.find_first_not_of(" \t\r\n"), last = text.find_last_not_of(" \t\r\n");
+    std::optional<std::string> text = QNameValueText(out);
+    if (!text) return Fail(element, "a QName value holds elements");
     QName q;
-    if (!ResolveQName(element, first == std::string::npos ? "" : text.substr(first, last - first + 1), q)) return false;
-    out.children.clear();
-    Node t;
-    t.isText = true;
-    t.qnameText = std::move(q);
-    out.children.push_back(std::move(t));
+    if (!ResolveQName(element, *text, q)) return false;
+    SetQNameValue(out, std::move(q));
   }
   return true;
 }
@@ -198,7 +188,7 @@ bool CheckStructure(const Node& root, std::string& error) {
   std::set<std::tuple<std::string, std::string, std::string>> seen;
   for (const Node& c : root.children) {
     if (c.isText) {
-      if (!IsBlank(c.text)) {
+      if (!IsXmlBlank(c.text)) {
         error = "text directly inside the PrintTicket";
         return false;
       }

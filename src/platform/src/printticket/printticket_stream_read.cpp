@@ -29,8 +29,6 @@ std::string_view View(const xmlChar* begin, const xmlChar* end) {
   return {reinterpret_cast<const char*>(begin), static_cast<size_t>(end - begin)};
 }
 
-bool IsBlank(std::string_view s) { return s.find_first_not_of(" \t\r\n") == std::string_view::npos; }
-
 // Which kind of text the element's last child is, while it may still grow:
 // the document joins characters to characters and a CDATA section to a
 // CDATA section, and anything else starts a new text node.
@@ -151,7 +149,7 @@ void TreeBuilder::CloseChildren(Node& node) const {
   std::vector<Node> kept;
   kept.reserve(node.children.size());
   for (Node& c : node.children) {
-    if (c.isText && hasElements && IsBlank(c.text)) continue;
+    if (c.isText && hasElements && IsXmlBlank(c.text)) continue;
     if (c.isText && !kept.empty() && kept.back().isText) {
       kept.back().text += c.text;
       continue;
@@ -164,20 +162,10 @@ void TreeBuilder::CloseChildren(Node& node) const {
 bool TreeBuilder::ResolveQNameValue(Node& node) const {
   const Attribute* type = node.FindAttribute(kXsiUri, "type");
   if (!type || type->qnameValue != QName{std::string(kXsdUri), "QName"}) return true;
-  std::string text;
-  for (const Node& c : node.children) {
-    if (!c.isText) return false;
-    text += c.text;
-  }
-  size_t first = text.find_first_not_of(" \t\r\n"), last = text.find_last_not_of(" \t\r\n");
+  std::optional<std::string> text = QNameValueText(node);
   QName q;
-  if (!Resolve(first == std::string::npos ? "" : std::string_view(text).substr(first, last - first + 1), q))
-    return false;
-  node.children.clear();
-  Node t;
-  t.isText = true;
-  t.qnameText = std::move(q);
-  node.children.push_back(std::move(t));
+  if (!text || !Resolve(*text, q)) return false;
+  SetQNameValue(node, std::move(q));
   return true;
 }
 
