@@ -40,8 +40,14 @@ constexpr size_t kQueueCapacity = 8;
 // them, and reading a page from the package takes a fraction of rewriting
 // it: one text page waiting for it is enough, and the three that 1 MiB let
 // wait were a megabyte more at the peak of a long job, for no time gained.
+// The later queues wait for the package writer, which holds up to 2 MB of
+// its own for its compressing threads: 1 MiB more in front of it kept a
+// 1,000-page job of 4-up sheets with watermarks (about 110 KB each) 0.9 MB
+// larger, and a poster of text pages 0.6 MB, than 256 KiB, for no time
+// gained on any input of the benchmark; a sheet larger than the bound still
+// passes alone.
 constexpr size_t kFirstQueueBytes = size_t(256) << 10;
-constexpr size_t kLaterQueuesBytes = size_t(1) << 20;
+constexpr size_t kLaterQueuesBytes = size_t(256) << 10;
 
 // A queue that remembers whether its reader took the end of the parts, so
 // that a filter that ends while parts still wait for it is noticed even
