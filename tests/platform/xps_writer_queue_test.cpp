@@ -228,6 +228,7 @@ TEST(XpsWriterQueueTest, PartsCutIntoStretchesInflateToWhatWasWritten) {
                        {"one stretch less a byte", kStretch - 1},
                        {"one stretch", kStretch},
                        {"one stretch and a byte", kStretch + 1},
+                       {"two stretches less a byte", 2 * kStretch - 1},
                        {"several stretches and a part", 5 * kStretch + 4321},
                        {"3 MiB", size_t(3) << 20}};
   std::vector<std::string> contents, labels;
