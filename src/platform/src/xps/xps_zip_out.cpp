@@ -45,8 +45,8 @@ constexpr size_t kWriteBuffer = size_t(256) << 10;
 // for a whole stretch's worst case in each of six workers was most of a
 // megabyte held for a whole job once every worker had had a large part.
 constexpr size_t kDeflateOut = size_t(16) << 10;
-// A part of twice this or more is deflated in stretches of this size on as
-// many workers as are free, joined into one deflate stream: a font of a few
+// A part larger than this is deflated in stretches of this size on as many
+// workers as are free, joined into one deflate stream: a font of a few
 // hundred KB was otherwise one worker's while the others waited.
 constexpr size_t kStretch = size_t(128) << 10;
 // Each stretch after the first sees the bytes before it as its dictionary,
@@ -117,19 +117,7 @@ struct StretchJob {
   size_t stretch = 0;
 };
 
-// Whole stretches, the last taking what is left over: a short last
-// stretch costs its worker a dictionary of 32 KiB to set, as much work as
-// deflating the stretch, and most pages and sheets are a few KB over a
-// stretch or under one.
-size_t StretchesOf(size_t size) { return std::max<size_t>(1, size / kStretch); }
-
-struct Span {
-  size_t begin, end;
-};
-Span StretchSpan(size_t size, size_t n) {
-  size_t begin = n * kStretch;
-  return {begin, n + 1 == StretchesOf(size) ? size : begin + kStretch};
-}
+size_t StretchesOf(size_t size) { return std::max<size_t>(1, (size + kStretch - 1) / kStretch); }
 
 // One worker's deflate stream and room, kept from stretch to stretch: a
 // stream's set-up clears tables of a few hundred KB, as much work as
@@ -146,7 +134,7 @@ class StretchDeflater {
   // Raw deflate of stretch `n` of `in`, the last when `last`, into *out.
   bool Deflate(const std::vector<uint8_t>& in, size_t n, bool last, std::vector<uint8_t>* out) {
     if (!Start()) return false;
-    auto [begin, end] = StretchSpan(in.size(), n);
+    size_t begin = n * kStretch, end = std::min(in.size(), begin + kStretch);
     if (begin > 0) {
       size_t from = begin - std::min(begin, kWindow);
       if (deflateSetDictionary(&z_, in.data() + from, uInt(begin - from)) != Z_OK) return false;
@@ -458,8 +446,8 @@ class ZipOut::Impl final : public Wakeable {
         SetFailure(E_OUTOFMEMORY, "out of memory while compressing " + item.name);
         return;
       }
-      Span span = StretchSpan(item.head->size(), job.stretch);
-      stretch.crc = uint32_t(crc32_z(0, item.head->data() + span.begin, span.end - span.begin));
+      size_t begin = job.stretch * kStretch, size = std::min(kStretch, item.head->size() - begin);
+      stretch.crc = uint32_t(crc32_z(0, item.head->data() + begin, size));
       std::lock_guard lock(mutex_);
       stretch.done = true;
       if (job.stretch > 0 && !item.stretches[job.stretch - 1].done) NoteStretchAhead();
@@ -530,8 +518,7 @@ class ZipOut::Impl final : public Wakeable {
         unsigned size = unsigned(std::min(kPiece, d.size() - at));
         if (zipWriteInFileInZip(zip_, d.data() + at, size) != ZIP_OK) return CannotWrite(item.name);
       }
-      Span span = StretchSpan(item.head->size(), n);
-      crc = crc32_combine(crc, stretch.crc, z_off_t(span.end - span.begin));
+      crc = crc32_combine(crc, stretch.crc, z_off_t(std::min(kStretch, item.head->size() - n * kStretch)));
       std::vector<uint8_t>().swap(stretch.deflated);
     }
     item.sum = {true, uint32_t(crc), item.head->size()};
