@@ -47,8 +47,14 @@ constexpr size_t kWriteBuffer = size_t(256) << 10;
 constexpr size_t kDeflateOut = size_t(16) << 10;
 // A part larger than this is deflated in stretches of this size on as many
 // workers as are free, joined into one deflate stream: a font of a few
-// hundred KB was otherwise one worker's while the others waited.
-constexpr size_t kStretch = size_t(128) << 10;
+// hundred KB was otherwise one worker's while the others waited. What the
+// writer lets wait holds only a few parts of a few hundred KB (a PNG image,
+// a page of Ghostscript text, a poster tile of one), so the size of a
+// stretch sets how many workers those few keep busy: 64 KiB against 128
+// took 1,000 image pages 8-11 % less time and 0.3-0.9 MB less memory, a
+// text page 0.3 MB less, for 2 % more instructions (each stretch's
+// dictionary); whole stretches with a longer last one took 1.4 times as long.
+constexpr size_t kStretch = size_t(64) << 10;
 // Each stretch after the first sees the bytes before it as its dictionary,
 // so its first matches are found as in one stream.
 constexpr size_t kWindow = size_t(1) << MAX_WBITS;
