@@ -172,7 +172,7 @@ TEST(XpsWriterQueueTest, PartsOfEverySizeInflateToWhatWasWritten) {
 
 // The size the writer cuts a large part at, to deflate its stretches on
 // several workers at once.
-constexpr size_t kStretch = size_t(64) << 10;
+const size_t kStretch = winplat::test::PackageWriterStretchBytes();
 
 std::string RandomBytes(size_t size, unsigned seed, const std::string& alphabet) {
   std::mt19937 random(seed);

@@ -624,6 +624,8 @@ void HoldPackageWriting(bool on) {
   for (winplat::xps::Wakeable* writer : winplat::xps::g_writers) writer->Wake();
 }
 
+size_t PackageWriterStretchBytes() { return winplat::xps::kStretch; }
+
 PackageWriterQueueRecord TakePackageWriterQueueRecord() {
   std::lock_guard watch(winplat::xps::g_recordMutex);
   return std::exchange(winplat::xps::g_record, PackageWriterQueueRecord{});

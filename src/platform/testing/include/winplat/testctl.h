@@ -121,6 +121,9 @@ struct PackageWriterQueueRecord {
   int stretchesAhead = 0;
 };
 WINPLAT_API PackageWriterQueueRecord TakePackageWriterQueueRecord();
+// The size from which the package writers cut a part into stretches that
+// several workers deflate at once, and the size of each but the last.
+WINPLAT_API size_t PackageWriterStretchBytes();
 
 // While on, every XPath selection goes through libxml2's XPath engine, the
 // reference the platform's own walk of simple paths is held to.
